@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace hue {
+
+// Hands addresses to the system opener and ends the application.
+class AppServices {
+ public:
+  virtual ~AppServices() = default;
+  // Only http and https addresses are opened; returns false for anything else or on failure.
+  virtual bool OpenURL(const std::string& url) = 0;
+  virtual void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ protected:
+  bool quitRequested_ = false;
+};
+
+// True for an address the opener may be given: http(s), no spaces or control characters.
+bool IsOpenableURL(const std::string& url);
+
+// Runs xdg-open with the address as its one argument (no shell involved).
+class SystemAppServices : public AppServices {
+ public:
+  bool OpenURL(const std::string& url) override;
+  std::string opener = "xdg-open";
+};
+
+// Records the addresses, for tests and headless runs.
+class RecordingAppServices : public AppServices {
+ public:
+  bool OpenURL(const std::string& url) override {
+    if (!IsOpenableURL(url)) return false;
+    opened.push_back(url);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+}  // namespace hue

@@ -1,0 +1,48 @@
+#include "platform/Component.h"
+
+#include "platform/World.h"
+
+namespace hue {
+
+void Component::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!owner_->activeInHierarchy()) return;
+  if (e)
+    world().ActivateComponent(*this);
+  else
+    world().DeactivateComponent(*this);
+}
+
+}  // namespace hue
+
+#include "platform/Reflection.h"
+#include "platform/Sequence.h"
+
+namespace hue {
+
+SequenceHandle Component::StartSequence(Sequence seq) { return world().scheduler().Start(*this, std::move(seq)); }
+
+void Component::StopAllSequences() { world().scheduler().StopOwnedBy(*this); }
+
+namespace {
+Sequence InvokeAfter(Component* self, const MethodInfo* m, float delay) {
+  co_await WaitSeconds(delay);
+  m->call(*self, MethodArg{});
+}
+}  // namespace
+
+void Component::Invoke(const std::string& method, float delay) {
+  const ComponentType* t = TypeRegistry::Global().Of(*this);
+  const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
+  if (!m || m->argIndex != 0) {
+    world().log.Error("Invoke: " + (t ? t->name : std::string("unregistered component")) +
+                      " has no method \"" + method + "\" without arguments");
+    return;
+  }
+  world().scheduler().Start(*this, InvokeAfter(this, m, delay), method);
+}
+
+void Component::CancelInvoke(const std::string& method) { world().scheduler().StopOwnedBy(*this, method); }
+
+}  // namespace hue

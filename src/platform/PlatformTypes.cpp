@@ -1,0 +1,9 @@
+#include "platform/Reflection.h"
+
+namespace hue {
+
+void RegisterPlatformTypes() {
+  // Platform component types register their template fields here.
+}
+
+}  // namespace hue

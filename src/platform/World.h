@@ -1,0 +1,145 @@
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Analytics.h"
+#include "platform/AppServices.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+namespace hue {
+
+class Physics;
+class Scheduler;
+
+// The frame's phases, in the order World::Step runs them.
+enum class Phase { Input, Physics, Start, Update, Sequences, Particles, EndOfFrame, Count };
+const char* PhaseName(Phase p);
+
+struct FrameProfile {
+  std::array<double, static_cast<size_t>(Phase::Count)> seconds{};  // summed over all frames
+  int64_t frames = 0;
+};
+
+struct WorldConfig {
+  uint64_t seed = 0x5EEDu;
+  Vec3 gravity{0, -9.81f, 0};
+  // Services the world does not own; when absent the world makes in-memory ones.
+  KeyValueStore* store = nullptr;
+  Analytics* analytics = nullptr;
+  AppServices* app = nullptr;
+};
+
+// Owns every scene object and runs the frame (see Step).
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world being run; game code reaches services through it.
+  static World& Current();
+  static World* CurrentOrNull();
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Deferred: the object (with its children) or component goes at the end of the frame.
+  void Destroy(SceneObject& obj);
+  void Destroy(Component& c);
+  // Runs pending destructions now; the loader uses it to undo a half-built template.
+  void FlushDestroyed();
+
+  // One frame, the phases in order.
+  void Step(float dt);
+
+  // Every object (roots and children) in creation order.
+  std::vector<SceneObject*> AllObjects() const;
+  SceneObject* FindWithTag(std::string_view tag) const;  // active objects only
+  std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+  SceneObject* Find(std::string_view name) const;  // an active object by name
+
+  // All components of a type in creation order (a stable order).
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!includeInactive && !c->isActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (!includeInactive && !c->isActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+
+  Time time;
+  Random random;
+  Input input;
+  Log log;
+  Vec3 gravity;
+  KeyValueStore& store() { return *store_; }
+  Analytics& analytics() { return *analytics_; }
+  AppServices& app() { return *app_; }
+  Physics& physics() { return *physics_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  const FrameProfile& profile() const { return profile_; }
+
+  // Systems that run in the particle phase (the particle simulation registers here).
+  void AddParticleStep(std::function<void(float)> step) { particleSteps_.push_back(std::move(step)); }
+
+  // While building a template, creation handlers wait until the whole tree exists.
+  void BeginDeferredAwake() { ++deferAwake_; }
+  void EndDeferredAwake(const std::vector<SceneObject*>& createdInOrder);
+  bool awakeDeferred() const { return deferAwake_ > 0; }
+
+  // Lifecycle plumbing used by SceneObject and Component.
+  void ComponentAdded(Component& c);
+  void ActivateComponent(Component& c);    // Awake (once) and OnEnable when active and enabled
+  void DeactivateComponent(Component& c);  // OnDisable when OnEnable ran
+
+ private:
+  void RunPhase(Phase p, float dt);
+  void PhaseStart();
+  void PhaseUpdate();
+  void PhaseEndOfFrame();
+  void DestroyNow(SceneObject& obj);
+  void MarkDestroying(SceneObject& obj);
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> components_;  // creation order; removed at the end of the frame
+  std::vector<Component*> pendingStart_;
+  std::vector<SceneObject*> doomedObjects_;
+  std::vector<Component*> doomedComponents_;
+  int deferAwake_ = 0;
+  std::vector<std::function<void(float)>> particleSteps_;
+
+  std::unique_ptr<KeyValueStore> ownStore_;
+  std::unique_ptr<Analytics> ownAnalytics_;
+  std::unique_ptr<AppServices> ownApp_;
+  KeyValueStore* store_;
+  Analytics* analytics_;
+  AppServices* app_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Scheduler> scheduler_;
+  FrameProfile profile_;
+  World* previous_ = nullptr;
+};
+
+}  // namespace hue
