@@ -36,8 +36,8 @@ void Component::Invoke(const std::string& method, float delay) {
   const ComponentType* t = TypeRegistry::Global().Of(*this);
   const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
   if (!m || m->argIndex != 0) {
-    world().log.Error("Invoke: " + (t ? t->name : std::string("unregistered component")) +
-                      " has no method \"" + method + "\" without arguments");
+    world().log.Error("Invoke: " + (t ? t->name : std::string("unregistered component")) + " has no method \"" +
+                      method + "\" without arguments");
     return;
   }
   world().scheduler().Start(*this, InvokeAfter(this, m, delay), method);

@@ -4,10 +4,14 @@ namespace hue {
 
 namespace {
 bool KeyFromName(const std::string& n, Key& k) {
-  if (n == "C") k = Key::C;
-  else if (n == "Space") k = Key::Space;
-  else if (n == "Escape") k = Key::Escape;
-  else return false;
+  if (n == "C")
+    k = Key::C;
+  else if (n == "Space")
+    k = Key::Space;
+  else if (n == "Escape")
+    k = Key::Escape;
+  else
+    return false;
   return true;
 }
 }  // namespace
@@ -30,10 +34,14 @@ std::string InputScript::Parse(const std::string& text) {
       ev.kind = Event::KeyPress;
     } else if (e.contains("pointer") && e["pointer"].is_string()) {
       std::string p = e["pointer"].get<std::string>();
-      if (p == "down") ev.kind = Event::Down;
-      else if (p == "move") ev.kind = Event::Move;
-      else if (p == "up") ev.kind = Event::Up;
-      else return where + ": \"pointer\" must be \"down\", \"move\" or \"up\"";
+      if (p == "down")
+        ev.kind = Event::Down;
+      else if (p == "move")
+        ev.kind = Event::Move;
+      else if (p == "up")
+        ev.kind = Event::Up;
+      else
+        return where + ": \"pointer\" must be \"down\", \"move\" or \"up\"";
       if (e.contains("x") || e.contains("y")) {
         if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
           return where + ": \"x\" and \"y\" must both be numbers";

@@ -5,14 +5,41 @@
 namespace hue {
 
 namespace {
-constexpr std::array<std::string_view, 32> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Grounds", "AllyColored", "PipePart", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", ""};
+constexpr std::array<std::string_view, 32> kLayerNames = {"Default",
+                                                          "TransparentFX",
+                                                          "Ignore Raycast",
+                                                          "",
+                                                          "Water",
+                                                          "UI",
+                                                          "",
+                                                          "",
+                                                          "Grounds",
+                                                          "AllyColored",
+                                                          "PipePart",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          ""};
 constexpr std::array<std::string_view, 14> kTags = {
-    "Untagged", "MainCamera", "Player", "Respawn", "Finish", "EditorOnly", "SprayCol",
-    "Ally", "Enemies", "FinishLine", "ColorGate", "Ground", "AllyParent", "CoinCollectParent"};
+    "Untagged", "MainCamera", "Player",     "Respawn",   "Finish", "EditorOnly", "SprayCol",
+    "Ally",     "Enemies",    "FinishLine", "ColorGate", "Ground", "AllyParent", "CoinCollectParent"};
 }  // namespace
 
 std::optional<int> Layers::IndexOf(std::string_view name) {

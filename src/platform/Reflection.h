@@ -188,7 +188,10 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
         unsigned v = 0;
         for (size_t k = 1; k <= 2; ++k) {
           char ch = s[i + k];
-          int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+          int d = (ch >= '0' && ch <= '9')   ? ch - '0'
+                  : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                             : -1;
           if (d < 0) return "bad hex digit in colour \"" + s + "\"";
           v = v * 16 + static_cast<unsigned>(d);
         }
@@ -309,13 +312,12 @@ class TypeBuilder {
   template <class A>
   TypeBuilder& Method(std::string name, void (T::*fn)(A)) {
     using V = std::decay_t<A>;
-    static_assert(std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
-                      std::is_same_v<V, std::string>,
-                  "methods take no argument or one bool, int, float or string");
+    static_assert(
+        std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, std::string>,
+        "methods take no argument or one bool, int, float or string");
     MethodArg probe = V{};
-    t_.methods.push_back({std::move(name), probe.index(), [fn](Component& c, const MethodArg& a) {
-                            (static_cast<T&>(c).*fn)(std::get<V>(a));
-                          }});
+    t_.methods.push_back({std::move(name), probe.index(),
+                          [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<V>(a)); }});
     return *this;
   }
 

@@ -66,7 +66,6 @@ class Component : public Object {
   bool destroying_ = false;
 };
 
-
 // A node of the scene: name, tag, layer, active flag, transform and components.
 // Owned by its World; destroy it through World::Destroy (takes effect at the end of the frame).
 class SceneObject : public Object {

@@ -21,9 +21,9 @@ class World;
 
 struct SequenceWait {
   enum Kind { None, Seconds, Until, Frame } kind = None;
-  double until = 0;             // game time to reach (Seconds)
-  int64_t frame = 0;            // frame in which the wait began
-  std::function<bool()> cond;   // Until
+  double until = 0;            // game time to reach (Seconds)
+  int64_t frame = 0;           // frame in which the wait began
+  std::function<bool()> cond;  // Until
 };
 
 class Sequence {
