@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 
 namespace hue {
@@ -93,6 +94,7 @@ class World {
   Random random;
   Input input;
   Log log;
+  Screen screen;
   Vec3 gravity;
   KeyValueStore& store() { return *store_; }
   Analytics& analytics() { return *analytics_; }
