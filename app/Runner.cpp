@@ -1,0 +1,153 @@
+#include "Runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "platform/Analytics.h"
+#include "platform/AppServices.h"
+#include "platform/AssetLibrary.h"
+#include "platform/EmbeddedAssets.h"
+#include "platform/Json.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Template.h"
+#include "platform/World.h"
+#include "platform/WorldHash.h"
+#include "support/GameTypes.h"
+
+namespace hue {
+
+namespace {
+
+std::string Hex(uint64_t v) {
+  char buf[19];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool LooksLikeFile(const std::string& scene) {
+  return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  RegisterGameTypes();
+  AssetLibrary library(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles()) : AssetSource::Folder(o.assetsDir));
+
+  std::shared_ptr<const Template> scene;
+  std::string error;
+  if (LooksLikeFile(o.scene)) {
+    std::string text;
+    if (!ReadFile(o.scene, text)) {
+      err << "cannot read scene file " << o.scene << "\n";
+      return 1;
+    }
+    auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
+    if (!t->Parse(text, library, error)) {
+      err << error << "\n";
+      return 1;
+    }
+    scene = t;
+  } else {
+    scene = library.LoadTemplate(o.scene, error);
+    if (!scene) {
+      err << error << "\n";
+      return 1;
+    }
+  }
+
+  InputScript script;
+  if (!o.input.empty()) {
+    std::string text;
+    if (!ReadFile(o.input, text)) {
+      err << "cannot read input script " << o.input << "\n";
+      return 1;
+    }
+    std::string e = script.Parse(text);
+    if (!e.empty()) {
+      err << o.input << ": " << e << "\n";
+      return 1;
+    }
+  }
+
+  std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
+  FileStore store(saveDir);
+  QueueFileAnalytics analytics(saveDir / "analytics-queue.jsonl");
+  RecordingAppServices app;  // headless runs open no browser
+  WorldConfig config;
+  config.seed = o.seed;
+  config.store = &store;
+  config.analytics = &analytics;
+  config.app = &app;
+  auto world = std::make_unique<World>(config);
+  world->assets = &library;
+  world->screen.width = o.width;
+  world->screen.height = o.height;
+  world->input.SetScript(std::move(script));
+
+  if (!Instantiate(*world, *scene, nullptr, &error)) {
+    err << error << "\n";
+    return 1;
+  }
+
+  std::vector<std::string> hashes;
+  int played = 0;
+  for (; played < o.frames && !app.quitRequested(); ++played) {
+    world->Step(o.dt);
+    if (o.frameHashes) hashes.push_back(Hex(HashWorld(*world)));
+  }
+
+  const uint64_t hash = HashWorld(*world);
+  const FrameProfile& prof = world->profile();
+  size_t objects = world->AllObjects().size();
+  if (o.report == "json") {
+    Json j = Json::object();
+    j["scene"] = scene->name();
+    j["frames"] = played;
+    j["dt"] = o.dt;
+    j["seed"] = o.seed;
+    j["gameTime"] = world->time.time;
+    j["objects"] = objects;
+    j["hash"] = Hex(hash);
+    if (o.frameHashes) j["frameHashes"] = hashes;
+    j["quit"] = app.quitRequested();
+    j["opened"] = app.opened;
+    Json p = Json::object();
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+      double total = prof.seconds[static_cast<size_t>(i)];
+      p[PhaseName(static_cast<Phase>(i))] = {
+          {"totalMs", total * 1e3}, {"perFrameUs", prof.frames ? total * 1e6 / static_cast<double>(prof.frames) : 0.0}};
+    }
+    j["profile"] = p;
+    out << j.dump(2) << "\n";
+  } else {
+    out << "Hue Rush headless run: scene " << scene->name() << ", " << played << " frames at dt " << o.dt << " ("
+        << std::fixed << std::setprecision(2) << world->time.time << " s of game time), seed " << o.seed << "\n"
+        << "  objects: " << objects << ", world hash " << Hex(hash) << "\n"
+        << "  saved data in " << saveDir.string() << "\n";
+    if (app.quitRequested()) out << "  the game asked to quit\n";
+    out << "  per-frame time:";
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+      double total = prof.seconds[static_cast<size_t>(i)];
+      out << " " << PhaseName(static_cast<Phase>(i)) << " " << std::setprecision(1)
+          << (prof.frames ? total * 1e6 / static_cast<double>(prof.frames) : 0.0) << "us";
+    }
+    out << "\n";
+  }
+  return 0;
+}
+
+}  // namespace hue

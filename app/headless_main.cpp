@@ -1,2 +1,25 @@
-#include <cstdio>
-int main() { std::puts("hue headless"); }
+// The headless runner: plays the game's content without a window, for bots, replays
+// and reports.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "Runner.h"
+
+int main(int argc, char** argv) {
+  hue::RunOptions o;
+  CLI::App cli{"Hue Rush headless runner: plays a scene without a window and reports on it"};
+  cli.add_option("--scene", o.scene, "Scene template name (e.g. scenes/demo) or a .json template file");
+  cli.add_option("--frames", o.frames, "Frames to play")->check(CLI::NonNegativeNumber);
+  cli.add_option("--dt", o.dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
+  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--input", o.input, "Scripted pointer and key input (JSON)")->check(CLI::ExistingFile);
+  cli.add_option("--save-dir", o.saveDir, "Folder of the saved record (default: the user's data folder)");
+  cli.add_option("--assets", o.assetsDir, "Load content from this folder instead of the embedded copy")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--report", o.report, "Report format")->check(CLI::IsMember({"text", "json"}));
+  cli.add_flag("--frame-hashes", o.frameHashes, "Include the world hash of every frame in the JSON report");
+  cli.add_option("--width", o.width, "Screen width in pixels")->check(CLI::PositiveNumber);
+  cli.add_option("--height", o.height, "Screen height in pixels")->check(CLI::PositiveNumber);
+  CLI11_PARSE(cli, argc, argv);
+  return hue::RunHeadless(o, std::cout, std::cerr);
+}

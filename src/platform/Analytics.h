@@ -36,8 +36,9 @@ class QueueFileAnalytics : public Analytics {
  private:
   std::filesystem::path file_;
   size_t maxEvents_;
-  size_t lines_ = 0;  // lines in the file, counted once at start
+  size_t lines_ = 0;  // lines in the file, counted at the first event and after a failure
   bool counted_ = false;
+  bool startNewLine_ = false;  // the file ends in a cut-off line
   size_t failures_ = 0;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -17,14 +19,22 @@ class AppServices {
   bool quitRequested_ = false;
 };
 
-// True for an address the opener may be given: http(s), no spaces or control characters.
+// True for an address the opener may be given: http(s) with something after the
+// scheme, no spaces or control characters, at most kMaxURLLength bytes.
+constexpr size_t kMaxURLLength = 2048;
 bool IsOpenableURL(const std::string& url);
 
-// Runs xdg-open with the address as its one argument (no shell involved).
+// Starts xdg-open with the address as its one argument (no shell involved) and
+// returns without waiting for it; true when the opener started.
 class SystemAppServices : public AppServices {
  public:
+  ~SystemAppServices() override;
   bool OpenURL(const std::string& url) override;
   std::string opener = "xdg-open";
+
+ private:
+  void ReapOpeners();
+  std::vector<pid_t> openers_;  // started, not yet reaped
 };
 
 // Records the addresses, for tests and headless runs.

@@ -26,9 +26,10 @@ SequenceHandle Component::StartSequence(Sequence seq) { return world().scheduler
 void Component::StopAllSequences() { world().scheduler().StopOwnedBy(*this); }
 
 namespace {
-Sequence InvokeAfter(Component* self, const MethodInfo* m, float delay) {
+// Holds its own copy of the call: the registry may be rebuilt while it waits.
+Sequence InvokeAfter(Component* self, std::function<void(Component&, const MethodArg&)> call, float delay) {
   co_await WaitSeconds(delay);
-  m->call(*self, MethodArg{});
+  call(*self, MethodArg{});
 }
 }  // namespace
 
@@ -40,7 +41,7 @@ void Component::Invoke(const std::string& method, float delay) {
                       method + "\" without arguments");
     return;
   }
-  world().scheduler().Start(*this, InvokeAfter(this, m, delay), method);
+  world().scheduler().Start(*this, InvokeAfter(this, m->call, delay), method);
 }
 
 void Component::CancelInvoke(const std::string& method) { world().scheduler().StopOwnedBy(*this, method); }

@@ -1,5 +1,7 @@
 #include "platform/Input.h"
 
+#include <cmath>
+
 namespace hue {
 
 namespace {
@@ -14,6 +16,8 @@ bool KeyFromName(const std::string& n, Key& k) {
     return false;
   return true;
 }
+// A number a float holds: anything larger is no screen position.
+bool IsPixel(const Json& v) { return v.is_number() && std::fabs(v.get<double>()) <= 1e9; }
 }  // namespace
 
 std::string InputScript::Parse(const std::string& text) {
@@ -28,12 +32,14 @@ std::string InputScript::Parse(const std::string& text) {
     if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 0)
       return where + ": needs a \"frame\" number of 0 or more";
     Event ev;
-    if (e.contains("key")) {
+    if (e.contains("key") && e.contains("pointer")) {
+      return where + ": has both \"pointer\" and \"key\"; one event is one or the other";
+    } else if (e.contains("key")) {
       if (!e["key"].is_string() || !KeyFromName(e["key"].get<std::string>(), ev.key))
         return where + ": \"key\" must be \"C\", \"Space\" or \"Escape\"";
       ev.kind = Event::KeyPress;
-    } else if (e.contains("pointer") && e["pointer"].is_string()) {
-      std::string p = e["pointer"].get<std::string>();
+    } else if (e.contains("pointer")) {
+      std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : std::string();
       if (p == "down")
         ev.kind = Event::Down;
       else if (p == "move")
@@ -43,8 +49,8 @@ std::string InputScript::Parse(const std::string& text) {
       else
         return where + ": \"pointer\" must be \"down\", \"move\" or \"up\"";
       if (e.contains("x") || e.contains("y")) {
-        if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
-          return where + ": \"x\" and \"y\" must both be numbers";
+        if (!e.contains("x") || !e.contains("y") || !IsPixel(e["x"]) || !IsPixel(e["y"]))
+          return where + ": \"x\" and \"y\" must both be pixel numbers";
         ev.pos = {e["x"].get<float>(), e["y"].get<float>()};
         ev.hasPos = true;
       } else if (ev.kind != Event::Up) {
@@ -59,58 +65,79 @@ std::string InputScript::Parse(const std::string& text) {
   return {};
 }
 
-InputSnapshot InputScript::Frame(int64_t frame, const InputSnapshot& previous) const {
-  InputSnapshot s;
-  s.pointerPosition = previous.pointerPosition;
-  s.pointerHeld = previous.pointerHeld && !previous.pointerUp;
+void InputScript::Feed(int64_t frame, Input& input) const {
   auto range = events_.equal_range(frame);
   for (auto it = range.first; it != range.second; ++it) {
     const Event& e = it->second;
-    if (e.hasPos) s.pointerPosition = e.pos;
     switch (e.kind) {
       case Event::Down:
-        if (!s.pointerHeld) s.pointerDown = true;
-        s.pointerHeld = true;
-        break;
-      case Event::Up:
-        if (s.pointerHeld) s.pointerUp = true;
+        input.PressPointer(e.pos);
         break;
       case Event::Move:
+        input.MovePointer(e.pos);
+        break;
+      case Event::Up:
+        if (e.hasPos)
+          input.ReleasePointer(e.pos);
+        else
+          input.ReleasePointer();
         break;
       case Event::KeyPress:
-        s.keyDown[static_cast<int>(e.key)] = true;
+        input.PressKey(e.key);
         break;
     }
   }
-  return s;
+}
+
+InputSnapshot& Input::Coming() {
+  if (pending_.empty()) {
+    // Nothing fed since the last frame: the position carries over, and the hold unless released.
+    InputSnapshot next;
+    next.pointerPosition = current_.pointerPosition;
+    next.pointerHeld = down_;
+    pending_.push_back(next);
+  }
+  return pending_.back();
 }
 
 void Input::PressPointer(Vec2 pos) {
-  pending_.pointerPosition = pos;
-  if (!pending_.pointerHeld) pending_.pointerDown = true;
-  pending_.pointerHeld = true;
-}
-
-void Input::MovePointer(Vec2 pos) { pending_.pointerPosition = pos; }
-
-void Input::ReleasePointer(Vec2 pos) {
-  pending_.pointerPosition = pos;
-  if (pending_.pointerHeld) pending_.pointerUp = true;
-}
-
-void Input::PressKey(Key k) { pending_.keyDown[static_cast<int>(k)] = true; }
-
-void Input::BeginFrame(int64_t frame) {
-  if (!script_.empty()) {
-    current_ = script_.Frame(frame, current_);
+  if (down_) {
+    Coming().pointerPosition = pos;
     return;
   }
-  current_ = pending_;
-  // What carries over to the next frame: the position, and the hold unless released.
-  InputSnapshot next;
-  next.pointerPosition = pending_.pointerPosition;
-  next.pointerHeld = pending_.pointerHeld && !pending_.pointerUp;
-  pending_ = next;
+  if (Coming().pointerUp && pending_.size() < kMaxQueuedFrames) {
+    // Released earlier in this frame: this press opens a frame of its own.
+    InputSnapshot next;
+    next.pointerPosition = pending_.back().pointerPosition;
+    pending_.push_back(next);
+  }
+  InputSnapshot& s = Coming();
+  s.pointerPosition = pos;
+  s.pointerDown = true;
+  s.pointerHeld = true;
+  down_ = true;
+}
+
+void Input::MovePointer(Vec2 pos) { Coming().pointerPosition = pos; }
+
+void Input::ReleasePointer(Vec2 pos) {
+  Coming().pointerPosition = pos;
+  ReleasePointer();
+}
+
+void Input::ReleasePointer() {
+  if (!down_) return;
+  Coming().pointerUp = true;
+  down_ = false;
+}
+
+void Input::PressKey(Key k) { Coming().keyDown[static_cast<int>(k)] = true; }
+
+void Input::BeginFrame(int64_t frame) {
+  script_.Feed(frame, *this);
+  Coming();
+  current_ = pending_.front();
+  pending_.pop_front();
 }
 
 }  // namespace hue

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,13 +13,20 @@ enum class Key { C, Space, Escape, Count };
 
 // One frame of input: the one pointer (primary button or first finger) and key presses.
 // Positions are pixels with the origin at the bottom left.
+//
+// A frame reads in the order press, hold, release. A tap that starts and ends
+// between two frames shows all three in one frame, so the press is never lost.
+// A press that follows a release within the same frame opens the next frame
+// instead, so no frame ever shows a release that came before its press.
 struct InputSnapshot {
   bool pointerDown = false;  // pressed this frame
-  bool pointerHeld = false;  // down during this frame (also the frame of the press)
+  bool pointerHeld = false;  // down at some time during this frame (also the frames of press and release)
   bool pointerUp = false;    // released this frame
   Vec2 pointerPosition;
   bool keyDown[static_cast<int>(Key::Count)] = {};
 };
+
+class Input;
 
 // Scripted input for headless runs: events keyed by frame number.
 // {"events": [{"frame": 3, "pointer": "down", "x": 270, "y": 300},
@@ -26,10 +34,10 @@ struct InputSnapshot {
 //             {"frame": 9, "pointer": "up"}, {"frame": 12, "key": "Space"}]}
 class InputScript {
  public:
-  // Returns an empty string on success, else what is wrong.
+  // Returns an empty string on success, else what is wrong (the script is then unchanged).
   std::string Parse(const std::string& text);
-  // The snapshot of frame `frame` (frames count from 0), given the previous one.
-  InputSnapshot Frame(int64_t frame, const InputSnapshot& previous) const;
+  // Feeds the events of frame `frame` (frames count from 0), in script order.
+  void Feed(int64_t frame, Input& input) const;
   bool empty() const { return events_.empty(); }
 
  private:
@@ -42,8 +50,8 @@ class InputScript {
   std::multimap<int64_t, Event> events_;
 };
 
-// The per-frame input service. The front end or a script fills the next snapshot;
-// the world makes it current at the start of the frame.
+// The per-frame input service. The front end or a script feeds events for the
+// coming frame; the world makes them current at the start of the frame.
 class Input {
  public:
   const InputSnapshot& current() const { return current_; }
@@ -53,10 +61,11 @@ class Input {
   Vec3 PointerPosition() const { return {current_.pointerPosition.x, current_.pointerPosition.y, 0}; }
   bool KeyDown(Key k) const { return current_.keyDown[static_cast<int>(k)]; }
 
-  // Front end: accumulated events for the coming frame.
+  // Front end: events for the coming frame, in the order they happened.
   void PressPointer(Vec2 pos);
   void MovePointer(Vec2 pos);
   void ReleasePointer(Vec2 pos);
+  void ReleasePointer();  // where the pointer last was
   void PressKey(Key k);
 
   void SetScript(InputScript script) { script_ = std::move(script); }
@@ -64,9 +73,15 @@ class Input {
   void BeginFrame(int64_t frame);
 
  private:
+  InputSnapshot& Coming();
+  // Past this many waiting frames a re-press shares the frame of its release.
+  static constexpr size_t kMaxQueuedFrames = 8;
+
   InputSnapshot current_;
-  InputSnapshot pending_;
-  bool pendingRelease_ = false;
+  // Frames fed but not yet shown; the back one takes new events. More than one
+  // only while quick re-presses wait for their own frame.
+  std::deque<InputSnapshot> pending_;
+  bool down_ = false;  // the pointer is down after the last event fed
   InputScript script_;
 };
 

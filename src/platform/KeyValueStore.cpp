@@ -1,6 +1,7 @@
 #include "platform/KeyValueStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace hue {
 
@@ -29,6 +31,11 @@ std::filesystem::path FileStore::DefaultDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "hue-rush";
   const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    // No HOME (started by a service manager, say): the account's home still holds the saves,
+    // not whatever folder the game was started from.
+    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
+  }
   if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "hue-rush";
   return std::filesystem::path(".hue-rush");
 }
@@ -56,6 +63,8 @@ bool FileStore::HasKey(const std::string& key) const {
 }
 
 std::optional<std::string> FileStore::GetString(const std::string& key) const {
+  // Whatever bytes are there come back; judging them is the reader's business.
+  if (!HasKey(key)) return std::nullopt;
   std::ifstream in(PathOf(key), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -86,12 +95,13 @@ void SyncDir(const std::filesystem::path& dir) {
 }  // namespace
 
 bool FileStore::SetString(const std::string& key, const std::string& value) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
+  CreateDir();
   std::filesystem::path target = PathOf(key);
   std::filesystem::path tmp = target;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A temporary left by an interrupted write is stale: start it afresh.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, value) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
@@ -101,6 +111,20 @@ bool FileStore::SetString(const std::string& key, const std::string& value) {
   }
   SyncDir(dir_);
   return true;
+}
+
+void FileStore::CreateDir() const {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir_, ec)) return;
+  // Remember which folders are new, so their entries reach the disk with the first save.
+  std::vector<std::filesystem::path> created;
+  for (std::filesystem::path p = dir_; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    created.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  std::filesystem::create_directories(dir_, ec);
+  if (ec) return;
+  for (const auto& p : created) SyncDir(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
 }
 
 void FileStore::DeleteKey(const std::string& key) {

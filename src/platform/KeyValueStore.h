@@ -43,10 +43,11 @@ class FileStore : public KeyValueStore {
   // The file a key lives in (keys are encoded so no key can name a path).
   std::filesystem::path PathOf(const std::string& key) const;
 
-  // $XDG_DATA_HOME/hue-rush, else ~/.local/share/hue-rush.
+  // $XDG_DATA_HOME/hue-rush when that is an absolute path, else ~/.local/share/hue-rush.
   static std::filesystem::path DefaultDir();
 
  private:
+  void CreateDir() const;
   std::filesystem::path dir_;
 };
 

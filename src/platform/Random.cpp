@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <algorithm>
+
 namespace hue {
 
 namespace {
@@ -38,13 +40,25 @@ float Random::Value() {
   return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+  // In double so a wide span cannot overflow, then clamped: float rounding could
+  // otherwise step one ulp past an end.
+  double v = static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * Value();
+  float r = static_cast<float>(v);
+  float a = std::min(lo, hi), b = std::max(lo, hi);
+  return r < a ? a : (r > b ? b : r);
+}
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;
+  // Multiply and shift, rejecting the few draws that would favour low values.
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
-  uint64_t r = (static_cast<uint64_t>(NextU32()) * span) >> 32;
-  return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(r));
+  uint64_t m = static_cast<uint64_t>(NextU32()) * span;
+  if ((m & 0xFFFFFFFFull) < span) {
+    uint64_t threshold = ((1ull << 32) - span) % span;
+    while ((m & 0xFFFFFFFFull) < threshold) m = static_cast<uint64_t>(NextU32()) * span;
+  }
+  return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(m >> 32));
 }
 
 Vec3 Random::InsideUnitSphere() {

@@ -15,7 +15,7 @@ class Random {
   uint32_t NextU32();
   // Uniform in [0, 1], both ends included.
   float Value();
-  // Uniform in [lo, hi], both ends included.
+  // Uniform between lo and hi, both ends included (either order).
   float Range(float lo, float hi);
   // Uniform integer in [lo, hi), end excluded; lo when hi <= lo.
   int Range(int lo, int hi);

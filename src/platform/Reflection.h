@@ -256,6 +256,8 @@ using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
 struct FieldInfo {
   std::string name;
   std::function<std::string(Component&, const Json&, LoadContext&)> read;
+  // Reads into a scratch value, so content can be checked at load with no component.
+  std::function<std::string(const Json&, LoadContext&)> check;
 };
 
 struct MethodInfo {
@@ -282,27 +284,37 @@ struct ComponentType {
   }
 };
 
+template <class M>
+std::string CheckField(const Json& j, LoadContext& ctx) {
+  M scratch{};
+  return FieldCodec<M>::Read(j, scratch, ctx);
+}
+
 template <class T>
 class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& t) : t_(t) {}
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member) {
-    t_.fields.push_back({std::move(name), [member](Component& c, const Json& j, LoadContext& ctx) {
+    t_.fields.push_back({std::move(name),
+                         [member](Component& c, const Json& j, LoadContext& ctx) {
                            return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
-                         }});
+                         },
+                         &CheckField<M>});
     return *this;
   }
   // A field set through a function (for state that needs more than a store).
   template <class M>
   TypeBuilder& Property(std::string name, void (T::*setter)(M)) {
     using V = std::decay_t<M>;
-    t_.fields.push_back({std::move(name), [setter](Component& c, const Json& j, LoadContext& ctx) {
+    t_.fields.push_back({std::move(name),
+                         [setter](Component& c, const Json& j, LoadContext& ctx) {
                            V v{};
                            std::string err = FieldCodec<V>::Read(j, v, ctx);
                            if (err.empty()) (static_cast<T&>(c).*setter)(v);
                            return err;
-                         }});
+                         },
+                         &CheckField<V>});
     return *this;
   }
   TypeBuilder& Method(std::string name, void (T::*fn)()) {

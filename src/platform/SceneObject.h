@@ -81,6 +81,7 @@ class SceneObject : public Object {
   std::string tag = "Untagged";
   int layer = 0;  // index 0..31 into the layer table
   bool CompareTag(std::string_view t) const { return tag == t; }
+  bool keepAcrossScenes = false;  // survives a scene change (single-instance objects)
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }

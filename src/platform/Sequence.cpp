@@ -15,12 +15,17 @@ void DestroyChain(Sequence::Handle h) {
 }
 // Waits compare against the clock with a little slack, since the clock is a sum of dts.
 constexpr double kTimeSlack = 1e-6;
+World& WorldOf(Sequence::Handle h) {
+  World* w = h.promise().world;
+  return w ? *w : World::Current();
+}
 }  // namespace
 
 bool Sequence::await_suspend(Handle parent) {
   Handle child = Release();
   if (!child) return false;
   parent.promise().child = child;
+  child.promise().world = parent.promise().world;
   child.resume();
   if (child.done() && !child.promise().child) {
     child.destroy();
@@ -31,7 +36,7 @@ bool Sequence::await_suspend(Handle parent) {
 }
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
-  World& w = World::Current();
+  World& w = WorldOf(h);
   auto& wait = h.promise().wait;
   wait.kind = SequenceWait::Seconds;
   wait.until = w.time.time + static_cast<double>(seconds);
@@ -42,13 +47,13 @@ void WaitUntil::await_suspend(Sequence::Handle h) {
   auto& wait = h.promise().wait;
   wait.kind = SequenceWait::Until;
   wait.cond = std::move(cond);
-  wait.frame = World::Current().time.frameCount;
+  wait.frame = WorldOf(h).time.frameCount;
 }
 
 void WaitFrame::await_suspend(Sequence::Handle h) const {
   auto& wait = h.promise().wait;
   wait.kind = SequenceWait::Frame;
-  wait.frame = World::Current().time.frameCount;
+  wait.frame = WorldOf(h).time.frameCount;
 }
 
 void SequenceHandle::Stop() {
@@ -59,8 +64,14 @@ bool SequenceHandle::Running() const { return scheduler_ && scheduler_->Running(
 Scheduler::~Scheduler() { StopAll(); }
 
 SequenceHandle Scheduler::Start(Component& owner, Sequence seq, std::string invokeName) {
+  // It would end at once with its object, so it never begins.
+  if (!owner.gameObject().activeInHierarchy()) {
+    world_.log.Error("StartSequence: \"" + owner.gameObject().name + "\" is inactive; the sequence does not run");
+    return {};
+  }
   Sequence::Handle h = seq.Release();
   if (!h) return {};
+  h.promise().world = &world_;
   auto e = std::make_unique<Entry>();
   e->id = nextId_++;
   e->h = h;
@@ -68,13 +79,14 @@ SequenceHandle Scheduler::Start(Component& owner, Sequence seq, std::string invo
   e->ownerLife = owner.LifeToken();
   e->invokeName = std::move(invokeName);
   Entry* raw = e.get();
+  const uint64_t id = raw->id;  // the entry is gone once reaped
   entries_.push_back(std::move(e));
   ++running_;
   bool finished = Tick(h);
   --running_;
   if (finished) raw->stopped = true;
   if (running_ == 0) Reap();
-  return {this, raw->id};
+  return {this, id};
 }
 
 void Scheduler::Stop(uint64_t id) {

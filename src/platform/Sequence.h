@@ -31,6 +31,7 @@ class Sequence {
   struct promise_type {
     SequenceWait wait;
     co::coroutine_handle<promise_type> child;  // a sequence this one awaits
+    World* world = nullptr;                    // whose clock the waits read
     Sequence get_return_object() { return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)}; }
     co::suspend_always initial_suspend() noexcept { return {}; }
     co::suspend_always final_suspend() noexcept { return {}; }
@@ -69,7 +70,7 @@ class Sequence {
   Handle h_;
 };
 
-// Awaitables; they read the current world's clock.
+// Awaitables; they read the clock of the world running the sequence.
 struct WaitSeconds {
   explicit WaitSeconds(float s) : seconds(s) {}
   float seconds;

@@ -1,6 +1,7 @@
 #pragma once
 // Single-instance statics (LevelManager::Instance and friends) register here once;
 // tearing a World down clears them all, so no world leaks into the next.
+#include "platform/Handle.h"
 
 namespace hue {
 
@@ -31,6 +32,25 @@ class StaticInstance final : public StaticSlotBase {
 
  private:
   T* p_ = nullptr;
+};
+
+// A weak static reference that a world teardown resets; it reads absent as soon as
+// its object has been destroyed:
+//   static inline StaticHandle<Jukebox> _instance;
+template <class T>
+class StaticHandle final : public StaticSlotBase {
+ public:
+  StaticHandle& operator=(T* p) {
+    h_ = p;
+    return *this;
+  }
+  operator T*() const { return h_.get(); }
+  T* operator->() const { return h_.operator->(); }
+  T* get() const { return h_.get(); }
+  void Clear() override { h_.reset(); }
+
+ private:
+  Handle<T> h_;
 };
 
 }  // namespace hue

@@ -1,7 +1,7 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cassert>
 
 #include "platform/SceneObject.h"
 
@@ -15,6 +15,12 @@ uint64_t NextVersion() {
 Vec3 SafeInverseScale(Vec3 s) {
   auto inv = [](float v) { return std::fabs(v) > 1e-12f ? 1.0f / v : 0.0f; };
   return {inv(s.x), inv(s.y), inv(s.z)};
+}
+constexpr Vec3 kUnit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// The length of a world axis, negative when it points against the rotated axis (a mirror).
+float SignedLength(Vec3 axis, Vec3 rotatedUnit) {
+  float l = axis.Length();
+  return Dot(axis, rotatedUnit) < 0 ? -l : l;
 }
 }  // namespace
 
@@ -33,15 +39,31 @@ void Transform::Recompute() const {
   if (!dirty_) return;
   if (parent_) {
     parent_->Recompute();
-    worldScale_ = Scale(parent_->worldScale_, localScale_);
     worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
-    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+    worldPosition_ = parent_->worldPosition_ + parent_->ApplyLinear(localPosition_);
+    for (int i = 0; i < 3; ++i) {
+      worldAxes_[i] = parent_->ApplyLinear(localRotation_ * (kUnit[i] * localScale_[i]));
+      // The size along this object's own axis (the axes lean when a parent's scale shears them).
+      worldScale_[i] = SignedLength(worldAxes_[i], worldRotation_ * kUnit[i]);
+    }
   } else {
     worldScale_ = localScale_;
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;
+    for (int i = 0; i < 3; ++i) worldAxes_[i] = localRotation_ * (kUnit[i] * localScale_[i]);
   }
   dirty_ = false;
+}
+
+Vec3 Transform::ApplyLinear(Vec3 v) const { return worldAxes_[0] * v.x + worldAxes_[1] * v.y + worldAxes_[2] * v.z; }
+
+Vec3 Transform::InverseLinear(Vec3 v) const {
+  const Vec3 &a = worldAxes_[0], &b = worldAxes_[1], &c = worldAxes_[2];
+  Vec3 bc = Cross(b, c);
+  float det = Dot(a, bc);
+  if (std::fabs(det) > 1e-12f) return Vec3{Dot(bc, v), Dot(Cross(c, a), v), Dot(Cross(a, b), v)} / det;
+  // A collapsed axis (scale 0): the others still answer.
+  return Scale(SafeInverseScale(worldScale_), worldRotation_.Inverse() * v);
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -97,12 +119,12 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Recompute();
-  return worldPosition_ + worldRotation_ * Scale(worldScale_, local);
+  return worldPosition_ + ApplyLinear(local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Recompute();
-  return Scale(SafeInverseScale(worldScale_), worldRotation_.Inverse() * (world - worldPosition_));
+  return InverseLinear(world - worldPosition_);
 }
 
 void Transform::Detach() {
@@ -129,7 +151,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent) {
       localPosition_ = newParent->InverseTransformPoint(wp);
       localRotation_ = (newParent->rotation().Inverse() * wr).Normalized();
-      localScale_ = Scale(ws, SafeInverseScale(newParent->lossyScale()));
+      // The same size along each own axis, seen through the new parent's scale.
+      for (int i = 0; i < 3; ++i) {
+        float through = SignedLength(newParent->ApplyLinear(localRotation_ * kUnit[i]), wr * kUnit[i]);
+        localScale_[i] = std::fabs(through) > 1e-12f ? ws[i] / through : 0.0f;
+      }
     } else {
       localPosition_ = wp;
       localRotation_ = wr;

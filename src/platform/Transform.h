@@ -62,8 +62,12 @@ class Transform {
   // Finds a descendant by a "A/B/C" path of child names.
   Transform* Find(std::string_view path) const;
 
-  // Bumped whenever this transform's world pose may have changed.
-  uint64_t version() const { return version_; }
+  // Bumped whenever this transform's world pose may have changed. Reading it brings
+  // the pose up to date, so the next change above is seen here too.
+  uint64_t version() const {
+    Recompute();
+    return version_;
+  }
 
  private:
   friend class SceneObject;
@@ -71,6 +75,8 @@ class Transform {
   void MarkDirty();
   void Recompute() const;
   void Detach();
+  Vec3 ApplyLinear(Vec3 v) const;    // world linear map (rotation and scale) of a local vector
+  Vec3 InverseLinear(Vec3 v) const;  // and back
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;
@@ -83,6 +89,9 @@ class Transform {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_{1, 1, 1};
+  // Columns of the world linear map: the local axes as they lie in the world, scaled.
+  // Positions go through it, so a rotated child under a non-uniform scale lands right.
+  mutable Vec3 worldAxes_[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   uint64_t version_ = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "platform/Physics.h"
 #include "platform/Reflection.h"
@@ -12,6 +13,11 @@ namespace hue {
 
 namespace {
 World* g_current = nullptr;
+// Worlds alive, oldest first: the current one falls back to a live world, never a freed one.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 using Clock = std::chrono::steady_clock;
 }  // namespace
 
@@ -46,22 +52,33 @@ World::World(WorldConfig config) : random(config.seed), gravity(config.gravity) 
   app_ = config.app ? config.app : ownApp_.get();
   previous_ = g_current;
   g_current = this;
+  LiveWorlds().push_back(this);
   RegisterPlatformTypes();
   physics_ = std::make_unique<Physics>(*this);
   scheduler_ = std::make_unique<Scheduler>(*this);
 }
 
 World::~World() {
+  World* wasCurrent = g_current;
   g_current = this;
   scheduler_->StopAll();
   for (auto& o : objects_)
     if (!o->transform().parent()) Destroy(*o);
   FlushDestroyed();
   scheduler_->StopAll();
+  FreeDead();
   objects_.clear();
   physics_.reset();
   ClearAllStatics();
-  g_current = previous_;
+  auto& live = LiveWorlds();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  auto isLive = [&live](World* w) { return std::find(live.begin(), live.end(), w) != live.end(); };
+  if (wasCurrent != this && isLive(wasCurrent))
+    g_current = wasCurrent;
+  else if (isLive(previous_))
+    g_current = previous_;
+  else
+    g_current = live.empty() ? nullptr : live.back();
 }
 
 World& World::Current() {
@@ -112,17 +129,25 @@ void World::DeactivateComponent(Component& c) {
 
 void World::EndDeferredAwake(const std::vector<SceneObject*>& createdInOrder) {
   assert(deferAwake_ > 0);
+  deferredCreated_.insert(deferredCreated_.end(), createdInOrder.begin(), createdInOrder.end());
   if (--deferAwake_ > 0) return;
-  std::vector<Handle<SceneObject>> objs(createdInOrder.begin(), createdInOrder.end());
+  std::vector<Handle<SceneObject>> objs;
+  objs.swap(deferredCreated_);
   for (auto& h : objs) {
     SceneObject* o = h.get();
     if (!o || o->destroying_ || !o->activeInHierarchy()) continue;
-    for (size_t i = 0; i < o->components_.size(); ++i) ActivateComponent(*o->components_[i]);
+    // An Awake may take the object down at once (a nested template that failed).
+    for (size_t i = 0; h && i < o->components_.size(); ++i) ActivateComponent(*o->components_[i]);
   }
 }
 
 void World::MarkDestroying(SceneObject& obj) {
-  obj.destroying_ = true;
+  // Every doomed object is queued, so a child moved out from under a doomed parent
+  // before the end of the frame still goes.
+  if (!obj.destroying_) {
+    obj.destroying_ = true;
+    doomedObjects_.push_back(&obj);
+  }
   for (auto& c : obj.components_) c->destroying_ = true;
   for (Transform* t : obj.transform_.children()) MarkDestroying(t->gameObject());
 }
@@ -130,7 +155,6 @@ void World::MarkDestroying(SceneObject& obj) {
 void World::Destroy(SceneObject& obj) {
   if (obj.destroying_) return;
   MarkDestroying(obj);
-  doomedObjects_.push_back(&obj);
 }
 
 void World::Destroy(Component& c) {
@@ -141,7 +165,23 @@ void World::Destroy(Component& c) {
 
 void World::FlushDestroyed() { PhaseEndOfFrame(); }
 
+void World::DestroyNow(SceneObject& obj) {
+  // Set the other pending destructions aside as handles: some may go with this subtree.
+  std::vector<Handle<SceneObject>> objs(doomedObjects_.begin(), doomedObjects_.end());
+  std::vector<Handle<Component>> comps(doomedComponents_.begin(), doomedComponents_.end());
+  doomedObjects_.clear();
+  doomedComponents_.clear();
+  obj.destroying_ = false;  // taken now even when it was already doomed
+  Destroy(obj);
+  PhaseEndOfFrame();
+  for (auto& h : objs)
+    if (h) doomedObjects_.push_back(h.get());
+  for (auto& h : comps)
+    if (h) doomedComponents_.push_back(h.get());
+}
+
 void World::PhaseEndOfFrame() {
+  ++walking_;
   while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
     auto comps = std::move(doomedComponents_);
     doomedComponents_.clear();
@@ -158,34 +198,50 @@ void World::PhaseEndOfFrame() {
       components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
       pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
       auto& own = c->owner_->components_;
-      own.erase(std::remove_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; }), own.end());
+      auto it = std::find_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; });
+      if (it != own.end()) {
+        deadComponents_.push_back(std::move(*it));
+        own.erase(it);
+      }
     }
 
     auto objs = std::move(doomedObjects_);
     doomedObjects_.clear();
-    // Whole subtrees, parents before children; a subtree whose root was already
-    // destroyed with an ancestor is skipped.
-    std::vector<SceneObject*> all;
-    std::vector<Handle<SceneObject>> roots(objs.begin(), objs.end());
-    for (auto& r : roots) {
-      if (!r) continue;
-      size_t first = all.size();
-      all.push_back(r.get());
-      for (size_t i = first; i < all.size(); ++i)
-        for (Transform* t : all[i]->transform_.children()) all.push_back(&t->gameObject());
+    // Whole subtrees as they stand now (children added since Destroy go too), called
+    // back in creation order so every run sees the same order.
+    std::unordered_set<SceneObject*> seen;
+    for (SceneObject* r : objs) {
+      if (!r->Alive() || !seen.insert(r).second) continue;
+      std::vector<SceneObject*> stack{r};
+      while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (Transform* t : o->transform_.children())
+          if (seen.insert(&t->gameObject()).second) stack.push_back(&t->gameObject());
+      }
     }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    std::vector<SceneObject*> all;
+    all.reserve(seen.size());
+    for (auto& o : objects_)
+      if (seen.count(o.get())) all.push_back(o.get());
+    for (SceneObject* o : all) {
+      o->destroying_ = true;
+      for (auto& c : o->components_) c->destroying_ = true;
+    }
+    // Index loops: a callback may add components to a dying object.
     for (SceneObject* o : all)
-      for (auto& c : o->components_)
-        if (c->enabledCalled_) {
-          c->enabledCalled_ = false;
-          c->OnDisable();
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.enabledCalled_) {
+          c.enabledCalled_ = false;
+          c.OnDisable();
         }
+      }
     for (SceneObject* o : all)
-      for (auto& c : o->components_) {
-        if (c->awoken_) c->OnDestroy();
-        scheduler_->StopOwnedBy(*c);
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.awoken_) c.OnDestroy();
+        scheduler_->StopOwnedBy(c);
       }
     for (SceneObject* o : all) {
       for (auto& c : o->components_) c->MarkDead();
@@ -199,9 +255,21 @@ void World::PhaseEndOfFrame() {
       for (Transform* t : o->transform_.children_) t->parent_ = nullptr;
       o->transform_.children_.clear();
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return !o->Alive(); }),
-                   objects_.end());
+    auto gone = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return o->Alive(); });
+    for (auto it = gone; it != objects_.end(); ++it) deadObjects_.push_back(std::move(*it));
+    objects_.erase(gone, objects_.end());
   }
+  if (--walking_ == 0) FreeDead();
+}
+
+void World::FreeDead() {
+  // Moved out first: a destructor may destroy more.
+  auto objs = std::move(deadObjects_);
+  auto comps = std::move(deadComponents_);
+  deadObjects_.clear();
+  deadComponents_.clear();
+  comps.clear();
+  objs.clear();
 }
 
 void World::RunPhase(Phase p, float dt) {
@@ -237,9 +305,11 @@ void World::RunPhase(Phase p, float dt) {
 void World::Step(float dt) {
   World* outer = g_current;
   g_current = this;
+  ++walking_;
   time.Advance(dt);
   for (int p = 0; p < static_cast<int>(Phase::Count); ++p) RunPhase(static_cast<Phase>(p), dt);
   ++profile_.frames;
+  if (--walking_ == 0) FreeDead();
   g_current = outer;
 }
 
@@ -263,13 +333,11 @@ void World::PhaseStart() {
 }
 
 void World::PhaseUpdate() {
-  // Index loop over the count at the start: components added now wait for their
-  // Start, and destruction only removes entries at the end of the frame.
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && !c->destroying_ && c->enabled_ && c->owner_->activeInHierarchy_) c->Update();
-  }
+  // A copy: components added now wait for their Start, and one taken down at once
+  // (DestroyNow) stays in memory, marked dead, until the frame ends.
+  const std::vector<Component*> list = components_;
+  for (Component* c : list)
+    if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->owner_->activeInHierarchy_) c->Update();
 }
 
 std::vector<SceneObject*> World::AllObjects() const {

@@ -22,6 +22,7 @@
 
 namespace hue {
 
+class AssetLibrary;
 class Physics;
 class Scheduler;
 
@@ -59,8 +60,12 @@ class World {
   // Deferred: the object (with its children) or component goes at the end of the frame.
   void Destroy(SceneObject& obj);
   void Destroy(Component& c);
-  // Runs pending destructions now; the loader uses it to undo a half-built template.
+  // Runs pending destructions now.
   void FlushDestroyed();
+  // Destroys the object (with its children) at once, leaving other pending destructions
+  // to the end of the frame; the loader uses it to undo a half-built template, which may
+  // happen in the middle of a frame.
+  void DestroyNow(SceneObject& obj);
 
   // One frame, the phases in order.
   void Step(float dt);
@@ -96,6 +101,7 @@ class World {
   Log log;
   Screen screen;
   Vec3 gravity;
+  AssetLibrary* assets = nullptr;  // named templates and assets; set by the app
   KeyValueStore& store() { return *store_; }
   Analytics& analytics() { return *analytics_; }
   AppServices& app() { return *app_; }
@@ -121,15 +127,21 @@ class World {
   void PhaseStart();
   void PhaseUpdate();
   void PhaseEndOfFrame();
-  void DestroyNow(SceneObject& obj);
   void MarkDestroying(SceneObject& obj);
+  void FreeDead();
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
+  // What dies during a frame (or a flush) is freed after it, so the walks in progress
+  // never touch freed memory.
+  std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  int walking_ = 0;  // depth of frames and flushes in progress
   int deferAwake_ = 0;
+  std::vector<Handle<SceneObject>> deferredCreated_;  // of inner deferrals, run by the outermost
   std::vector<std::function<void(float)>> particleSteps_;
 
   std::unique_ptr<KeyValueStore> ownStore_;

@@ -1,0 +1,26 @@
+#pragma once
+// The headless runner: loads a scene template into a world, plays a number of
+// frames at a fixed dt with scripted input, and reports what happened.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace hue {
+
+struct RunOptions {
+  std::string scene = "scenes/demo";  // a template name, or a path to a template file
+  int frames = 600;
+  float dt = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  std::string input;      // scripted input file
+  std::string saveDir;    // where the saved record lives; empty: the user's data folder
+  std::string assetsDir;  // content from a folder instead of the embedded copy
+  std::string report = "text";
+  bool frameHashes = false;
+  int width = 540, height = 960;
+};
+
+// Returns the process exit code: 0 on success, 1 when the content or a file is bad.
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace hue

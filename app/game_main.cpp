@@ -1,0 +1,85 @@
+// The game in a window: SDL2 + OpenGL. `--screenshot FILE --frames N` renders N frames
+// at a fixed dt off screen, writes the last one as a PNG and exits.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "DemoScene.h"
+#include "frontend/GameLoop.h"
+#include "platform/Analytics.h"
+#include "platform/AppServices.h"
+#include "platform/AssetLibrary.h"
+#include "platform/EmbeddedAssets.h"
+#include "platform/KeyValueStore.h"
+#include "platform/World.h"
+
+int main(int argc, char** argv) {
+  hue::WindowSettings window;
+  std::string screenshot, assetsDir, saveDir;
+  int frames = 1;
+  float dt = hue::GameLoop::kFixedDt;
+  uint64_t seed = 1;
+  CLI::App cli{"Hue Rush"};
+  cli.add_option("--width", window.width, "Window width (default 540)")->check(CLI::Range(16, 16384));
+  cli.add_option("--height", window.height, "Window height (default 960)")->check(CLI::Range(16, 16384));
+  cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file");
+  cli.add_option("--frames", frames, "Frames to render for --screenshot")->check(CLI::Range(1, 1000000));
+  cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(CLI::Range(1e-4, 1.0));
+  cli.add_option("--seed", seed, "Random seed");
+  cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
+  CLI11_PARSE(cli, argc, argv);
+
+  const bool capture = !screenshot.empty();
+  window.offscreen = capture;
+
+  hue::AssetLibrary library(assetsDir.empty() ? hue::AssetSource::Embedded(hue::EmbeddedFiles())
+                                              : hue::AssetSource::Folder(assetsDir));
+  // Captures keep no saved state and open nothing, so the same command gives the same picture.
+  std::unique_ptr<hue::KeyValueStore> store;
+  std::unique_ptr<hue::Analytics> analytics;
+  std::unique_ptr<hue::AppServices> app;
+  if (capture) {
+    store = std::make_unique<hue::MemoryStore>();
+    analytics = std::make_unique<hue::RecordingAnalytics>();
+    app = std::make_unique<hue::RecordingAppServices>();
+  } else {
+    std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
+    store = std::make_unique<hue::FileStore>(dir);
+    analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
+    app = std::make_unique<hue::SystemAppServices>();
+  }
+  hue::WorldConfig config;
+  config.seed = seed;
+  config.store = store.get();
+  config.analytics = analytics.get();
+  config.app = app.get();
+  hue::World world(config);
+  world.assets = &library;
+  world.log.echo = true;
+  world.screen.width = window.width;
+  world.screen.height = window.height;
+
+  hue::GameLoop loop(world, &library.source());
+  std::string error;
+  if (!loop.Open(window, error)) {
+    std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
+                 error.c_str());
+    return 2;
+  }
+  hue::BuildDemoScene(world);
+
+  if (!capture) {
+    loop.Run();
+    return 0;
+  }
+  hue::Screenshot shot;
+  if (!loop.Capture(frames, dt, shot, error) || !shot.WritePng(screenshot, error)) {
+    std::fprintf(stderr, "hue_game: screenshot failed: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("wrote %s (%dx%d, %d frames)\n", screenshot.c_str(), shot.width, shot.height, frames);
+  return 0;
+}

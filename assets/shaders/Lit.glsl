@@ -1,0 +1,30 @@
+// Lit colour: one directional light and ambient, plus emission.
+// default _BaseColor 1 1 1 1
+// default _EmissionColor 0 0 0 0
+#ifdef VERTEX
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+void main() {
+  vNormal = mat3(uNormalMatrix) * aNormal;
+  gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _BaseColor;
+uniform vec4 _EmissionColor;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+in vec3 vNormal;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  vec3 lit = _BaseColor.rgb * (uAmbient + uLightColor * diffuse) + _EmissionColor.rgb;
+  fragColor = vec4(lit, _BaseColor.a);
+}
+#endif

@@ -1,0 +1,115 @@
+#include "flow/GameData.h"
+
+#include <limits>
+
+#include "platform/Json.h"
+#include "platform/World.h"
+
+namespace hue {
+
+namespace {
+
+bool ReadInt(const Json& j, int32_t& out) {
+  if (j.is_number_unsigned()) {
+    auto v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (!j.is_number_integer()) return false;
+  auto v = j.get<int64_t>();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// Members that can't be read keep what `out` holds (the defaults).
+void ReadMember(const Json& obj, const char* name, int32_t& out) {
+  auto it = obj.find(name);
+  int32_t v = 0;
+  if (it != obj.end() && ReadInt(*it, v)) out = v;
+}
+
+void ReadMember(const Json& obj, const char* name, bool& out) {
+  auto it = obj.find(name);
+  if (it != obj.end() && it->is_boolean()) out = it->get<bool>();
+}
+
+void ReadMember(const Json& obj, const char* name, std::vector<int32_t>& out) {
+  auto it = obj.find(name);
+  if (it == obj.end() || !it->is_array()) return;
+  std::vector<int32_t> list;
+  list.reserve(it->size());
+  for (const Json& e : *it) {
+    int32_t v = 0;
+    if (!ReadInt(e, v)) return;  // one bad entry spoils the list, not the rest of the record
+    list.push_back(v);
+  }
+  out = std::move(list);
+}
+
+}  // namespace
+
+GameData::GameData(bool AsMain) {
+  if (AsMain) Main = this;
+}
+
+GameData::~GameData() {
+  if (Main.get() == this) Main = nullptr;
+}
+
+bool GameData::operator==(const GameData& o) const {
+  return LevelIdx == o.LevelIdx && LastLevelIdx == o.LastLevelIdx && PlayedLevelIdx == o.PlayedLevelIdx &&
+         LastLevelStartColor == o.LastLevelStartColor && CoinCount == o.CoinCount && MainScore == o.MainScore &&
+         BestScore == o.BestScore && UseSound == o.UseSound && UseVibrate == o.UseVibrate;
+}
+
+std::string GameData::ToJson() const {
+  Json j = Json::object();
+  j["LevelIdx"] = LevelIdx;
+  j["LastLevelIdx"] = LastLevelIdx;
+  j["PlayedLevelIdx"] = PlayedLevelIdx;
+  j["LastLevelStartColor"] = LastLevelStartColor;
+  j["CoinCount"] = CoinCount;
+  j["MainScore"] = MainScore;
+  j["BestScore"] = BestScore;
+  j["UseSound"] = UseSound;
+  j["UseVibrate"] = UseVibrate;
+  return j.dump();
+}
+
+GameData GameData::FromJson(const std::string& text) {
+  GameData d(false);
+  const Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return d;
+  ReadMember(j, "LevelIdx", d.LevelIdx);
+  ReadMember(j, "LastLevelIdx", d.LastLevelIdx);
+  ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx);
+  ReadMember(j, "LastLevelStartColor", d.LastLevelStartColor);
+  ReadMember(j, "CoinCount", d.CoinCount);
+  ReadMember(j, "MainScore", d.MainScore);
+  ReadMember(j, "BestScore", d.BestScore);
+  ReadMember(j, "UseSound", d.UseSound);
+  ReadMember(j, "UseVibrate", d.UseVibrate);
+  return d;
+}
+
+void GameData::LoadData() {
+  KeyValueStore& store = World::Current().store();
+  if (!store.HasKey(kKey)) return;
+  auto text = store.GetString(kKey);
+  if (!text) return;
+  *this = FromJson(*text);
+}
+
+bool GameData::SaveData() const { return World::Current().store().SetString(kKey, ToJson()); }
+
+void GameData::Save() {
+  if (Main) Main->SaveData();
+}
+
+void GameData::Load() {
+  if (Main) Main->LoadData();
+}
+
+}  // namespace hue

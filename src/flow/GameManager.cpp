@@ -1,0 +1,56 @@
+#include "flow/GameManager.h"
+
+#include "platform/World.h"
+
+namespace hue {
+
+void GameManager::Reflect(TypeBuilder<GameManager>& t) {
+  t.Field("SoundToggle", &GameManager::SoundToggle)
+      .Field("VibrateToggle", &GameManager::VibrateToggle)
+      .Field("RateURL", &GameManager::RateURL)
+      .Method("ToggleSound", &GameManager::ToggleSound)
+      .Method("ToggleVibrate", &GameManager::ToggleVibrate)
+      .Method("Rate", &GameManager::Rate)
+      .Method("Quit", &GameManager::Quit)
+      .Method("Initialize", &GameManager::Initialize);
+}
+
+void GameManager::ShowSwitch(const Handle<SceneObject>& toggle, bool on) {
+  SceneObject* obj = toggle.get();
+  if (!obj) return;
+  Transform& t = obj->transform();
+  if (t.childCount() > 0) t.GetChild(0)->gameObject().SetActive(on);
+  if (t.childCount() > 1) t.GetChild(1)->gameObject().SetActive(!on);
+}
+
+void GameManager::Initialize() {
+  // The new record becomes Main before the old one goes, so Main is never left empty.
+  Data = std::make_unique<GameData>(true);
+  GameData::Load();
+  if (Initialized) return;
+  ShowSwitch(SoundToggle, Data->UseSound);
+  ShowSwitch(VibrateToggle, Data->UseVibrate);
+  Initialized = true;
+}
+
+void GameManager::ToggleSound() {
+  GameData* data = GameData::Main;
+  if (!data) return;  // nothing loaded yet
+  data->UseSound = !data->UseSound;
+  ShowSwitch(SoundToggle, data->UseSound);
+  GameData::Save();
+}
+
+void GameManager::ToggleVibrate() {
+  GameData* data = GameData::Main;
+  if (!data) return;
+  data->UseVibrate = !data->UseVibrate;
+  ShowSwitch(VibrateToggle, data->UseVibrate);
+  GameData::Save();
+}
+
+void GameManager::Rate() { world().app().OpenURL(RateURL); }
+
+void GameManager::Quit() { world().app().Quit(); }
+
+}  // namespace hue

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "flow/GameData.h"
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+
+namespace hue {
+
+// The settings controls: loads the saved record at start-up, flips the sound and
+// vibration switches, opens the rating page and quits.
+class GameManager : public Component {
+ public:
+  std::unique_ptr<GameData> Data;     // the record GameData::Main points at
+  Handle<SceneObject> SoundToggle;    // child 0 shows "on", child 1 "off"
+  Handle<SceneObject> VibrateToggle;  // children as above
+  std::string RateURL;
+
+  // Makes a fresh GameData::Main from the stored record; the toggle looks are set the first time only.
+  void Initialize();
+  void ToggleSound();
+  void ToggleVibrate();
+  // Only http and https addresses are opened.
+  void Rate();
+  void Quit();
+
+  static void Reflect(TypeBuilder<GameManager>& t);
+
+ private:
+  static void ShowSwitch(const Handle<SceneObject>& toggle, bool on);
+
+  bool Initialized = false;
+};
+
+}  // namespace hue

@@ -1,0 +1,66 @@
+#pragma once
+// A linked GLSL program with its uniforms. Uniforms whose names start with '_' are
+// material properties ("_BaseColor"): the renderer fills them from the renderer's
+// blocks and material, and from the defaults the shader file states when neither
+// sets them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/GlApi.h"
+#include "platform/Math.h"
+
+namespace hue {
+
+class GpuProgram {
+ public:
+  struct Property {
+    std::string name;
+    int id = -1;  // Shader::PropertyToID(name)
+    GLint location = -1;
+    GLenum type = 0;      // GL_FLOAT, GL_FLOAT_VEC4, GL_SAMPLER_2D, ...
+    int textureUnit = -1;  // samplers only
+    Vec4 fallback;         // when nothing sets it
+  };
+  // Locations of the uniforms the renderer sets itself; -1 where the program has none.
+  struct Builtins {
+    GLint model = -1, normalMatrix = -1, viewProjection = -1;
+    GLint lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1, time = -1;
+    GLint tint = -1;  // a sprite's or line's own colour
+  };
+
+  // Compiles both stages from one source, the VERTEX or FRAGMENT section chosen by the
+  // prelude; "// default NAME x y z w" lines in it give property defaults. Null with the
+  // compiler's words in `error`. A "// queue transparent" line draws it blended, after
+  // the opaque programs.
+  static std::unique_ptr<GpuProgram> Build(const GlApi& gl, const std::string& name, const std::string& source,
+                                           std::string& error);
+  ~GpuProgram();
+  GpuProgram(const GpuProgram&) = delete;
+  GpuProgram& operator=(const GpuProgram&) = delete;
+
+  const std::string& name() const { return name_; }
+  GLuint id() const { return id_; }
+  const Builtins& builtins() const { return builtins_; }
+  const std::vector<Property>& properties() const { return properties_; }
+  int textureUnits() const { return textureUnits_; }
+  bool transparent() const { return transparent_; }
+
+  // The text put before a shader's source: swap the version line for "#version 300 es"
+  // on the web; the precision lines are harmless on the desktop.
+  static std::string Prelude(bool vertex);
+
+ private:
+  GpuProgram(const GlApi& gl, std::string name, GLuint id) : gl_(gl), name_(std::move(name)), id_(id) {}
+  void Introspect(const std::string& source);
+
+  const GlApi& gl_;
+  std::string name_;
+  GLuint id_;
+  Builtins builtins_;
+  std::vector<Property> properties_;
+  int textureUnits_ = 0;
+  bool transparent_ = false;
+};
+
+}  // namespace hue

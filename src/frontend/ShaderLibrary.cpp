@@ -1,0 +1,62 @@
+#include "frontend/ShaderLibrary.h"
+
+#include <cassert>
+
+#include "platform/AssetSource.h"
+#include "platform/Log.h"
+
+namespace hue {
+
+namespace {
+// Drawn for any shader the front end does not have: loud on purpose.
+constexpr const char* kFallbackSource = R"(
+#ifdef VERTEX
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+}  // namespace
+
+ShaderLibrary::ShaderLibrary(const GlApi& gl, const AssetSource* source, Log& log)
+    : gl_(gl), source_(source), log_(log) {
+  std::string error;
+  fallback_ = GpuProgram::Build(gl_, "fallback", kFallbackSource, error);
+  assert(fallback_ && "the fallback shader must always build");
+}
+
+const GpuProgram& ShaderLibrary::Get(const std::string& shaderName) {
+  auto it = byName_.find(shaderName);
+  if (it != byName_.end()) return *it->second;
+
+  const GpuProgram* program = fallback_.get();
+  std::string path = "shaders/" + shaderName + ".glsl";
+  std::string text, error;
+  if (shaderName.empty()) {
+    error = "no shader name";
+  } else if (!source_) {
+    error = "no asset source";
+  } else if (std::string bad = AssetSource::CheckPath(path); !bad.empty()) {
+    error = bad;
+  } else if (!source_->Exists(path)) {
+    error = "no " + path;
+  } else if (source_->Read(path, text, error)) {
+    if (auto built = GpuProgram::Build(gl_, shaderName, text, error)) {
+      program = built.get();
+      programs_.push_back(std::move(built));
+      error.clear();
+    } else {
+      error = path + ": " + error;
+    }
+  }
+  if (program == fallback_.get()) log_.Warning("shader \"" + shaderName + "\" drawn in magenta: " + error);
+  byName_.emplace(shaderName, program);
+  return *program;
+}
+
+}  // namespace hue

@@ -1,0 +1,107 @@
+#include "Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Json.h"
+
+namespace hue {
+namespace {
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("hue-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  RunResult Run(RunOptions o) {
+    if (o.saveDir.empty()) o.saveDir = (dir / "save").string();
+    std::ostringstream out, err;
+    int code = RunHeadless(o, out, err);
+    return {code, out.str(), err.str()};
+  }
+};
+
+TEST_F(RunnerTest, SameScriptAndSeedGiveTheSameHash) {
+  RunOptions o;
+  o.frames = 30;
+  o.report = "json";
+  o.input = Write("input.json", R"({"events": [{"frame": 2, "pointer": "down", "x": 100, "y": 200},
+                                              {"frame": 9, "pointer": "up"}]})");
+  RunResult a = Run(o), b = Run(o);
+  ASSERT_EQ(a.code, 0) << a.err;
+  Json ja = Json::parse(a.out), jb = Json::parse(b.out);
+  EXPECT_EQ(ja["hash"], jb["hash"]);
+  EXPECT_EQ(ja["frames"], 30);
+  EXPECT_EQ(ja["scene"], "scenes/demo");
+  for (const char* phase : {"input", "physics", "start", "update", "sequences", "particles", "end_of_frame"})
+    EXPECT_TRUE(ja["profile"].contains(phase)) << phase;
+
+  o.frames = 31;
+  EXPECT_NE(Json::parse(Run(o).out)["hash"], ja["hash"]) << "one more frame must change the state hash";
+}
+
+TEST_F(RunnerTest, FrameHashesListOnePerFrame) {
+  RunOptions o;
+  o.frames = 5;
+  o.report = "json";
+  o.frameHashes = true;
+  RunResult r = Run(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  ASSERT_EQ(j["frameHashes"].size(), 5u);
+  EXPECT_EQ(j["frameHashes"][4], j["hash"]);
+}
+
+TEST_F(RunnerTest, BadContentIsReportedAndFails) {
+  struct Case {
+    const char* what;
+    std::string scene, input, expect;
+  };
+  std::string broken = Write("broken.json", "{\"name\": \"X\", \"components\": [{\"type\": \"NoSuchThing\"}]}");
+  std::string notJson = Write("garbage.json", "{{{");
+  std::string badInput = Write("bad-input.json", R"({"events": [{"frame": -1, "pointer": "down"}]})");
+  Case cases[] = {
+      {"unknown component", broken, "", "NoSuchThing"},
+      {"malformed scene", notJson, "", "garbage"},
+      {"missing template", "scenes/no-such-scene", "", "no-such-scene"},
+      {"bad input script", "scenes/demo", badInput, "events[0]"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.scene = c.scene;
+    o.input = c.input;
+    o.frames = 3;
+    RunResult r = Run(o);
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
+TEST_F(RunnerTest, TextReportSaysWhatItDid) {
+  RunOptions o;
+  o.frames = 12;
+  RunResult r = Run(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("12 frames"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("world hash"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace hue

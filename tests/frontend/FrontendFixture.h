@@ -1,0 +1,92 @@
+#pragma once
+// A world drawn off screen in a small window: SDL's offscreen driver (EGL with
+// Mesa's software GL) where no display is set, so these tests need no X server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/GameLoop.h"
+#include "platform/AssetSource.h"
+#include "platform/Camera.h"
+#include "platform/EmbeddedAssets.h"
+#include "platform/Material.h"
+#include "platform/MeshBuilder.h"
+#include "platform/MeshRenderer.h"
+#include "support/TestWorld.h"
+
+namespace hue::test {
+
+inline bool Near(Color a, Color b, float tol = 3.0f / 255.0f) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+inline std::string Str(Color c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class FrontendTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 120, kHeight = 200;
+  static constexpr Color kSky{0.2f, 0.4f, 0.6f};
+
+  void SetUp() override {
+    loop = std::make_unique<GameLoop>(*tw, &source);
+    WindowSettings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.offscreen = true;
+    std::string error;
+    ASSERT_TRUE(loop->Open(s, error)) << error;
+  }
+
+  Screenshot Shoot(int frames = 1) {
+    Screenshot shot;
+    std::string error;
+    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
+    return shot;
+  }
+
+  Camera& AddCamera(Vec3 position, Vec3 euler, const char* tag = "MainCamera") {
+    SceneObject& o = tw->CreateObject("Camera");
+    o.tag = tag;
+    o.transform().SetPosition(position);
+    o.transform().SetRotation(Quat::Euler(euler));
+    auto* c = o.AddComponent<Camera>();
+    c->clearColor = kSky;
+    return *c;
+  }
+
+  static std::shared_ptr<Material> Colored(const char* shader, Color c) {
+    auto m = std::make_shared<Material>(shader);
+    m->SetColor("_BaseColor", c);
+    return m;
+  }
+
+  MeshRenderer& AddBox(Vec3 position, Vec3 scale, std::shared_ptr<Material> material, int layer = 0) {
+    SceneObject& o = tw->CreateObject("Box");
+    o.layer = layer;
+    o.transform().SetPosition(position);
+    o.transform().SetLocalScale(scale);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->mesh = cube;
+    if (material) r->materials.push_back(std::move(material));
+    return *r;
+  }
+
+  // The pixel a world point lands on, seen by the camera.
+  static Color PixelAt(const Screenshot& shot, const Camera& cam, Vec3 world) {
+    Vec3 s = cam.WorldToScreenPoint(world);
+    return shot.At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+
+  TestWorld tw;
+  AssetSource source = AssetSource::Embedded(EmbeddedFiles());
+  std::shared_ptr<Mesh> cube = [] {
+    auto m = std::make_shared<Mesh>(MeshBuilder::Box({1, 1, 1}));
+    m->MarkChanged();
+    return m;
+  }();
+  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
+};
+
+}  // namespace hue::test

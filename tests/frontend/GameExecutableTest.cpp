@@ -1,0 +1,103 @@
+// The game executable itself, run with no display as a player's CI would run it.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/Math.h"
+
+namespace hue::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the game with no display (and no driver chosen from outside); returns the exit
+// code with stdout and stderr in `output`.
+int RunGame(const std::string& args, std::string& output) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" HUE_GAME_EXE "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  output.clear();
+  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Png {
+ public:
+  explicit Png(const fs::path& p) { data_ = stbi_load(p.string().c_str(), &w, &h, &n, 4); }
+  ~Png() { stbi_image_free(data_); }
+  bool ok() const { return data_ != nullptr; }
+  // y counted from the bottom, like screen points.
+  Color At(int x, int y) const {
+    const unsigned char* px = data_ + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+    return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
+  }
+  int w = 0, h = 0, n = 0;
+
+ private:
+  unsigned char* data_ = nullptr;
+};
+
+fs::path TempFile(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("hue_frontend_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+TEST(GameExecutable, WritesTheDemoFrameWithNoDisplay) {
+  const fs::path a = TempFile("demo_a.png"), b = TempFile("demo_b.png");
+  std::string out;
+  ASSERT_EQ(RunGame("--screenshot '" + a.string() + "' --frames 30 --width 270 --height 480", out), 0) << out;
+  ASSERT_EQ(RunGame("--screenshot '" + b.string() + "' --frames 30 --width 270 --height 480", out), 0) << out;
+  EXPECT_EQ(ReadAll(a), ReadAll(b)) << "the same command must give the same picture";
+
+  Png png(a);
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png.w, 270);
+  ASSERT_EQ(png.h, 480);
+  // Sky at the top corners (rows are in file order: the sky must come out on top).
+  const Color sky{0.53f, 0.75f, 0.93f};
+  for (Color c : {png.At(2, png.h - 3), png.At(png.w - 3, png.h - 3)}) {
+    EXPECT_NEAR(c.r, sky.r, 0.02f);
+    EXPECT_NEAR(c.g, sky.g, 0.02f);
+    EXPECT_NEAR(c.b, sky.b, 0.02f);
+  }
+  // The lit road below the middle: a light grey, nothing like the sky.
+  Color road = png.At(png.w / 2, png.h / 5);
+  EXPECT_GT(road.r, 0.55f);
+  EXPECT_NEAR(road.r, road.g, 0.05f);
+  EXPECT_GT(std::fabs(road.b - sky.b) + std::fabs(road.r - sky.r), 0.15f);
+  EXPECT_EQ(png.At(0, 0).a, 1.0f);
+  fs::remove_all(a.parent_path());
+}
+
+TEST(GameExecutable, WithNoDisplayPointsToTheHeadlessRunner) {
+  std::string out;
+  int code = RunGame("", out);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(out.find("hue_headless"), std::string::npos) << out;
+}
+
+TEST(GameExecutable, BadScreenshotPathFailsLoudly) {
+  std::string out;
+  EXPECT_NE(RunGame("--screenshot /nonexistent-dir/x.png --frames 1 --width 64 --height 64", out), 0);
+  EXPECT_NE(out.find("/nonexistent-dir/x.png"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace hue::test
