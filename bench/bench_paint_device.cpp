@@ -16,6 +16,10 @@
 #include "platform/PaintDevice.h"
 #include "platform/World.h"
 
+// The counting operator new below is malloc-backed on purpose; g++ 12 flags the
+// matching free when it inlines both.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace

@@ -56,9 +56,10 @@ bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std
   driver_ = current ? current : "";
 
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      settings.glEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.glEs ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -73,7 +74,8 @@ bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    error = std::string("cannot make an OpenGL 3.3 core context (") + driver_ + "): " + SDL_GetError();
+    error = std::string("cannot make an ") + (settings.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context (" +
+            driver_ + "): " + SDL_GetError();
     Close();
     return false;
   }
@@ -84,8 +86,8 @@ bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std
   GLint major = 0, minor = 0;
   gl_.GetIntegerv(GL_MAJOR_VERSION, &major);
   gl_.GetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 33) {
-    error = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 3.3";
+  if (major * 10 + minor < (settings.glEs ? 30 : 33)) {
+    error = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is too old";
     Close();
     return false;
   }

@@ -23,6 +23,8 @@ struct WindowSettings {
   // driver (EGL, software GL where there is no GPU) is tried before the default one.
   bool offscreen = false;
   bool vsync = true;
+  // An OpenGL ES 3.0 context instead, to check shaders the way the web build sees them.
+  bool glEs = false;
 };
 
 class GameWindow {

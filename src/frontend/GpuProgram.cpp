@@ -56,16 +56,17 @@ Directives ParseDirectives(const std::string& source) {
 
 }  // namespace
 
-std::string GpuProgram::Prelude(bool vertex) {
-  return std::string("#version 330 core\nprecision highp float;\nprecision highp int;\n") +
-         (vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n") + "#line 1\n";
+std::string GpuProgram::Prelude(bool vertex, Dialect dialect) {
+  return std::string(dialect == Dialect::Es300 ? "#version 300 es\n" : "#version 330 core\n") +
+         "precision highp float;\nprecision highp int;\n" + (vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n") +
+         "#line 1\n";
 }
 
 std::unique_ptr<GpuProgram> GpuProgram::Build(const GlApi& gl, const std::string& name, const std::string& source,
-                                              std::string& error) {
-  GLuint vs = CompileStage(gl, GL_VERTEX_SHADER, Prelude(true) + source, error);
+                                              std::string& error, Dialect dialect) {
+  GLuint vs = CompileStage(gl, GL_VERTEX_SHADER, Prelude(true, dialect) + source, error);
   if (!vs) return nullptr;
-  GLuint fs = CompileStage(gl, GL_FRAGMENT_SHADER, Prelude(false) + source, error);
+  GLuint fs = CompileStage(gl, GL_FRAGMENT_SHADER, Prelude(false, dialect) + source, error);
   if (!fs) {
     gl.DeleteShader(vs);
     return nullptr;

@@ -18,7 +18,7 @@ class GpuProgram {
     std::string name;
     int id = -1;  // Shader::PropertyToID(name)
     GLint location = -1;
-    GLenum type = 0;      // GL_FLOAT, GL_FLOAT_VEC4, GL_SAMPLER_2D, ...
+    GLenum type = 0;       // GL_FLOAT, GL_FLOAT_VEC4, GL_SAMPLER_2D, ...
     int textureUnit = -1;  // samplers only
     Vec4 fallback;         // when nothing sets it
   };
@@ -33,8 +33,11 @@ class GpuProgram {
   // prelude; "// default NAME x y z w" lines in it give property defaults. Null with the
   // compiler's words in `error`. A "// queue transparent" line draws it blended, after
   // the opaque programs.
+  // The GLSL the prelude asks for: desktop GL 3.3 core, or ES 3.00 (WebGL2, phones).
+  enum class Dialect { Desktop330, Es300 };
+
   static std::unique_ptr<GpuProgram> Build(const GlApi& gl, const std::string& name, const std::string& source,
-                                           std::string& error);
+                                           std::string& error, Dialect dialect = Dialect::Desktop330);
   ~GpuProgram();
   GpuProgram(const GpuProgram&) = delete;
   GpuProgram& operator=(const GpuProgram&) = delete;
@@ -46,9 +49,9 @@ class GpuProgram {
   int textureUnits() const { return textureUnits_; }
   bool transparent() const { return transparent_; }
 
-  // The text put before a shader's source: swap the version line for "#version 300 es"
-  // on the web; the precision lines are harmless on the desktop.
-  static std::string Prelude(bool vertex);
+  // The text put before a shader's source: the version line, precision (required by
+  // ES, harmless on the desktop) and the stage's define.
+  static std::string Prelude(bool vertex, Dialect dialect = Dialect::Desktop330);
 
  private:
   GpuProgram(const GlApi& gl, std::string name, GLuint id) : gl_(gl), name_(std::move(name)), id_(id) {}

@@ -23,7 +23,8 @@ bool MeshCache::Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, s
   }
   for (size_t i = 0; i < mesh.indices.size(); ++i)
     if (mesh.indices[i] >= n) {
-      error = "indices[" + std::to_string(i) + "]: vertex " + std::to_string(mesh.indices[i]) + " of " + std::to_string(n);
+      error =
+          "indices[" + std::to_string(i) + "]: vertex " + std::to_string(mesh.indices[i]) + " of " + std::to_string(n);
       return false;
     }
   out.resize(n);

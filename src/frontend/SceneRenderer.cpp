@@ -211,13 +211,24 @@ void SceneRenderer::SetProperties(const GpuProgram& p, const Renderer* r, int ma
     }
     Vec4 v = mp && mp->kind != PropertyKind::Texture ? mp->value : prop.fallback;
     switch (prop.type) {
-      case GL_FLOAT: gl_.Uniform1f(prop.location, v.x); break;
-      case GL_FLOAT_VEC2: gl_.Uniform2f(prop.location, v.x, v.y); break;
-      case GL_FLOAT_VEC3: gl_.Uniform3f(prop.location, v.x, v.y, v.z); break;
-      case GL_FLOAT_VEC4: gl_.Uniform4f(prop.location, v.x, v.y, v.z, v.w); break;
+      case GL_FLOAT:
+        gl_.Uniform1f(prop.location, v.x);
+        break;
+      case GL_FLOAT_VEC2:
+        gl_.Uniform2f(prop.location, v.x, v.y);
+        break;
+      case GL_FLOAT_VEC3:
+        gl_.Uniform3f(prop.location, v.x, v.y, v.z);
+        break;
+      case GL_FLOAT_VEC4:
+        gl_.Uniform4f(prop.location, v.x, v.y, v.z, v.w);
+        break;
       case GL_INT:
-      case GL_BOOL: gl_.Uniform1i(prop.location, static_cast<GLint>(v.x)); break;
-      default: break;  // matrices and the like are not material inputs
+      case GL_BOOL:
+        gl_.Uniform1i(prop.location, static_cast<GLint>(v.x));
+        break;
+      default:
+        break;  // matrices and the like are not material inputs
     }
   }
   gl_.ActiveTexture(GL_TEXTURE0);

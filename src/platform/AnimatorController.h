@@ -50,8 +50,8 @@ class AnimatorController {
     PoseMotion motion = PoseMotion::None;
     float length = 1;  // seconds of one cycle at speed 1
     float speed = 1;
-    bool loop = true;  // a one-shot state holds its last pose
-    float amount = 1;  // scales the motion
+    bool loop = true;    // a one-shot state holds its last pose
+    float amount = 1;    // scales the motion
     int phaseFrom = -1;  // float parameter added to the cycle phase (loops only); -1: none
     int exitTo = -1;     // state entered after exitAfter seconds; -1: stays
     float exitAfter = 0;
@@ -90,8 +90,7 @@ class AnimatorController {
   static std::shared_ptr<AnimatorController> Parse(const std::string& text, const std::string& file,
                                                    std::string& error);
   // The controller "figure" from "animation/figure.json".
-  static std::shared_ptr<AnimatorController> Load(const AssetSource& source, std::string_view name,
-                                                  std::string& error);
+  static std::shared_ptr<AnimatorController> Load(const AssetSource& source, std::string_view name, std::string& error);
   // Makes the library load controllers by name from its source on first use.
   static void InstallLoader(AssetLibrary& library);
 };

@@ -24,11 +24,13 @@ void Broadphase::Free(int n) {
   freeList_ = n;
 }
 
-int Broadphase::CreateProxy(const Aabb& tight, int userData) {
+int Broadphase::CreateProxy(const Aabb& tight, int userData, uint32_t solidLayers, uint32_t triggerLayers) {
   int n = Allocate();
   Node& node = nodes_[static_cast<size_t>(n)];
   node.box = tight.Fattened(kMargin);
   node.userData = userData;
+  node.solid = solidLayers;
+  node.trigger = triggerLayers;
   node.height = 0;
   InsertLeaf(n);
   ++leaves_;
@@ -51,6 +53,20 @@ bool Broadphase::MoveProxy(int proxy, const Aabb& tight) {
   return true;
 }
 
+void Broadphase::SetLayers(int proxy, uint32_t solidLayers, uint32_t triggerLayers) {
+  Node& leaf = nodes_[static_cast<size_t>(proxy)];
+  leaf.solid = solidLayers;
+  leaf.trigger = triggerLayers;
+  for (int i = leaf.parent; i >= 0; i = nodes_[static_cast<size_t>(i)].parent) {
+    Node& n = nodes_[static_cast<size_t>(i)];
+    uint32_t s = nodes_[static_cast<size_t>(n.left)].solid | nodes_[static_cast<size_t>(n.right)].solid;
+    uint32_t t = nodes_[static_cast<size_t>(n.left)].trigger | nodes_[static_cast<size_t>(n.right)].trigger;
+    if (s == n.solid && t == n.trigger) break;
+    n.solid = s;
+    n.trigger = t;
+  }
+}
+
 void Broadphase::ReplaceChild(int parent, int oldChild, int newChild) {
   if (parent < 0) {
     root_ = newChild;
@@ -69,9 +85,12 @@ void Broadphase::Refit(int n) {
   const Node& r = nodes_[static_cast<size_t>(node.right)];
   node.box = Aabb::Union(l.box, r.box);
   node.height = 1 + std::max(l.height, r.height);
+  node.solid = l.solid | r.solid;
+  node.trigger = l.trigger | r.trigger;
 }
 
 void Broadphase::InsertLeaf(int leaf) {
+  ++churn_;
   if (root_ < 0) {
     root_ = leaf;
     nodes_[static_cast<size_t>(leaf)].parent = -1;
@@ -173,6 +192,57 @@ int Broadphase::Balance(int ia) {
   return ia;
 }
 
+void Broadphase::Maintain() {
+  if (churn_ > std::max(64, leaves_ / 2)) Rebuild();
+}
+
+void Broadphase::Rebuild() {
+  churn_ = 0;
+  if (leaves_ < 3) return;
+  std::vector<int> leaves;
+  leaves.reserve(static_cast<size_t>(leaves_));
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (n.height == 0 && n.left < 0) leaves.push_back(static_cast<int>(i));
+  }
+  for (size_t i = nodes_.size(); i-- > 0;)
+    if (nodes_[i].height > 0) Free(static_cast<int>(i));
+  root_ = Build(leaves.data(), leaves.data() + leaves.size(), -1);
+}
+
+// Splits at the median of the box centres along their widest spread.
+int Broadphase::Build(int* begin, int* end, int parent) {
+  if (end - begin == 1) {
+    nodes_[static_cast<size_t>(*begin)].parent = parent;
+    return *begin;
+  }
+  auto centre = [&](int i) {
+    const Aabb& b = nodes_[static_cast<size_t>(i)].box;
+    return (b.min + b.max) * 0.5f;
+  };
+  Vec3 lo = centre(*begin), hi = lo;
+  for (int* p = begin + 1; p != end; ++p) {
+    Vec3 c = centre(*p);
+    lo = Min(lo, c);
+    hi = Max(hi, c);
+  }
+  Vec3 spread = hi - lo;
+  int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+  int* mid = begin + (end - begin) / 2;
+  std::nth_element(begin, mid, end, [&](int a, int b) {
+    float ca = centre(a)[axis], cb = centre(b)[axis];
+    return ca != cb ? ca < cb : a < b;
+  });
+  int n = Allocate();
+  nodes_[static_cast<size_t>(n)].parent = parent;
+  int l = Build(begin, mid, n);
+  int r = Build(mid, end, n);
+  nodes_[static_cast<size_t>(n)].left = l;
+  nodes_[static_cast<size_t>(n)].right = r;
+  Refit(n);
+  return n;
+}
+
 bool Broadphase::ValidNode(int n, int parent) const {
   const Node& node = nodes_[static_cast<size_t>(n)];
   if (node.parent != parent) return false;
@@ -181,6 +251,7 @@ bool Broadphase::ValidNode(int n, int parent) const {
   const Node& l = nodes_[static_cast<size_t>(node.left)];
   const Node& r = nodes_[static_cast<size_t>(node.right)];
   if (node.height != 1 + std::max(l.height, r.height)) return false;
+  if (node.solid != (l.solid | r.solid) || node.trigger != (l.trigger | r.trigger)) return false;
   return node.box.Contains(l.box) && node.box.Contains(r.box);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // A dynamic AABB tree over fat boxes: a leaf keeps its box while the shape moves
-// inside it, so small moves cost nothing and queries stay logarithmic.
+// inside it, so small moves cost nothing and queries stay logarithmic. Every node
+// also knows the layers of the solid and of the trigger leaves below it, so a query
+// for some layers, or for solids only, skips whole branches.
+#include <cstdint>
 #include <vector>
 
 #include "platform/Shape.h"
@@ -9,29 +12,29 @@ namespace hue {
 
 class Broadphase {
  public:
-  mutable long visits = 0;
-  float RootArea() const { return nodes_[root_].box.SurfaceArea(); }
-  Aabb RootBox() const { return nodes_[root_].box; }
   // Room a leaf's box gives its shape to move in before the leaf is re-inserted.
   static constexpr float kMargin = 0.2f;
 
-  int CreateProxy(const Aabb& tight, int userData);
+  int CreateProxy(const Aabb& tight, int userData, uint32_t solidLayers, uint32_t triggerLayers);
   void DestroyProxy(int proxy);
   // Re-inserts the leaf when `tight` has left its fat box; true when it did.
   bool MoveProxy(int proxy, const Aabb& tight);
   const Aabb& FatBox(int proxy) const { return nodes_[static_cast<size_t>(proxy)].box; }
   int UserData(int proxy) const { return nodes_[static_cast<size_t>(proxy)].userData; }
+  // A leaf's layer bit, given as solid or as trigger.
+  void SetLayers(int proxy, uint32_t solidLayers, uint32_t triggerLayers);
 
-  // Calls f(userData) for every leaf whose fat box overlaps `box`.
+  // Calls f(userData) for every leaf whose fat box overlaps `box`, among the solid
+  // leaves on `solidMask` and the trigger leaves on `triggerMask`.
   template <class F>
-  void Query(const Aabb& box, F&& f) const {
+  void Query(const Aabb& box, uint32_t solidMask, uint32_t triggerMask, F&& f) const {
     if (root_ < 0) return;
     stack_.clear();
     stack_.push_back(root_);
     while (!stack_.empty()) {
       const Node& n = nodes_[static_cast<size_t>(stack_.back())];
       stack_.pop_back();
-      ++visits;
+      if (!(n.solid & solidMask) && !(n.trigger & triggerMask)) continue;
       if (!n.box.Overlaps(box)) continue;
       if (n.left < 0) {
         f(n.userData);
@@ -46,9 +49,12 @@ class Broadphase {
   // nearer boxes first. f(userData, maxT) returns the new maxT, so a hit cuts off
   // everything behind it.
   template <class F>
-  void Raycast(Vec3 origin, Vec3 dir, float maxT, F&& f) const {
+  void Raycast(Vec3 origin, Vec3 dir, float maxT, uint32_t solidMask, uint32_t triggerMask, F&& f) const {
+    auto wanted = [&](const Node& n) { return (n.solid & solidMask) || (n.trigger & triggerMask); };
     float t0;
-    if (root_ < 0 || !nodes_[static_cast<size_t>(root_)].box.RayEnter(origin, dir, maxT, t0)) return;
+    if (root_ < 0) return;
+    const Node& root = nodes_[static_cast<size_t>(root_)];
+    if (!wanted(root) || !root.box.RayEnter(origin, dir, maxT, t0)) return;
     rayStack_.clear();
     rayStack_.push_back({root_, t0});
     while (!rayStack_.empty()) {
@@ -61,8 +67,10 @@ class Broadphase {
         continue;
       }
       float tl, tr;
-      bool hl = nodes_[static_cast<size_t>(n.left)].box.RayEnter(origin, dir, maxT, tl);
-      bool hr = nodes_[static_cast<size_t>(n.right)].box.RayEnter(origin, dir, maxT, tr);
+      const Node& l = nodes_[static_cast<size_t>(n.left)];
+      const Node& r = nodes_[static_cast<size_t>(n.right)];
+      bool hl = wanted(l) && l.box.RayEnter(origin, dir, maxT, tl);
+      bool hr = wanted(r) && r.box.RayEnter(origin, dir, maxT, tr);
       if (hl && hr) {
         // The nearer child goes on top of the stack.
         if (tl <= tr) {
@@ -98,6 +106,12 @@ class Broadphase {
     }
   }
 
+  // Rebuilds the inner nodes top-down when enough leaves were inserted or moved since
+  // the last build that the incremental tree has likely lost its shape. Leaves keep
+  // their indices. Amortised, this costs O(log n) per move.
+  void Maintain();
+  void Rebuild();
+
   int height() const { return root_ < 0 ? 0 : nodes_[static_cast<size_t>(root_)].height; }
   int leafCount() const { return leaves_; }
   // Checks the tree's links, heights and boxes; for tests.
@@ -112,6 +126,8 @@ class Broadphase {
     int height = 0;
     int userData = -1;
     int nextFree = -1;
+    uint32_t solid = 0;    // layers of the solid leaves below
+    uint32_t trigger = 0;  // layers of the trigger leaves below
   };
   int Allocate();
   void Free(int n);
@@ -121,11 +137,13 @@ class Broadphase {
   void Refit(int n);
   void ReplaceChild(int parent, int oldChild, int newChild);
   bool ValidNode(int n, int parent) const;
+  int Build(int* begin, int* end, int parent);
 
   std::vector<Node> nodes_;
   int root_ = -1;
   int freeList_ = -1;
   int leaves_ = 0;
+  int churn_ = 0;  // leaf insertions since the last build
   struct RayEntry {
     int node;
     float tEnter;

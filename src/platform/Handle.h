@@ -21,13 +21,17 @@ class Object {
   virtual ~Object() { life_->alive = false; }
 
   const std::shared_ptr<Life>& LifeToken() const { return life_; }
-  bool Alive() const { return life_->alive; }
+  bool Alive() const { return alive_; }  // a local copy: hot loops skip the shared block
 
  protected:
-  void MarkDead() { life_->alive = false; }
+  void MarkDead() {
+    alive_ = false;
+    life_->alive = false;
+  }
 
  private:
   std::shared_ptr<Life> life_;
+  bool alive_ = true;
 };
 
 template <class T>

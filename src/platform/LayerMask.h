@@ -23,7 +23,7 @@ struct FieldCodec<LayerMask> {
     if (!j.is_array()) return detail::Expected("a list of layer names", j);
     uint32_t mask = 0;
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_string()) return "[" + std::to_string(i) + "]: " + detail::Expected("a layer name", j[i]);
+      if (!j[i].is_string()) return detail::AtIndex(i, detail::Expected("a layer name", j[i]));
       auto idx = Layers::IndexOf(j[i].get<std::string>());
       if (!idx) return "unknown layer \"" + j[i].get<std::string>() + "\"";
       mask |= Layers::Bit(*idx);

@@ -25,6 +25,11 @@ namespace hue {
 // exists then to be named; one that was destroyed meanwhile is gone, and with it the
 // leave. A side only hears a leave for a contact whose enter it heard.
 
+namespace {
+// A layer outside the table counts as the default layer.
+uint32_t LayerBit(int layer) { return Layers::Bit(layer >= 0 && layer < 32 ? layer : Layers::kDefault); }
+}  // namespace
+
 Physics::Physics(World& world) : world_(world) {}
 
 Physics::~Physics() {
@@ -49,6 +54,7 @@ void Physics::Add(Collider& c) {
   p.collider = &c;
   p.object = &c.gameObject();
   p.trigger = c.isTrigger;
+  p.layerBit = LayerBit(c.gameObject().layer);
   p.id = c.id();
   p.serial = ++nextSerial_;
   p.version = c.transform().version();
@@ -57,7 +63,7 @@ void Physics::Add(Collider& c) {
   p.bounds = p.shape.Bounds();
   p.body = c.attachedRigidbody();
   p.bodyGeneration = bodyGeneration_;
-  p.node = broadphase_.CreateProxy(p.bounds, slot);
+  p.node = broadphase_.CreateProxy(p.bounds, slot, p.trigger ? 0 : p.layerBit, p.trigger ? p.layerBit : 0);
   c.proxy_ = slot;
 }
 
@@ -81,7 +87,7 @@ void Physics::SyncTransforms() {
   for (Proxy& p : proxies_) {
     if (!p.collider) continue;
     Collider& c = *p.collider;
-    p.trigger = c.isTrigger;
+    SyncFilter(p);
     if (p.bodyGeneration != bodyGeneration_) {
       p.body = c.attachedRigidbody();
       p.bodyGeneration = bodyGeneration_;
@@ -100,13 +106,23 @@ void Physics::SyncTransforms() {
   }
 }
 
+void Physics::SyncFilter(Proxy& p) {
+  bool trigger = p.collider->isTrigger;
+  uint32_t bit = LayerBit(p.object->layer);
+  if (trigger == p.trigger && bit == p.layerBit) return;
+  p.trigger = trigger;
+  p.layerBit = bit;
+  broadphase_.SetLayers(p.node, trigger ? 0 : bit, trigger ? bit : 0);
+}
+
 void Physics::FindPairs() {
   pairs_.clear();
   // Walking the leaves in tree order keeps consecutive queries in the same part of the tree.
   broadphase_.ForEachLeaf([&](int s) {
     const Proxy& a = proxies_[static_cast<size_t>(s)];
     if (!a.dynamic()) return;
-    broadphase_.Query(a.bounds, [&](int qs) {
+    // A solid collider only pairs with triggers.
+    broadphase_.Query(a.bounds, a.trigger ? Layers::kAll : 0, Layers::kAll, [&](int qs) {
       const Proxy& b = proxies_[static_cast<size_t>(qs)];
       // Both dynamic: each finds the other, the one with the lower id keeps the pair.
       if (b.dynamic() && b.id <= a.id) return;
@@ -132,6 +148,7 @@ void Physics::Step() {
   stepping_ = true;
   SyncTransforms();
   for (Proxy& p : proxies_) p.settled = p.collider != nullptr;
+  broadphase_.Maintain();
   FindPairs();
 
   // Merge the sorted old contacts with the sorted new pairs.
@@ -218,11 +235,8 @@ bool Physics::HitTriggers(QueryTriggers q) const {
   return q == QueryTriggers::Default ? queriesHitTriggers : q == QueryTriggers::Collide;
 }
 
-bool Physics::Accepts(const Proxy& p, uint32_t layerMask, bool triggers) const {
-  if (!p.collider) return false;
-  if (!triggers && p.collider->isTrigger) return false;
-  int layer = p.collider->gameObject().layer;
-  return layer >= 0 && layer < 32 && (layerMask & Layers::Bit(layer)) != 0;
+bool Physics::Accepts(const Proxy& p, uint32_t layerMask, bool triggers) {
+  return p.collider && (triggers || !p.trigger) && (layerMask & p.layerBit) != 0;
 }
 
 template <class Visit>
@@ -258,8 +272,9 @@ bool Physics::NearestHit(Vec3 origin, Vec3 direction, float maxDistance, uint32_
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                       QueryTriggers triggers) {
-  return NearestHit(origin, direction, maxDistance, layerMask, hit, triggers,
-                    [&](Vec3 dir, auto& test) { broadphase_.Raycast(origin, dir, maxDistance, test); });
+  return NearestHit(origin, direction, maxDistance, layerMask, hit, triggers, [&](Vec3 dir, auto& test) {
+    broadphase_.Raycast(origin, dir, maxDistance, layerMask, HitTriggers(triggers) ? layerMask : 0, test);
+  });
 }
 
 bool Physics::RaycastBruteForce(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
@@ -275,7 +290,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, uint32_
   if (!(radius >= 0)) return out;
   Shape probe = Shape::Sphere(center, radius);
   bool withTriggers = HitTriggers(triggers);
-  broadphase_.Query(probe.Bounds(), [&](int slot) {
+  broadphase_.Query(probe.Bounds(), layerMask, withTriggers ? layerMask : 0, [&](int slot) {
     const Proxy& p = proxies_[static_cast<size_t>(slot)];
     if (Accepts(p, layerMask, withTriggers) && p.shape.Overlaps(probe)) out.push_back(p.collider);
   });

@@ -1,9 +1,9 @@
 #pragma once
 // Colliders, bodies, ray queries and trigger contacts.
 //
-// Queries see colliders where the last physics step (or their registration) left
-// them: a collider moved since then is found at its old place until the next step
-// or SyncTransforms().
+// Queries see colliders as the last physics step (or their registration) left them:
+// pose, shape fields, layer and trigger flag. A collider moved since then is found at
+// its old place until the next step or SyncTransforms().
 #include <cstdint>
 #include <vector>
 
@@ -75,9 +75,10 @@ class Physics {
     Collider* collider = nullptr;  // null while the slot is free
     const SceneObject* object = nullptr;
     const Rigidbody* body = nullptr;
-    bool trigger = false;  // as of the last sync
-    bool settled = false;  // has been through a step since it was added
-    bool moved = false;    // moved since that first step
+    bool trigger = false;   // as of the last sync
+    uint32_t layerBit = 0;  // as of the last sync
+    bool settled = false;   // has been through a step since it was added
+    bool moved = false;     // moved since that first step
     Aabb bounds;
     Shape shape;
     uint64_t serial = 0;  // registration number: a collider that left and came back is a new proxy
@@ -104,7 +105,8 @@ class Physics {
 
   bool Live(int slot, uint64_t serial) const;
   bool Live(const Contact& c) const { return Live(c.slot[0], c.serial[0]) && Live(c.slot[1], c.serial[1]); }
-  bool Accepts(const Proxy& p, uint32_t layerMask, bool triggers) const;
+  static bool Accepts(const Proxy& p, uint32_t layerMask, bool triggers);
+  void SyncFilter(Proxy& p);
   bool HitTriggers(QueryTriggers q) const;
   void FindPairs();
   void Deliver(Event e, Contact& c, int side);

@@ -1,6 +1,12 @@
+#include "platform/AimRig.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
 #include "platform/BoxCollider.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Canvas.h"
 #include "platform/CapsuleCollider.h"
+#include "platform/Image.h"
 #include "platform/LineRenderer.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
@@ -9,6 +15,8 @@
 #include "platform/SkinnedMeshRenderer.h"
 #include "platform/SphereCollider.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "platform/UIRect.h"
 
 namespace hue {
 
@@ -24,6 +32,14 @@ void RegisterPlatformTypes() {
   TypeRegistry::Global().Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   TypeRegistry::Global().Register<SpriteRenderer>("SpriteRenderer");
   TypeRegistry::Global().Register<LineRenderer>("LineRenderer");
+  TypeRegistry::Global().Register<UIRect>("UIRect");
+  TypeRegistry::Global().Register<Canvas>("Canvas");
+  TypeRegistry::Global().Register<Image>("Image");
+  TypeRegistry::Global().Register<Text>("Text");
+  TypeRegistry::Global().Register<Button>("Button");
+  TypeRegistry::Global().Register<Animator>("Animator");
+  TypeRegistry::Global().Register<AimRig>("AimRig");
+  TypeRegistry::Global().Register<AudioSource>("AudioSource");
 }
 
 }  // namespace hue

@@ -96,6 +96,14 @@ class RecordBuilder {
 };
 
 namespace detail {
+// "[i]: what" built by appending: g++ 12 at -O3 warns falsely on "[" + std::string.
+inline std::string AtIndex(size_t i, const std::string& what) {
+  std::string s(1, '[');
+  s += std::to_string(i);
+  s += "]: ";
+  s += what;
+  return s;
+}
 inline std::string Expected(const char* what, const Json& j) {
   return std::string("expected ") + what + ", found " + JsonTypeName(j);
 }
@@ -212,7 +220,7 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       std::string err = FieldCodec<typename M::value_type>::Read(j[i], v[i], ctx);
-      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+      if (!err.empty()) return detail::AtIndex(i, err);
     }
     out = std::move(v);
   } else if constexpr (IsHandle<M>::value) {

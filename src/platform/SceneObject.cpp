@@ -12,6 +12,7 @@ SceneObject::~SceneObject() = default;
 Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   world_->ComponentAdded(*raw);
   return raw;
@@ -33,6 +34,7 @@ void SceneObject::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->ownerActive_ = now;
     // Index loops: a callback may add components to this object.
     for (size_t i = 0; i < components_.size(); ++i) {
       Component& c = *components_[i];

@@ -64,6 +64,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool started_ = false;
   bool destroying_ = false;
+  bool ownerActive_ = true;  // mirror of the object's activeInHierarchy, so the update walk stays in this object
 };
 
 // A node of the scene: name, tag, layer, active flag, transform and components.

@@ -13,7 +13,8 @@ namespace hue {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTau = 6.28318530717958647692;
+constexpr double kHalfPi = 1.57079632679489661923;
 constexpr double kRate = AudioClip::kSampleRate;
 constexpr double kNyquist = kRate / 2;
 
@@ -177,7 +178,7 @@ double Envelope(const SoundLayer& l, double t, double len) {
 struct Svf {
   double ic1 = 0, ic2 = 0;
   double Step(double v0, double cutoff, double q, SynthFilter mode) {
-    double g = std::tan(kPi * cutoff / kRate), k = 1 / q;
+    double g = std::tan(kTau / 2 * cutoff / kRate), k = 1 / q;
     double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
     double v3 = v0 - ic2;
     double v1 = a1 * ic1 + a2 * v3;
@@ -216,12 +217,12 @@ void RenderLayer(const SoundLayer& l, size_t index, std::vector<float>& buf) {
   for (int64_t k = 0; k < count; ++k) {
     const double t = static_cast<double>(k) / kRate;
     double freq = f;
-    if (l.vibratoDepth > 0) freq *= std::exp2(l.vibratoDepth / 12 * std::sin(2 * kPi * l.vibratoRate * t));
+    if (l.vibratoDepth > 0) freq *= std::exp2(l.vibratoDepth / 12 * std::sin(kTau * l.vibratoRate * t));
     const double dt = std::min(freq / kRate, 0.5);
     double y = 0;
     switch (l.wave) {
       case SynthWave::Sine:
-        y = std::sin(2 * kPi * phase);
+        y = std::sin(kTau * phase);
         break;
       case SynthWave::Square:
         y = (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 0.5, 1.0), dt);
@@ -243,7 +244,7 @@ void RenderLayer(const SoundLayer& l, size_t index, std::vector<float>& buf) {
     if (phase >= 1) phase -= 1;
     if (l.filter != SynthFilter::None) y = svf.Step(y, cut, l.q, l.filter);
     double level = Envelope(l, t, len) * l.volume;
-    if (l.tremoloDepth > 0) level *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(2 * kPi * l.tremoloRate * t));
+    if (l.tremoloDepth > 0) level *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(kTau * l.tremoloRate * t));
     buf[static_cast<size_t>(s0 + k)] += static_cast<float>(y * level);
     f *= fMul;
     cut *= cutMul;
@@ -281,9 +282,9 @@ std::vector<float> SoundSynth::Render(const SoundRecipe& recipe) {
   // The sound carries on past its end by `fade`; that overhang fades into the head, so
   // the last sample runs on into the first when it repeats.
   for (int64_t k = 0; k < fade; ++k) {
-    double x = (static_cast<double>(k) + 0.5) / static_cast<double>(fade) * kPi / 2;
-    buf[static_cast<size_t>(k)] = static_cast<float>(buf[static_cast<size_t>(k)] * std::sin(x) +
-                                                     buf[static_cast<size_t>(n + k)] * std::cos(x));
+    double x = (static_cast<double>(k) + 0.5) / static_cast<double>(fade) * kHalfPi;
+    buf[static_cast<size_t>(k)] =
+        static_cast<float>(buf[static_cast<size_t>(k)] * std::sin(x) + buf[static_cast<size_t>(n + k)] * std::cos(x));
   }
   buf.resize(static_cast<size_t>(n));
   float peak = 0;
@@ -318,9 +319,8 @@ std::shared_ptr<AudioClip> SoundSynth::Load(const AssetSource& source, std::stri
 }
 
 void SoundSynth::InstallLoader(AssetLibrary& library) {
-  library.SetLoader<AudioClip>([](AssetLibrary& lib, std::string_view name, std::string& error) {
-    return Load(lib.source(), name, error);
-  });
+  library.SetLoader<AudioClip>(
+      [](AssetLibrary& lib, std::string_view name, std::string& error) { return Load(lib.source(), name, error); });
 }
 
 }  // namespace hue

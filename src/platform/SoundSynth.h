@@ -36,7 +36,7 @@ struct SoundLayer {
   float start = 0;    // seconds into the sound
   float length = -1;  // seconds; below 0: to the end of the sound
   float volume = 1;
-  float frequency = 440;  // Hz, tones only
+  float frequency = 440;    // Hz, tones only
   float frequencyEnd = -1;  // below 0: no slide
   float attack = 0.005f;    // seconds up to full level
   float decay = 0;          // seconds down to the sustain level
@@ -60,7 +60,7 @@ struct SoundRecipe {
 
 class SoundSynth {
  public:
-  static constexpr float kMaxLength = 10;       // seconds
+  static constexpr float kMaxLength = 10;         // seconds
   static constexpr float kLoopCrossfade = 0.05f;  // seconds, at most a fifth of the loop
 
   // Reads a recipe; "" when it is good, else "<field>: <what is wrong>".

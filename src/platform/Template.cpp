@@ -24,7 +24,12 @@ std::string ReadValue(const Json& j, T& out) {
   return FieldCodec<T>::Read(j, out, none);
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  std::string q(1, '"');
+  q += s;
+  q += '"';
+  return q;
+}
 
 // Where a malformed file breaks, for the error message.
 class LocateError : public nlohmann::json_sax<Json> {

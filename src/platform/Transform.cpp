@@ -8,10 +8,7 @@
 namespace hue {
 
 namespace {
-uint64_t NextVersion() {
-  static uint64_t counter = 1;
-  return ++counter;
-}
+uint64_t NextVersion() { return ++Transform::versionCounter_; }
 Vec3 SafeInverseScale(Vec3 s) {
   auto inv = [](float v) { return std::fabs(v) > 1e-12f ? 1.0f / v : 0.0f; };
   return {inv(s.x), inv(s.y), inv(s.z)};
@@ -66,10 +63,6 @@ Vec3 Transform::InverseLinear(Vec3 v) const {
   return Scale(SafeInverseScale(worldScale_), worldRotation_.Inverse() * v);
 }
 
-void Transform::SetLocalPosition(Vec3 p) {
-  localPosition_ = p;
-  MarkDirty();
-}
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.Normalized();
   MarkDirty();

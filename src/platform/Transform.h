@@ -22,7 +22,14 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p);
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    // Already dirty: the subtree is too, so only the version moves (the every-frame path).
+    if (dirty_)
+      version_ = ++versionCounter_;
+    else
+      MarkDirty();
+  }
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -93,6 +100,9 @@ class Transform {
   // Positions go through it, so a rotated child under a non-uniform scale lands right.
   mutable Vec3 worldAxes_[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   uint64_t version_ = 1;
+
+ public:
+  static inline uint64_t versionCounter_ = 1;  // shared by all transforms; only ever grows
 };
 
 }  // namespace hue

@@ -335,9 +335,9 @@ void World::PhaseStart() {
 void World::PhaseUpdate() {
   // A copy: components added now wait for their Start, and one taken down at once
   // (DestroyNow) stays in memory, marked dead, until the frame ends.
-  const std::vector<Component*> list = components_;
-  for (Component* c : list)
-    if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->owner_->activeInHierarchy_) c->Update();
+  updateScratch_.assign(components_.begin(), components_.end());
+  for (Component* c : updateScratch_)
+    if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->ownerActive_) c->Update();
 }
 
 std::vector<SceneObject*> World::AllObjects() const {

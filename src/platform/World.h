@@ -133,6 +133,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateScratch_;  // the update walk's copy, kept to reuse its storage
   std::vector<SceneObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
   // What dies during a frame (or a flush) is freed after it, so the walks in progress

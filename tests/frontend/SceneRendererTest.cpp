@@ -62,7 +62,7 @@ TEST_F(FrontendTest, CamerasDrawByDepthEachWithItsLayers) {
 
   const Color red{0.9f, 0.1f, 0.1f}, green{0.1f, 0.9f, 0.1f};
   AddBox({0, 0, 0}, {2, 2, 1}, Colored("Unlit", red));
-  AddBox({0, 0, 3}, {1, 1, 1}, Colored("Unlit", green), kOverlay);     // behind the red box
+  AddBox({0, 0, 3}, {1, 1, 1}, Colored("Unlit", green), kOverlay);                  // behind the red box
   AddBox({-1.8f, 1.8f, 0}, {0.6f, 0.6f, 0.6f}, Colored("Unlit", green), kOverlay);  // beside it
 
   front.SetEnabled(false);

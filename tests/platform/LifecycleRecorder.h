@@ -35,6 +35,7 @@ class Recorder : public Component {
     Note("OnDestroy");
     if (onDestroy) onDestroy();
   }
+  void OnTriggerEnter(Collider& /*other*/) override { Note("OnTriggerEnter"); }
 
   const std::string& label() const { return name_; }
 

@@ -239,6 +239,17 @@ TEST_F(PhysicsTest, RayHonoursLengthMaskAndTriggers) {
 
   // A ray that starts inside a collider does not see it.
   EXPECT_FALSE(physics().Raycast({0, -0.5f, 0}, down, 10, Layers::kAll, hit));
+
+  // Layer and trigger changes count from the next step on.
+  ASSERT_TRUE(physics().Raycast(from, down, 10, Layers::kAll, hit, QueryTriggers::Ignore));
+  hit.collider->gameObject().layer = Layers::kDefault;
+  hit.collider->isTrigger = true;
+  EXPECT_TRUE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kGrounds), hit, QueryTriggers::Ignore));
+  w.Step();
+  EXPECT_FALSE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kGrounds), hit, QueryTriggers::Collide));
+  ASSERT_TRUE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kDefault), hit, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider->gameObject().name, "fog");
+  EXPECT_TRUE(physics().broadphase().Valid());
 }
 
 TEST_F(PhysicsTest, QueriesSeeMovesAfterTheStep) {
@@ -261,10 +272,11 @@ TEST_F(PhysicsTest, NearestHitMatchesBruteForceOverARandomScene) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1, 1);
   for (int i = 0; i < 300; ++i) {
-    SceneObject& o = Obj("c" + std::to_string(i), {u(rng) * 30, u(rng) * 5, u(rng) * 30}, false);
+    SceneObject& o = Obj(std::to_string(i), {u(rng) * 30, u(rng) * 5, u(rng) * 30}, false);
     o.transform().SetRotation(Quat::Euler({u(rng) * 180, u(rng) * 180, u(rng) * 180}));
     o.transform().SetLocalScale({1 + u(rng) * 0.5f, 1 + u(rng) * 0.5f, 1 + u(rng) * 0.5f});
     o.layer = i % 3;
+    bool trigger = i % 7 == 0;
     switch (i % 3) {
       case 0:
         o.AddComponent<BoxCollider>()->size = {1 + u(rng), 1 + u(rng), 1 + u(rng)};
@@ -279,6 +291,7 @@ TEST_F(PhysicsTest, NearestHitMatchesBruteForceOverARandomScene) {
         break;
       }
     }
+    o.GetComponent<Collider>()->isTrigger = trigger;
   }
   w.Step();
   EXPECT_TRUE(physics().broadphase().Valid());
@@ -288,9 +301,10 @@ TEST_F(PhysicsTest, NearestHitMatchesBruteForceOverARandomScene) {
     Vec3 d{u(rng), u(rng), u(rng)};
     float len = 5 + (u(rng) + 1) * 30;
     uint32_t mask = i % 5 == 0 ? Layers::Bit(1) : Layers::kAll;
+    QueryTriggers triggers = i % 2 ? QueryTriggers::Collide : QueryTriggers::Default;
     RaycastHit a, b;
-    bool ha = physics().Raycast(o, d, len, mask, a);
-    bool hb = physics().RaycastBruteForce(o, d, len, mask, b);
+    bool ha = physics().Raycast(o, d, len, mask, a, triggers);
+    bool hb = physics().RaycastBruteForce(o, d, len, mask, b, triggers);
     ASSERT_EQ(ha, hb) << i;
     if (!ha) continue;
     ++hits;
@@ -520,7 +534,7 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
     Aabb box = randomBox();
     if (it.proxy < 0) {
       it.box = box;
-      it.proxy = bp.CreateProxy(box, static_cast<int>(&it - items.data()));
+      it.proxy = bp.CreateProxy(box, static_cast<int>(&it - items.data()), 1, 0);
     } else if (rng() % 4 == 0) {
       bp.DestroyProxy(it.proxy);
       it.proxy = -1;
@@ -530,6 +544,7 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
       it.box = rng() % 8 == 0 ? box : Aabb{it.box.min + d, it.box.max + d};
       bp.MoveProxy(it.proxy, it.box);
     }
+    bp.Maintain();  // rebuilds now and then under this much churn
   }
   ASSERT_TRUE(bp.Valid());
   int live = 0;
@@ -539,7 +554,7 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
   for (int q = 0; q < 200; ++q) {
     Aabb probe = randomBox().Fattened(3);
     std::vector<int> got, want;
-    bp.Query(probe, [&](int user) { got.push_back(user); });
+    bp.Query(probe, Layers::kAll, Layers::kAll, [&](int user) { got.push_back(user); });
     for (size_t i = 0; i < items.size(); ++i)
       if (items[i].proxy >= 0 && bp.FatBox(items[i].proxy).Overlaps(probe)) want.push_back(static_cast<int>(i));
     std::sort(got.begin(), got.end());

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/LifecycleRecorder.h"
+#include "platform/Rigidbody.h"
 #include "platform/Sequence.h"
+#include "platform/SphereCollider.h"
 #include "platform/Statics.h"
 #include "support/TestWorld.h"
 
@@ -121,6 +123,9 @@ TEST_F(WorldLifecycle, TemplateBuildingDefersCreationHandlersToTemplateOrder) {
 
 TEST_F(WorldLifecycle, FrameRunsItsPhasesInOrderAndProfilesThem) {
   auto& o = w->CreateObject("o");
+  o.AddComponent<SphereCollider>()->isTrigger = true;
+  o.AddComponent<Rigidbody>();  // a moving trigger: two static colliders never meet
+  w->CreateObject("touching").AddComponent<SphereCollider>();
   Recorder* r = Add(o, "r");
   r->onUpdate = [&] {
     log.push_back(w->input.KeyDown(Key::Space) ? "input:space" : "input:none");
@@ -142,7 +147,7 @@ TEST_F(WorldLifecycle, FrameRunsItsPhasesInOrderAndProfilesThem) {
   Take();
   w->input.PressKey(Key::Space);
   w.Step();
-  EXPECT_EQ(Take(), (EventLog{"r:Start", "r:Update", "input:space", "sequence", "particles"}));
+  EXPECT_EQ(Take(), (EventLog{"r:OnTriggerEnter", "r:Start", "r:Update", "input:space", "sequence", "particles"}));
   w.Step();
   EXPECT_EQ(Take(), (EventLog{"r:Update", "input:none", "sequence", "particles", "r:OnDisable", "r:OnDestroy"}));
   w.Step();

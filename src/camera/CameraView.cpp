@@ -1,0 +1,153 @@
+#include "camera/CameraView.h"
+
+#include <cmath>
+
+#include "platform/Hasher.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+
+namespace hue {
+
+void CameraView::Reflect(TypeBuilder<CameraView>& t) {
+  t.Field("Target", &CameraView::Target)
+      .Field("isChild", &CameraView::isChild)
+      .Field("AlignTargetDirection", &CameraView::AlignTargetDirection)
+      .Field("FollowX", &CameraView::FollowX)
+      .Field("FollowY", &CameraView::FollowY)
+      .Field("FollowZ", &CameraView::FollowZ)
+      .Field("SmoothFollow", &CameraView::SmoothFollow)
+      .Field("SmoothFollowSpeed", &CameraView::SmoothFollowSpeed)
+      .Field("LookAt", &CameraView::LookAt)
+      .Field("SmoothLookAt", &CameraView::SmoothLookAt)
+      .Field("LookAtX", &CameraView::LookAtX)
+      .Field("LookAtY", &CameraView::LookAtY)
+      .Field("LookAtZ", &CameraView::LookAtZ)
+      .Field("LookAtOffset", &CameraView::LookAtOffset)
+      .Field("LookAtSpeed", &CameraView::LookAtSpeed)
+      .Field("UseNoise", &CameraView::UseNoise)
+      .Field("NoiseStrength", &CameraView::NoiseStrength)
+      .Field("NoiseX", &CameraView::NoiseX)
+      .Field("NoiseY", &CameraView::NoiseY)
+      .Field("NoiseZ", &CameraView::NoiseZ)
+      .Field("NoiseXAmplitude", &CameraView::NoiseXAmplitude)
+      .Field("NoiseYAmplitude", &CameraView::NoiseYAmplitude)
+      .Field("NoiseZAmplitude", &CameraView::NoiseZAmplitude)
+      .Field("NoiseXFrequency", &CameraView::NoiseXFrequency)
+      .Field("NoiseYFrequency", &CameraView::NoiseYFrequency)
+      .Field("NoiseZFrequency", &CameraView::NoiseZFrequency)
+      .Field("NoiseXTime", &CameraView::NoiseXTime)
+      .Field("NoiseYTime", &CameraView::NoiseYTime)
+      .Field("NoiseZTime", &CameraView::NoiseZTime)
+      .Field("Offset", &CameraView::Offset)
+      .Field("Zoom", &CameraView::Zoom)
+      .Field("DirectionMultiplier", &CameraView::DirectionMultiplier)
+      .Field("UseCollision", &CameraView::UseCollision)
+      .Field("CollisionMask", &CameraView::CollisionMask)
+      .Field("CollisionOffset", &CameraView::CollisionOffset)
+      .Field("DefaultDir", &CameraView::DefaultDir)
+      .Field("CollisionAreaRadius", &CameraView::CollisionAreaRadius)
+      .Field("Initialized", &CameraView::Initialized)
+      .Method("StartNoise", &CameraView::StartNoise)
+      .Method("StopNoise", &CameraView::StopNoise);
+}
+
+void CameraView::Activate(SceneObject& target) {
+  Transform& self = transform();
+  if (!Initialized) {
+    DefaultDir = self.forward();
+    Initialized = true;
+  }
+  Target = &target;
+  const Transform& t = target.transform();
+  Quat q = AlignTargetDirection ? t.rotation() : Quat::Identity();
+  Vec3 p = t.position() + (q * Offset) * Zoom;
+  self.SetPosition(Masked(p, FollowX, FollowY, FollowZ));
+  if (LookAt) {
+    Vec3 l = Masked(t.position() + q * LookAtOffset, LookAtX, LookAtY, LookAtZ);
+    Vec3 dir = l - self.position();
+    // Standing on the look point gives no direction: keep the current one.
+    if (dir.SqrLength() > 0) self.SetRotation(Quat::LookRotation(dir));
+  }
+  IsActiveCam = true;
+}
+
+void CameraView::StartNoise() {
+  UseNoise = true;
+  NoiseXTime = NoiseYTime = NoiseZTime = 0;
+}
+
+void CameraView::StopNoise() { UseNoise = false; }
+
+namespace {
+// One axis of the sway. An axis with no waveform, or with no period set (a template
+// fault that would otherwise turn the camera's position into NaN), keeps its value.
+void SwayAxis(NoiseType type, float& phase, float frequency, float amplitude, float strength, float sdt, float& out) {
+  if (type == NoiseType::None || frequency == 0) return;
+  phase += sdt / frequency;
+  float w = type == NoiseType::Sin ? std::sin(phase) : std::cos(phase);
+  out = w * amplitude * strength;
+}
+}  // namespace
+
+void CameraView::UpdateNoise(float sdt) {
+  if (UseNoise) {
+    SwayAxis(NoiseX, NoiseXTime, NoiseXFrequency, NoiseXAmplitude, NoiseStrength, sdt, CurrentNoisePos.x);
+    SwayAxis(NoiseY, NoiseYTime, NoiseYFrequency, NoiseYAmplitude, NoiseStrength, sdt, CurrentNoisePos.y);
+    SwayAxis(NoiseZ, NoiseZTime, NoiseZFrequency, NoiseZAmplitude, NoiseStrength, sdt, CurrentNoisePos.z);
+  } else {
+    CurrentNoisePos = Lerp(CurrentNoisePos, Vec3::Zero(), sdt);
+  }
+}
+
+Vec3 CameraView::PullIn(Vec3 targetPos, Vec3 desired) {
+  const Transform& self = transform();
+  Vec3 right = self.right() * CollisionAreaRadius;
+  Vec3 forward = self.forward();
+  Physics& physics = world().physics();
+  for (int i = 0; i < kCollisionRays; ++i) {
+    Vec3 side = Quat::AngleAxis(static_cast<float>(i) * kCollisionRayStepDegrees, forward) * right;
+    Vec3 origin = targetPos + CollisionOffset + side;
+    Vec3 toDesired = desired - origin;
+    RaycastHit hit;
+    if (physics.Raycast(origin, toDesired, toDesired.Length(), CollisionMask, hit)) return hit.point;
+  }
+  return desired;
+}
+
+void CameraView::Update() {
+  SceneObject* target = Target.get();
+  if (!IsActiveCam || isChild || !target || !Initialized) return;
+  float sdt = world().time.smoothDeltaTime;
+  UpdateNoise(sdt);
+
+  Transform& self = transform();
+  const Transform& t = target->transform();
+  Vec3 targetPos = t.position();
+  Vec3 p = Masked(targetPos, FollowX, FollowY, FollowZ);
+  Quat r = AlignTargetDirection ? t.rotation() : Quat::LookRotation(DirectionMultiplier);
+  Vec3 desired = p + (r * (Offset + CurrentNoisePos)) * Zoom;
+  if (UseCollision) desired = PullIn(targetPos, desired);
+  self.SetPosition(SmoothFollow ? Lerp(self.position(), desired, sdt * 5 * SmoothFollowSpeed) : desired);
+
+  if (LookAt) {
+    Quat q = AlignTargetDirection ? t.rotation() : Quat::Identity();
+    Vec3 l = Masked(targetPos, LookAtX, LookAtY, LookAtZ) + q * LookAtOffset;
+    Vec3 dir = l - self.position();
+    if (dir.SqrLength() > 0) {
+      Quat look = Quat::LookRotation(dir);
+      self.SetRotation(SmoothLookAt ? Lerp(self.rotation(), look, sdt * 15 * LookAtSpeed) : look);
+    }
+  }
+}
+
+void CameraView::HashState(Hasher& h) const {
+  h.Add(CurrentNoisePos);
+  h.Add(NoiseXTime);
+  h.Add(NoiseYTime);
+  h.Add(NoiseZTime);
+  h.Add(IsActiveCam);
+  h.Add(UseNoise);
+  h.Add(Zoom);
+}
+
+}  // namespace hue

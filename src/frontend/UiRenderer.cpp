@@ -1,0 +1,107 @@
+#include "frontend/UiRenderer.h"
+
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Log.h"
+#include "platform/Mat4.h"
+#include "platform/World.h"
+
+namespace hue {
+
+namespace {
+
+// Vertex colour times the texture (white for plain shapes, coverage in alpha for glyphs).
+const char* kUiShader = R"(
+#ifdef VERTEX
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+#endif
+)";
+
+}  // namespace
+
+UiRenderer::UiRenderer(const GlApi& gl, Log& log) : gl_(gl), mesh_(gl), textures_(gl) {
+  std::string error;
+  program_ = GpuProgram::Build(gl, "UI", kUiShader, error);
+  if (!program_) {
+    log.Error("UI shader: " + error + "; the UI is not drawn");
+    return;
+  }
+  viewProjection_ = gl.GetUniformLocation(program_->id(), "uViewProjection");
+  texture_ = gl.GetUniformLocation(program_->id(), "uTexture");
+}
+
+UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::Draw(World& world, int width, int height) {
+  stats_ = {};
+  if (!program_ || width <= 0 || height <= 0) return;
+  std::vector<Canvas*> canvases = Canvas::ActiveCanvases(world);
+  if (canvases.empty()) return;
+  const Camera* camera = Camera::main(world);
+
+  gl_.Viewport(0, 0, width, height);
+  gl_.UseProgram(program_->id());
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.DepthMask(GL_FALSE);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  if (texture_ >= 0) gl_.Uniform1i(texture_, 0);
+  // Pixels, origin bottom left, to clip space.
+  const Mat4 pixels = Mat4::Translate({-1, -1, 0}) *
+                      Mat4::Scale({2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height), 1});
+
+  for (Canvas* canvas : canvases) {
+    if (canvas->worldSpace() && !camera) continue;
+    list_.Clear();
+    canvas->BuildDrawList(list_, camera);
+    if (list_.indices.empty()) continue;
+    ++stats_.canvases;
+    if (canvas->worldSpace()) {
+      gl_.Enable(GL_DEPTH_TEST);
+      Mat4 vp = camera->projectionMatrix() * camera->worldToCameraMatrix();
+      if (viewProjection_ >= 0) gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, vp.data());
+    } else {
+      gl_.Disable(GL_DEPTH_TEST);
+      if (viewProjection_ >= 0) gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, pixels.data());
+    }
+    vertices_.resize(list_.vertices.size());
+    for (size_t i = 0; i < list_.vertices.size(); ++i) {
+      const UiVertex& v = list_.vertices[i];
+      vertices_[i].position = v.position;
+      vertices_[i].uv = v.uv;
+      vertices_[i].color = v.color;
+    }
+    mesh_.Upload(vertices_, list_.indices, true);
+    for (const UiBatch& b : list_.batches) {
+      if (b.indexCount == 0) continue;
+      gl_.BindTexture(GL_TEXTURE_2D, b.texture ? textures_.Get(b.texture) : textures_.white());
+      mesh_.Draw(static_cast<int>(b.firstIndex), static_cast<int>(b.indexCount));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(b.indexCount / 3);
+    }
+  }
+  textures_.Sweep();
+  gl_.DepthMask(GL_TRUE);
+  gl_.Disable(GL_BLEND);
+  gl_.Enable(GL_DEPTH_TEST);
+}
+
+}  // namespace hue

@@ -1,0 +1,85 @@
+#include "frontend/AudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/AudioSource.h"
+#include "platform/Mixer.h"
+#include "support/TestWorld.h"
+
+namespace hue::test {
+namespace {
+
+// True once the mixer has been pulled past `frames` within two seconds.
+bool PulledPast(const Mixer& m, int64_t frames) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    if (m.framesMixed() > frames) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+int Mentions(const Log& log, const char* word) {
+  int n = 0;
+  for (const auto& l : log.lines) n += l.text.find(word) != std::string::npos;
+  return n;
+}
+
+TEST(AudioDeviceTest, FallsBackToTheDummyDriverAndKeepsPullingTheMix) {
+  // A driver that cannot start stands for a machine with no sound card.
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  TestWorld w;
+  SceneObject& o = w->CreateObject("Hum");
+  auto* s = o.AddComponent<AudioSource>();
+  s->clip = std::make_shared<AudioClip>("hum", std::vector<float>(AudioClip::kSampleRate, 0.25f));
+  s->loop = true;
+  s->Play();
+  w.Step();
+
+  AudioDevice device;
+  std::string error;
+  ASSERT_TRUE(device.Open(Mixer::SharedOf(*w), w->log, error)) << error;
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_TRUE(device.isOpen());
+  EXPECT_TRUE(device.usingDummy()) << device.driver();
+  EXPECT_EQ(Mentions(w->log, "dummy"), 1);
+  const Mixer& mixer = Mixer::Of(*w);
+  EXPECT_TRUE(PulledPast(mixer, 0));
+  EXPECT_EQ(mixer.outputVoices(), 1);
+
+  // Paused (the app went to the background), the device stops pulling; resumed, it goes on.
+  device.SetPaused(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a pull in progress ends
+  const int64_t atPause = mixer.framesMixed();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(mixer.framesMixed(), atPause);
+  device.SetPaused(false);
+  EXPECT_TRUE(PulledPast(mixer, atPause));
+
+  // The world may go first: the device keeps its mixer and plays silence.
+  w.world.reset();
+  const int64_t afterWorld = mixer.framesMixed();
+  EXPECT_TRUE(PulledPast(mixer, afterWorld));
+  EXPECT_EQ(mixer.outputVoices(), 0);
+  device.Close();
+  EXPECT_FALSE(device.isOpen());
+}
+
+TEST(AudioDeviceTest, OpensTheDefaultOutputOrSaysWhyNot) {
+  TestWorld w;
+  AudioDevice device;
+  std::string error;
+  ASSERT_TRUE(device.Open(Mixer::SharedOf(*w), w->log, error)) << error;
+  EXPECT_FALSE(device.driver().empty());
+  // Either a real device is named in the log, or the fallback is explained once.
+  EXPECT_EQ(Mentions(w->log, "audio:"), 1);
+  EXPECT_EQ(Mentions(w->log, "dummy") == 1, device.usingDummy());
+  EXPECT_TRUE(PulledPast(Mixer::Of(*w), 0));
+}
+
+}  // namespace
+}  // namespace hue::test
