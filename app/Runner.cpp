@@ -9,6 +9,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/AppServices.h"
+#include "platform/AssetLoaders.h"
 #include "platform/AssetLibrary.h"
 #include "platform/EmbeddedAssets.h"
 #include "platform/Json.h"
@@ -46,6 +47,7 @@ bool LooksLikeFile(const std::string& scene) {
 int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   RegisterGameTypes();
   AssetLibrary library(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles()) : AssetSource::Folder(o.assetsDir));
+  InstallAssetLoaders(library);
 
   std::shared_ptr<const Template> scene;
   std::string error;

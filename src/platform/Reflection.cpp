@@ -32,7 +32,9 @@ TypeRegistry& TypeRegistry::Global() {
 ComponentType& TypeRegistry::Add(std::unique_ptr<ComponentType> t) {
   for (auto& existing : types_) {
     if (existing->name == t->name) {
-      *existing = std::move(*t);  // registering again replaces, so repeated set-up is harmless
+      // The same type again keeps its entry: parsed templates point into it. Only a
+      // different type under the name (a test's stand-in) replaces it.
+      if (existing->type != t->type) *existing = std::move(*t);
       return *existing;
     }
   }

@@ -8,11 +8,11 @@
 namespace hue {
 
 void RegisterGameTypes() {
+  RegisterPlatformTypes();  // templates are read before any world exists
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
-  (void)r;
 }
 
 }  // namespace hue

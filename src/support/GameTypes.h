@@ -1,6 +1,6 @@
 #pragma once
 
 namespace hue {
-// Registers every game component type with its template fields; safe to call twice.
+// Registers every platform and game component type with its template fields; safe to call twice.
 void RegisterGameTypes();
 }  // namespace hue
