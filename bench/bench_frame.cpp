@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     world = std::min(world, SecondsPerCall([&] { fw.world.Step(kDt); }));
     plain = std::min(plain, SecondsPerCall([&] { PlainStep(v); }));
   }
+  std::printf("world frame %.0f ns, plain loop %.0f ns\n", world * 1e9, plain * 1e9);
   std::printf("RATIO bench_frame %.2f goal <= 4\n", world / plain);
   return 0;
 }

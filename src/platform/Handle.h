@@ -15,23 +15,33 @@ struct Life {
 // Base of everything a handle can point at.
 class Object {
  public:
-  Object() : life_(std::make_shared<Life>()) {}
+  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() { life_->alive = false; }
+  virtual ~Object() {
+    if (life_) life_->alive = false;
+  }
 
-  const std::shared_ptr<Life>& LifeToken() const { return life_; }
-  bool Alive() const { return alive_; }  // a local copy: hot loops skip the shared block
+  // The shared flag handles watch; made on the first handle, so objects nobody
+  // refers to carry none.
+  const std::shared_ptr<Life>& LifeToken() const {
+    if (!life_) {
+      life_ = std::make_shared<Life>();
+      life_->alive = alive_;
+    }
+    return life_;
+  }
+  bool Alive() const { return alive_; }
 
  protected:
   void MarkDead() {
     alive_ = false;
-    life_->alive = false;
+    if (life_) life_->alive = false;
   }
 
  private:
-  std::shared_ptr<Life> life_;
-  bool alive_ = true;
+  bool alive_ = true;  // first: the hot loops read it beside the vtable pointer
+  mutable std::shared_ptr<Life> life_;
 };
 
 template <class T>

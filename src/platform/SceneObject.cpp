@@ -5,7 +5,7 @@
 
 namespace hue {
 
-SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), world_(&world), transform_(*this) {}
+SceneObject::SceneObject(World& world, std::string n) : world_(&world), transform_(*this), name(std::move(n)) {}
 
 SceneObject::~SceneObject() = default;
 

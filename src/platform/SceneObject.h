@@ -70,6 +70,10 @@ class Component : public Object {
 // A node of the scene: name, tag, layer, active flag, transform and components.
 // Owned by its World; destroy it through World::Destroy (takes effect at the end of the frame).
 class SceneObject : public Object {
+  // First, so the transform's hot fields sit next to the object's header.
+  World* world_;
+  Transform transform_;
+
  public:
   SceneObject(World& world, std::string name);
   ~SceneObject() override;
@@ -148,8 +152,6 @@ class SceneObject : public Object {
   void OnHierarchyChanged();
   void RefreshActive(bool parentActive);
 
-  World* world_;
-  Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

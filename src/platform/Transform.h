@@ -85,21 +85,23 @@ class Transform {
   Vec3 ApplyLinear(Vec3 v) const;    // world linear map (rotation and scale) of a local vector
   Vec3 InverseLinear(Vec3 v) const;  // and back
 
+  // What an every-frame move touches comes first, so it shares a cache line with the
+  // object's header.
   SceneObject* owner_;
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   Vec3 localPosition_;
+  mutable bool dirty_ = true;
+  uint64_t version_ = 1;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
 
-  mutable bool dirty_ = true;
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_{1, 1, 1};
   // Columns of the world linear map: the local axes as they lie in the world, scaled.
   // Positions go through it, so a rotated child under a non-uniform scale lands right.
   mutable Vec3 worldAxes_[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  uint64_t version_ = 1;
 
  public:
   static inline uint64_t versionCounter_ = 1;  // shared by all transforms; only ever grows

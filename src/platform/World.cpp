@@ -195,8 +195,6 @@ void World::PhaseEndOfFrame() {
     }
     for (Component* c : comps) {
       c->MarkDead();
-      components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
-      pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
       auto& own = c->owner_->components_;
       auto it = std::find_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; });
       if (it != own.end()) {
@@ -204,6 +202,8 @@ void World::PhaseEndOfFrame() {
         own.erase(it);
       }
     }
+
+    DropDeadComponents();
 
     auto objs = std::move(doomedObjects_);
     doomedObjects_.clear();
@@ -247,9 +247,7 @@ void World::PhaseEndOfFrame() {
       for (auto& c : o->components_) c->MarkDead();
       o->MarkDead();
     }
-    auto dead = [](Component* c) { return !c->Alive(); };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    DropDeadComponents();
     for (SceneObject* o : all) {
       o->transform_.Detach();
       for (Transform* t : o->transform_.children_) t->parent_ = nullptr;
@@ -260,6 +258,18 @@ void World::PhaseEndOfFrame() {
     objects_.erase(gone, objects_.end());
   }
   if (--walking_ == 0) FreeDead();
+}
+
+void World::DropDeadComponents() {
+  auto dead = [](Component* c) { return !c->Alive(); };
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+  // The update walk goes by index over this list: while it runs, dead entries stay
+  // (still in memory until the frame ends) and the walk drops them when done.
+  if (updating_) {
+    compactAfterUpdate_ = true;
+    return;
+  }
+  components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
 }
 
 void World::FreeDead() {
@@ -273,7 +283,6 @@ void World::FreeDead() {
 }
 
 void World::RunPhase(Phase p, float dt) {
-  auto t0 = Clock::now();
   switch (p) {
     case Phase::Input:
       input.BeginFrame(time.frameCount - 1);
@@ -299,7 +308,6 @@ void World::RunPhase(Phase p, float dt) {
     case Phase::Count:
       break;
   }
-  profile_.seconds[static_cast<size_t>(p)] += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 void World::Step(float dt) {
@@ -307,7 +315,14 @@ void World::Step(float dt) {
   g_current = this;
   ++walking_;
   time.Advance(dt);
-  for (int p = 0; p < static_cast<int>(Phase::Count); ++p) RunPhase(static_cast<Phase>(p), dt);
+  // One clock reading per phase boundary: each phase's time is the gap to the next.
+  auto t0 = Clock::now();
+  for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
+    RunPhase(static_cast<Phase>(p), dt);
+    auto t1 = Clock::now();
+    profile_.seconds[static_cast<size_t>(p)] += std::chrono::duration<double>(t1 - t0).count();
+    t0 = t1;
+  }
   ++profile_.frames;
   if (--walking_ == 0) FreeDead();
   g_current = outer;
@@ -333,11 +348,19 @@ void World::PhaseStart() {
 }
 
 void World::PhaseUpdate() {
-  // A copy: components added now wait for their Start, and one taken down at once
-  // (DestroyNow) stays in memory, marked dead, until the frame ends.
-  updateScratch_.assign(components_.begin(), components_.end());
-  for (Component* c : updateScratch_)
+  // By index over the count at the start: components added now wait for their Start,
+  // and entries are only dropped after the walk (DropDeadComponents).
+  updating_ = true;
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
     if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->ownerActive_) c->Update();
+  }
+  updating_ = false;
+  if (compactAfterUpdate_) {
+    compactAfterUpdate_ = false;
+    DropDeadComponents();
+  }
 }
 
 std::vector<SceneObject*> World::AllObjects() const {

@@ -126,6 +126,7 @@ class World {
   void RunPhase(Phase p, float dt);
   void PhaseStart();
   void PhaseUpdate();
+  void DropDeadComponents();
   void PhaseEndOfFrame();
   void MarkDestroying(SceneObject& obj);
   void FreeDead();
@@ -133,7 +134,8 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> updateScratch_;  // the update walk's copy, kept to reuse its storage
+  bool updating_ = false;            // the update walk is running
+  bool compactAfterUpdate_ = false;  // components died during it
   std::vector<SceneObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
   // What dies during a frame (or a flush) is freed after it, so the walks in progress
