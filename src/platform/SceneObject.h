@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/ObjectPool.h"
 #include "platform/Transform.h"
 
 namespace hue {
@@ -25,6 +26,8 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override = default;
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
 
   SceneObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -77,6 +80,8 @@ class SceneObject : public Object {
  public:
   SceneObject(World& world, std::string name);
   ~SceneObject() override;
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
