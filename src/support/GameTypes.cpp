@@ -4,6 +4,7 @@
 #include "camera/CameraView.h"
 #include "flow/GameManager.h"
 #include "platform/Reflection.h"
+#include "player/Player.h"
 
 namespace hue {
 
@@ -13,6 +14,7 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
+  r.Register<Player>("Player");
 }
 
 }  // namespace hue

@@ -1,0 +1,121 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Reflection.h"
+#include "platform/Statics.h"
+#include "player/Shooter.h"
+
+namespace hue {
+
+class Ally;
+class Animator;
+class AudioSource;
+class Camera;
+class CameraView;
+class LineRenderer;
+class Material;
+class ParticleEmitter;
+class Renderer;
+
+// The painter: the runner the user controls, who carries the spray gun and leads the
+// crowd. There is one, reached as Player::Main.
+class Player : public Component {
+ public:
+  Player();
+  ~Player() override;
+
+  // From the scene template.
+  Handle<AudioSource> SpraySound;  // looping; its volume eases toward the gun's state
+  Handle<Camera> Cam;              // turns the pointer into viewport coordinates
+  Handle<CameraView> OnGameCameraView;
+  Color SprayColor = Color::Clear();
+  float SprayPower = 3;
+  // The gun's material; on first use the gun's renderers get a copy of it that this
+  // runner owns, so recolouring the gun never recolours the shared asset.
+  std::shared_ptr<Material> GunMaterial;
+  Handle<SceneObject> ShootTargetBall;  // marker on the ground at the aim point
+  Handle<SceneObject> ShootPoint;       // the nozzle: arcs start here
+  Handle<SceneObject> ShootColliders;   // parent of the "SprayCol" hit volumes
+  Handle<SceneObject> Gun;
+  Handle<LineRenderer> ShootLine;
+  Handle<ParticleEmitter> SprayParticle;
+  Handle<ParticleEmitter> SprayCollisionParticle;
+  float MoveSpeed = 0;  // world units per second
+
+  bool Attacking = false;                     // the finish is reached: the war is on
+  hue::ShootData ShootData{Vec3::Zero(), 0};  // the aim arc under world gravity
+
+  static inline StaticHandle<Player> Main;
+
+  std::vector<Handle<Ally>> Allys;  // the crowd, in formation order
+  std::vector<Vec3> AllyPos;        // formation slots, parallel to Allys
+
+  // One-time set-up, called once by the level controller when it is created.
+  void Init();
+  // Back to the idle runner at the origin, before every level.
+  void Restart();
+  // Applies SprayColor to the spray and the gun.
+  void SetSprayColor();
+  // The pointer is over a UI element that takes pointer hits.
+  static bool IsClickingUI();
+
+  // The aim offset kept in reach: sideways within the road, ahead between minAhead and 18.
+  static Vec3 ClampShootTarget(Vec3 target, float minAhead);
+  static constexpr float kAimSideLimit = 5.5f;
+  static constexpr float kAimFarLimit = 18;
+  static constexpr float kAimNearAtSetUp = 3;
+  static constexpr int kShootLinePoints = 31;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void HashState(Hasher& h) const override;
+
+  // Run-time state, read-only outside.
+  bool holdingMouse() const { return HoldingMouse; }
+  bool isPlaying() const { return IsPlaying; }
+  bool winner() const { return Winner; }
+  bool castleLifting() const { return CastleLifting; }
+  float roadWidth() const { return RoadWidth; }
+  Vec3 shootTarget() const { return ShootTarget; }
+  float currentZoom() const { return CurrentZoom; }
+  float defaultMoveSpeed() const { return DefaultMoveSpeed; }
+  float targetSprayVolume() const { return TargetSprayVolume; }
+
+  static void Reflect(TypeBuilder<Player>& t);
+
+ private:
+  friend struct PlayerProbe;  // tests drive the private steps through it
+
+  // Shows or hides the gun with its spray, marker, nozzle and hit volumes.
+  void ToggleShowGun(bool Show);
+  // Draws the aim arc from ShootData and strings the hit volumes along it.
+  void DrawShootLine();
+  void SetTrigger(const char* trigger);
+  Animator* RunnerAnimator();
+  // Gives the gun's renderers this runner's own copy of GunMaterial.
+  void TakeGunMaterial();
+
+  bool HoldingMouse = false;
+  bool IsPlaying = false;
+  bool Winner = false;
+  bool CastleLifting = false;
+  float RoadWidth = 6.5f;
+  Vec3 MouseStartPos;
+  Vec3 ShootStartPos;
+  Vec3 ShootTarget;  // aim offset from the runner: x sideways, z ahead, y 0
+  Handle<SceneObject> CastleEntrance;
+  Handle<SceneObject> WarStandPos;
+  Handle<SceneObject> CastlePos;
+  float CurrentZoom = 1;
+  float DefaultMoveSpeed = 3;
+  float TargetSprayVolume = 0;
+
+  std::shared_ptr<Material> ownGunMaterial_;  // the copy GunMaterial points at once taken
+  std::vector<Handle<Renderer>> gunRenderers_;
+  Handle<Animator> animator_;
+};
+
+}  // namespace hue
