@@ -9,8 +9,8 @@
 
 #include "platform/Analytics.h"
 #include "platform/AppServices.h"
-#include "platform/AssetLoaders.h"
 #include "platform/AssetLibrary.h"
+#include "platform/AssetLoaders.h"
 #include "platform/EmbeddedAssets.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
