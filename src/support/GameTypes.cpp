@@ -2,6 +2,8 @@
 
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
 #include "flow/GameManager.h"
 #include "platform/Reflection.h"
 #include "player/Player.h"
@@ -14,6 +16,8 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
+  r.Register<SprayCombiner>("SprayCombiner");
+  r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/PropertyBlock.h"
+#include "platform/Reflection.h"
+
+namespace hue {
+
+class Camera;
+class ParticleEmitter;
+class PipePart;
+class UIRect;
+enum class MultiplierType : int32_t;
+
+// The pre-run puzzle: multiplier pieces are dragged into a row of on-screen slots, and
+// the pieces in the slots, applied left to right to 1, give CurrentOutput, the strength
+// of the coming run's spray.
+class SprayCombiner : public Component {
+ public:
+  // Shows the puzzle: all projections and the pick ray go through it.
+  Handle<Camera> Cam;
+  int CurrentOutput = 1;
+  // The slots in slot order, on a screen-space canvas; the first slot's first child marks
+  // the slot's size.
+  std::vector<Handle<UIRect>> Grids;
+  Handle<ParticleEmitter> SprayPrefFX;  // previews the spray the output gives
+  Color MultiplyColor;
+  Color DivideColor;
+  Color AddColor;
+  Color SubstractColor;
+  // The piece in each slot, or none; one entry per slot from Init on.
+  std::vector<Handle<PipePart>> GridStatus;
+
+  // Once, when the level controller is created.
+  void Init();
+  // After a level build: colours the new pieces, empties the slots, recomputes the output.
+  void Restart();
+  // The continue control: starts the run once every piece is placed or every slot is full.
+  void OnNextButtonClicked();
+  // What the continue control asks: no piece is left over while a slot is still free.
+  bool CanContinue() const;
+
+  void Update() override;
+  void HashState(Hasher& h) const override;
+
+  // The piece being dragged, or null.
+  PipePart* selectedPart() const;
+
+  static void Reflect(TypeBuilder<SprayCombiner>& t);
+
+ private:
+  // Keeps the pieces matched to the apparent size of the slots on any screen.
+  void RefreshCanvasScaling();
+  // The screen position of the nearest free slot within the snap radius of `pos`, or
+  // (-1, -1, -1); remembers its index in CurrentSnapGrid.
+  Vec3 GetNearestGrid(Vec3 pos);
+  void CalculateOutput();
+  // A slot's pixel position (depth 0), and the direction Cam sees it in.
+  Vec3 SlotScreenPoint(const UIRect& slot) const;
+  Vec3 SlotViewDirection(const UIRect& slot) const;
+  Color ColorOf(MultiplierType type) const;
+  // The pieces of the puzzle in creation order; those going at the end of the frame are left out.
+  std::vector<PipePart*> ActivePieces() const;
+
+  bool MouseSnap = false;
+  ObjectHandle SelectedPart;
+  std::vector<Vec3> GridPos;
+  PropertyBlock b;
+  int CurrentSnapGrid = -1;
+};
+
+}  // namespace hue
