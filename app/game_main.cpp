@@ -1,22 +1,28 @@
 // The game in a window: SDL2 + OpenGL. `--screenshot FILE --frames N` renders N frames
-// at a fixed dt off screen, writes the last one as a PNG and exits.
+// at a fixed dt off screen, writes the last one as a PNG and exits; `--input FILE`
+// plays a pointer script into it, as the headless runner does.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
-#include "DemoScene.h"
 #include "frontend/GameLoop.h"
 #include "platform/Analytics.h"
 #include "platform/AppServices.h"
 #include "platform/AssetLibrary.h"
+#include "platform/AssetLoaders.h"
 #include "platform/EmbeddedAssets.h"
+#include "platform/Input.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Template.h"
 #include "platform/World.h"
+#include "support/GameTypes.h"
 
 int main(int argc, char** argv) {
   hue::WindowSettings window;
-  std::string screenshot, assetsDir, saveDir;
+  std::string screenshot, assetsDir, saveDir, input, scene = "scenes/demo";
   int frames = 1;
   float dt = hue::GameLoop::kFixedDt;
   uint64_t seed = 1;
@@ -27,6 +33,9 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames, "Frames to render for --screenshot")->check(CLI::Range(1, 1000000));
   cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(CLI::Range(1e-4, 1.0));
   cli.add_option("--seed", seed, "Random seed");
+  cli.add_option("--scene", scene, "Scene template to open");
+  cli.add_option("--input", input, "Scripted pointer and key input (JSON), as for hue_headless")
+      ->check(CLI::ExistingFile);
   cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
@@ -35,8 +44,30 @@ int main(int argc, char** argv) {
   const bool capture = !screenshot.empty();
   window.offscreen = capture;
 
+  hue::RegisterGameTypes();
   hue::AssetLibrary library(assetsDir.empty() ? hue::AssetSource::Embedded(hue::EmbeddedFiles())
                                               : hue::AssetSource::Folder(assetsDir));
+  hue::InstallAssetLoaders(library);
+  std::string error;
+  std::shared_ptr<const hue::Template> sceneTemplate = library.LoadTemplate(scene, error);
+  if (!sceneTemplate) {
+    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+    return 1;
+  }
+  hue::InputScript script;
+  if (!input.empty()) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "hue_game: cannot read input script %s\n", input.c_str());
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (std::string e = script.Parse(text.str()); !e.empty()) {
+      std::fprintf(stderr, "hue_game: %s: %s\n", input.c_str(), e.c_str());
+      return 1;
+    }
+  }
   // Captures keep no saved state and open nothing, so the same command gives the same picture.
   std::unique_ptr<hue::KeyValueStore> store;
   std::unique_ptr<hue::Analytics> analytics;
@@ -61,15 +92,25 @@ int main(int argc, char** argv) {
   world.log.echo = true;
   world.screen.width = window.width;
   world.screen.height = window.height;
+  world.input.SetScript(std::move(script));
 
   hue::GameLoop loop(world, &library.source());
-  std::string error;
   if (!loop.Open(window, error)) {
     std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
                  error.c_str());
     return 2;
   }
-  hue::BuildDemoScene(world);
+  // The scene's creation handlers see the real drawable size (larger on high-DPI screens).
+  int drawableW = 0, drawableH = 0;
+  loop.window().DrawableSize(drawableW, drawableH);
+  if (drawableW > 0 && drawableH > 0) {
+    world.screen.width = drawableW;
+    world.screen.height = drawableH;
+  }
+  if (!hue::Instantiate(world, *sceneTemplate, nullptr, &error)) {
+    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+    return 1;
+  }
 
   if (!capture) {
     loop.Run();

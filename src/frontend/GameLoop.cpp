@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/Mixer.h"
 #include "platform/World.h"
 
 namespace hue {
@@ -9,33 +10,60 @@ namespace hue {
 GameLoop::GameLoop(World& world, const AssetSource* shaders) : world_(world), shaders_(shaders) {}
 
 GameLoop::~GameLoop() {
+  audio_.Close();
   // GL objects go before their context.
   target_.reset();
+  overlay_.reset();
+  ui_.reset();
   renderer_.reset();
   window_.Close();
 }
 
 bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
+  audio_.Close();
   target_.reset();
+  overlay_.reset();
+  ui_.reset();
   renderer_.reset();
   if (!window_.Open(settings, error)) return false;
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
+  ui_ = std::make_unique<UiRenderer>(window_.gl(), world_.log);
+  overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
   world_.log.Info("window: " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + " on " +
                   window_.videoDriver() + ", " + reinterpret_cast<const char*>(window_.gl().GetString(GL_RENDERER)));
+  // Captures stay silent, so the same command gives the same run on any machine.
+  if (!settings.offscreen) {
+    std::string e;
+    if (!audio_.Open(Mixer::SharedOf(world_), world_.log, e)) world_.log.Warning("audio: " + e);
+  }
+  hasPicture_ = false;
+  lastDt_ = kFixedDt;
+  framesDrawn_ = framesPlayed_ = 0;
   return true;
 }
 
 bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   running_ = window_.PumpEvents(world_.input);
-  drawn_ = false;
+  SuspendState& suspend = window_.suspend();
+  const SuspendState::Frame frame = suspend.NextFrame();
+  const bool silent = frame != SuspendState::Frame::Play;
+  if (audio_.paused() != silent) audio_.SetPaused(silent);
+  if (frame == SuspendState::Frame::Idle) return true;
+
   int w = 0, h = 0;
   window_.DrawableSize(w, h);
   if (w > 0 && h > 0) {
     world_.screen.width = w;
     world_.screen.height = h;
   }
-  world_.Step(dt);
-  if (world_.app().quitRequested()) running_ = false;
+  if (frame == SuspendState::Frame::Play) {
+    // Back from a suspension, the time measured was the time away: play on at the old pace.
+    if (suspend.resumed()) dt = lastDt_;
+    world_.Step(dt);
+    lastDt_ = dt;
+    ++framesPlayed_;
+    if (world_.app().quitRequested()) running_ = false;
+  }
   if (w <= 0 || h <= 0) return true;  // minimised: nothing to draw
   if (offscreen) {
     if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
@@ -44,18 +72,22 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
     OffscreenTarget::Unbind(window_.gl());
   }
   renderer_->Render(world_, w, h);
-  drawn_ = true;
+  ui_->Draw(world_, w, h);
+  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
+  hasPicture_ = offscreen;
+  ++framesDrawn_;
   return true;
 }
 
 bool GameLoop::Frame(float dt) {
   std::string error;
   if (!renderer_) return false;
+  const int64_t drawn = framesDrawn_;
   if (!Step(dt, false, error)) {
     world_.log.Error("frame not drawn: " + error);
     return false;
   }
-  window_.Present();
+  if (framesDrawn_ != drawn) window_.Present();
   return running_;
 }
 
@@ -64,6 +96,8 @@ void GameLoop::Run() {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   float dt = kFixedDt;
   while (Frame(dt)) {
+    // Suspended: sleep until something happens instead of spinning.
+    if (suspended()) SDL_WaitEventTimeout(nullptr, 250);
     Uint64 now = SDL_GetPerformanceCounter();
     dt = static_cast<float>(static_cast<double>(now - last) / freq);
     last = now;
@@ -86,10 +120,11 @@ bool GameLoop::Capture(int frames, float dt, Screenshot& out, std::string& error
       return false;
     }
   }
-  if (!drawn_) {
+  if (!hasPicture_ || !target_) {
     error = "the drawable has no size";
     return false;
   }
+  target_->Bind(target_->width(), target_->height(), error);
   out = Screenshot::Capture(window_.gl(), target_->width(), target_->height());
   OffscreenTarget::Unbind(window_.gl());
   return true;

@@ -1,13 +1,20 @@
 #pragma once
 // Runs a world in the window: each frame pumps the events into the world's input,
-// sets World::screen to the drawable size, steps the world and draws it.
+// sets World::screen to the drawable size, steps the world and draws it, the scene
+// first and the UI on top; the world's mixer plays through the audio device. While
+// the game is suspended (focus lost, minimised, in the background) no game time
+// passes and the audio pauses: one frame shows the pause overlay, then nothing is
+// drawn until the game is back, where it goes on from the frame it stopped at.
 #include <memory>
 #include <string>
 
+#include "frontend/AudioDevice.h"
 #include "frontend/GameWindow.h"
 #include "frontend/OffscreenTarget.h"
+#include "frontend/PauseOverlay.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/Screenshot.h"
+#include "frontend/UiRenderer.h"
 
 namespace hue {
 
@@ -25,17 +32,27 @@ class GameLoop {
   GameLoop(World& world, const AssetSource* shaders);
   ~GameLoop();
 
+  // Opens the window; a window on screen (not `offscreen`) also opens the audio output.
   bool Open(const WindowSettings& settings, std::string& error);
 
   // One frame of `dt` seconds; false once the window was closed or the game asked to quit.
+  // The first frame after a suspension plays the dt of the last frame before it.
   bool Frame(float dt);
   // Frames with the time from SDL's clock until the window closes or the game quits.
   void Run();
-  // `frames` frames at a fixed dt drawn off screen; the last one comes back in `out`.
+  // `frames` frames at a fixed dt drawn off screen; the last picture comes back in
+  // `out` (while suspended, the pause overlay drawn when the suspension began).
   bool Capture(int frames, float dt, Screenshot& out, std::string& error);
 
   GameWindow& window() { return window_; }
   SceneRenderer* renderer() { return renderer_.get(); }
+  UiRenderer* ui() { return ui_.get(); }
+  PauseOverlay* overlay() { return overlay_.get(); }
+  AudioDevice& audio() { return audio_; }
+  bool suspended() { return window_.suspend().suspended(); }
+  // Frames that drew something, and frames that stepped the world, since Open.
+  int64_t framesDrawn() const { return framesDrawn_; }
+  int64_t framesPlayed() const { return framesPlayed_; }
 
  private:
   // One frame; false when it could not be drawn. `running_` says whether to go on.
@@ -45,9 +62,14 @@ class GameLoop {
   const AssetSource* shaders_;
   GameWindow window_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<PauseOverlay> overlay_;
   std::unique_ptr<OffscreenTarget> target_;
+  AudioDevice audio_;
   bool running_ = true;
-  bool drawn_ = false;  // the last Step drew a frame
+  bool hasPicture_ = false;  // the off-screen target holds a drawn frame
+  float lastDt_ = kFixedDt;  // of the last frame played
+  int64_t framesDrawn_ = 0, framesPlayed_ = 0;
 };
 
 }  // namespace hue

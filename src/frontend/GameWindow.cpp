@@ -93,6 +93,7 @@ bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std
   }
   SDL_GL_SetSwapInterval(settings.vsync && !settings.offscreen ? 1 : 0);
   mouseDown_ = fingerDown_ = false;
+  suspend_ = SuspendState{};
   return true;
 }
 
@@ -134,7 +135,32 @@ bool GameWindow::HandleEvent(const SDL_Event& e, Input& input) {
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
-      return e.window.event != SDL_WINDOWEVENT_CLOSE;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Suspend(SuspendState::Event::FocusLost, input);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Suspend(SuspendState::Event::FocusGained, input);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Suspend(SuspendState::Event::Minimised, input);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:  // straight from the taskbar to full size
+          Suspend(SuspendState::Event::Restored, input);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      Suspend(SuspendState::Event::WillEnterBackground, input);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      Suspend(SuspendState::Event::DidEnterForeground, input);
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
       mouseDown_ = true;
@@ -182,6 +208,14 @@ bool GameWindow::HandleEvent(const SDL_Event& e, Input& input) {
       break;
   }
   return true;
+}
+
+void GameWindow::Suspend(SuspendState::Event e, Input& input) {
+  if (!suspend_.Feed(e) || !suspend_.suspended()) return;
+  // The gesture in progress ends here: its release may never come (the finger lifts
+  // while another app has the screen), and a stuck pointer would block every later one.
+  if (mouseDown_ || fingerDown_) input.ReleasePointer();
+  mouseDown_ = fingerDown_ = false;
 }
 
 void GameWindow::Present() {

@@ -2,10 +2,12 @@
 // The SDL2 window with its OpenGL 3.3 core context, and the events it turns into the
 // world's input: the one pointer (left mouse button or the first finger, never both
 // for one gesture), in drawable pixels with the origin at the bottom left, and keys.
+// Focus, minimise and background events go to its suspend state.
 #include <cstdint>
 #include <string>
 
 #include "frontend/GlApi.h"
+#include "frontend/SuspendState.h"
 #include "platform/Math.h"
 
 struct SDL_Window;
@@ -54,8 +56,11 @@ class GameWindow {
   // Window coordinates (origin top left) to drawable pixels (origin bottom left).
   Vec2 ToDrawable(float windowX, float windowY) const;
 
+  SuspendState& suspend() { return suspend_; }
+
  private:
   bool TryOpen(const WindowSettings& settings, const char* driver, std::string& error);
+  void Suspend(SuspendState::Event e, Input& input);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
@@ -65,6 +70,7 @@ class GameWindow {
   bool mouseDown_ = false;
   bool fingerDown_ = false;
   int64_t finger_ = 0;
+  SuspendState suspend_;
 };
 
 }  // namespace hue

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
+#include "platform/ProceduralPose.h"
 #include "platform/SkinnedMeshRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/World.h"
@@ -45,7 +46,7 @@ SceneRenderer::SceneRenderer(const GlApi& gl, const AssetSource* shaders, Log& l
 SceneRenderer::~SceneRenderer() = default;
 
 Mat4 SceneRenderer::WorldMatrix(const Transform& t) {
-  Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  Mat4 local = ProceduralPose::DrawnLocalMatrix(t);
   return t.parent() ? WorldMatrix(*t.parent()) * local : local;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/SphereCollider.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
+#include "platform/TextSetter.h"
 #include "platform/UIRect.h"
 
 namespace hue {
@@ -37,6 +38,7 @@ void RegisterPlatformTypes() {
   TypeRegistry::Global().Register<Image>("Image");
   TypeRegistry::Global().Register<Text>("Text");
   TypeRegistry::Global().Register<Button>("Button");
+  TypeRegistry::Global().Register<TextSetter>("TextSetter");
   TypeRegistry::Global().Register<Animator>("Animator");
   TypeRegistry::Global().Register<AimRig>("AimRig");
   TypeRegistry::Global().Register<AudioSource>("AudioSource");

@@ -86,6 +86,43 @@ TEST(GameExecutable, WritesTheDemoFrameWithNoDisplay) {
   fs::remove_all(a.parent_path());
 }
 
+TEST(GameExecutable, AScriptedClickOnTheButtonChangesTheLabelAndNothingElse) {
+  const fs::path plain = TempFile("plain.png"), clicked = TempFile("clicked.png"), script = TempFile("click.json");
+  // The button sits centred 160 units up from the bottom, 560 x 180 units on a 1080-wide
+  // canvas: at 540 x 960 its middle is (270, 125).
+  std::ofstream(script) << R"({"events": [{"frame": 4, "pointer": "down", "x": 270, "y": 125},
+                                           {"frame": 5, "pointer": "up"}]})";
+  const std::string args = " --frames 10 --width 540 --height 960";
+  std::string out;
+  ASSERT_EQ(RunGame("--screenshot '" + plain.string() + "'" + args, out), 0) << out;
+  ASSERT_EQ(RunGame("--screenshot '" + clicked.string() + "' --input '" + script.string() + "'" + args, out), 0) << out;
+  Png a(plain), b(clicked);
+  ASSERT_TRUE(a.ok() && b.ok());
+  ASSERT_EQ(a.w, b.w);
+  ASSERT_EQ(a.h, b.h);
+  // The label fills the panel at the top: 880 x 200 units, 60 below the top edge.
+  const int x0 = 50, x1 = 490, y0 = 830, y1 = 930;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      Color p = a.At(x, y), q = b.At(x, y);
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      (x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 200) << "the label's new text must show";
+  EXPECT_EQ(outside, 0) << "a click changes the label only";
+  fs::remove_all(plain.parent_path());
+}
+
+TEST(GameExecutable, ABrokenInputScriptIsNamed) {
+  const fs::path script = TempFile("broken.json");
+  std::ofstream(script) << R"({"events": [{"frame": "soon"}]})";
+  std::string out;
+  EXPECT_EQ(RunGame("--screenshot x.png --input '" + script.string() + "'", out), 1);
+  EXPECT_NE(out.find(script.string()), std::string::npos) << out;
+  fs::remove_all(script.parent_path());
+}
+
 TEST(GameExecutable, WithNoDisplayPointsToTheHeadlessRunner) {
   std::string out;
   int code = RunGame("", out);

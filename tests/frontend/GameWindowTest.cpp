@@ -103,6 +103,129 @@ TEST_F(FrontendTest, OnePointerFromMouseOrFirstFingerInDrawablePixels) {
   }
 }
 
+TEST_F(FrontendTest, ATouchAndTheMouseEventsMadeFromItAreOneGesture) {
+  // SDL is told to make no mouse events from touches (and no touches from the mouse)...
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_TOUCH_MOUSE_EVENTS), "0");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_MOUSE_TOUCH_EVENTS), "0");
+  // ...and where a platform makes them anyway, they carry SDL_TOUCH_MOUSEID and are dropped,
+  // whichever of the pair comes first.
+  const Uint32 touch = SDL_TOUCH_MOUSEID;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<SDL_Event>> frames;
+    Vec2 pressedAt, releasedAt;
+  };
+  const std::vector<Case> cases = {
+      {"a touch, its twins after it",
+       {{Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), Mouse(SDL_MOUSEMOTION, 60, 50, touch),
+         Mouse(SDL_MOUSEBUTTONDOWN, 60, 50, touch)},
+        {Finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f), Mouse(SDL_MOUSEMOTION, 30, 100, touch)},
+        {Finger(SDL_FINGERUP, 3, 0.25f, 0.5f), Mouse(SDL_MOUSEBUTTONUP, 30, 100, touch)}},
+       {kWidth * 0.5f, kHeight * 0.75f},
+       {kWidth * 0.25f, kHeight * 0.5f}},
+      {"a touch, its twins before it",
+       {{Mouse(SDL_MOUSEMOTION, 60, 50, touch), Mouse(SDL_MOUSEBUTTONDOWN, 60, 50, touch),
+         Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f)},
+        {Mouse(SDL_MOUSEMOTION, 30, 100, touch), Finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f)},
+        {Mouse(SDL_MOUSEBUTTONUP, 30, 100, touch), Finger(SDL_FINGERUP, 3, 0.25f, 0.5f)}},
+       {kWidth * 0.5f, kHeight * 0.75f},
+       {kWidth * 0.25f, kHeight * 0.5f}},
+      {"a touch and its twins while the mouse holds the pointer",
+       {{Mouse(SDL_MOUSEBUTTONDOWN, 10, 20)},
+        {Mouse(SDL_MOUSEBUTTONDOWN, 90, 150, touch), Finger(SDL_FINGERDOWN, 3, 0.75f, 0.75f)},
+        {Mouse(SDL_MOUSEBUTTONUP, 90, 150, touch), Finger(SDL_FINGERUP, 3, 0.75f, 0.75f)},
+        {Mouse(SDL_MOUSEBUTTONUP, 12, 24)}},
+       {10, kHeight - 20},
+       {12, kHeight - 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tw.Reset();
+    loop.reset();
+    SetUp();
+    int downs = 0, ups = 0;
+    for (size_t f = 0; f < c.frames.size(); ++f) {
+      for (const SDL_Event& e : c.frames[f]) EXPECT_TRUE(loop->window().HandleEvent(e, tw->input));
+      tw->input.BeginFrame(static_cast<int64_t>(f));
+      const Vec2 p = tw->input.current().pointerPosition;
+      if (tw->input.PointerDown()) {
+        ++downs;
+        EXPECT_FLOAT_EQ(p.x, c.pressedAt.x);
+        EXPECT_FLOAT_EQ(p.y, c.pressedAt.y);
+      }
+      if (tw->input.PointerUp()) {
+        ++ups;
+        EXPECT_FLOAT_EQ(p.x, c.releasedAt.x);
+        EXPECT_FLOAT_EQ(p.y, c.releasedAt.y);
+        EXPECT_EQ(f + 1, c.frames.size()) << "released early";
+      }
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+  }
+}
+
+SDL_Event WindowEvent(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  return e;
+}
+
+SDL_Event AppEvent(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+TEST_F(FrontendTest, FocusMinimiseAndBackgroundEventsSuspendTheGame) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    bool suspended;
+  };
+  const std::vector<Case> cases = {
+      {"focus lost", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, true},
+      {"focus back", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, false},
+      {"minimised", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, true},
+      {"restored", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)}, false},
+      {"maximised from the taskbar",
+       {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_MAXIMIZED)},
+       false},
+      {"to the background", {AppEvent(SDL_APP_WILLENTERBACKGROUND)}, true},
+      {"back to the foreground", {AppEvent(SDL_APP_WILLENTERBACKGROUND), AppEvent(SDL_APP_DIDENTERFOREGROUND)}, false},
+      {"moved and resized windows play on",
+       {WindowEvent(SDL_WINDOWEVENT_MOVED), WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tw.Reset();
+    loop.reset();
+    SetUp();
+    for (const SDL_Event& e : c.events) EXPECT_TRUE(loop->window().HandleEvent(e, tw->input));
+    EXPECT_EQ(loop->window().suspend().suspended(), c.suspended);
+  }
+}
+
+TEST_F(FrontendTest, ASuspensionEndsTheGestureInProgress) {
+  GameWindow& w = loop->window();
+  EXPECT_TRUE(w.HandleEvent(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), tw->input));
+  tw->input.BeginFrame(0);
+  EXPECT_TRUE(tw->input.PointerDown());
+  // The finger lifts while another app has the screen: its release never comes.
+  EXPECT_TRUE(w.HandleEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND), tw->input));
+  tw->input.BeginFrame(1);
+  EXPECT_TRUE(tw->input.PointerUp());
+  EXPECT_FLOAT_EQ(tw->input.current().pointerPosition.x, kWidth * 0.5f);
+  EXPECT_TRUE(w.HandleEvent(AppEvent(SDL_APP_DIDENTERFOREGROUND), tw->input));
+  // A new touch is the pointer again.
+  EXPECT_TRUE(w.HandleEvent(Finger(SDL_FINGERDOWN, 6, 0.25f, 0.25f), tw->input));
+  tw->input.BeginFrame(2);
+  EXPECT_TRUE(tw->input.PointerDown());
+  EXPECT_FLOAT_EQ(tw->input.current().pointerPosition.x, kWidth * 0.25f);
+}
+
 TEST_F(FrontendTest, KeysAndClose) {
   GameWindow& w = loop->window();
   EXPECT_TRUE(w.HandleEvent(KeyPress(SDLK_c), tw->input));

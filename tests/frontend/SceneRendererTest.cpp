@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "FrontendFixture.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
 #include "platform/Layers.h"
 #include "platform/LineRenderer.h"
 #include "platform/ParticleEmitter.h"
@@ -141,6 +143,30 @@ TEST_F(FrontendTest, BrokenMeshIsSkippedNotCrashed) {
   for (const Log::Line& line : tw->log.lines)
     if (line.level == LogLevel::Error && line.text.find("\"Bad\"") != std::string::npos) ++said;
   EXPECT_EQ(said, 1);
+}
+
+TEST_F(FrontendTest, AnimatedObjectsAreDrawnInTheirPoseOnly) {
+  Camera& cam = AddCamera({0, 1, -8}, {0, 0, 0});
+  std::string error;
+  auto controller = AnimatorController::Load(source, "runner", error);
+  ASSERT_TRUE(controller) << error;
+  // A tall figure standing on its feet (the pose turns it about its origin).
+  SceneObject& figure = tw->CreateObject("Figure");
+  auto* animator = figure.AddComponent<Animator>();
+  animator->controller = controller;
+  MeshRenderer& body = AddBox({0, 1, 0}, {0.5f, 2, 0.5f}, Colored("Unlit", {0.9f, 0.1f, 0.1f}));
+  body.transform().SetParent(&figure.transform(), false);
+  const Vec3 head{0, 1.8f, -0.25f};
+  Screenshot standing = Shoot(2);
+  EXPECT_FALSE(Near(PixelAt(standing, cam, head), kSky)) << Str(PixelAt(standing, cam, head));
+
+  // Fallen, the drawn figure lies down while the simulated one stands where it was.
+  animator->SetTrigger("JumpDead");
+  Screenshot fallen = Shoot(150);
+  EXPECT_EQ(animator->stateName(), "JumpDead");
+  EXPECT_TRUE(Near(PixelAt(fallen, cam, head), kSky)) << Str(PixelAt(fallen, cam, head));
+  EXPECT_EQ(figure.transform().localRotation(), Quat::Identity());
+  EXPECT_EQ(body.transform().position(), (Vec3{0, 1, 0}));
 }
 
 TEST_F(FrontendTest, SpritesLinesAndParticlesShow) {
