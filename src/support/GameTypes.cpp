@@ -5,6 +5,8 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/GameManager.h"
+#include "painting/PaintManager.h"
+#include "painting/Paintable.h"
 #include "platform/Reflection.h"
 #include "player/Player.h"
 
@@ -16,6 +18,8 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
+  r.Register<Paintable>("Paintable");
+  r.Register<PaintManager>("PaintManager");
   r.Register<SprayCombiner>("SprayCombiner");
   r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");

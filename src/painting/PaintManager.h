@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/CommandBuffer.h"
+#include "platform/Component.h"
+#include "platform/Material.h"
+#include "platform/PaintDevice.h"
+#include "platform/Reflection.h"
+#include "platform/Sequence.h"
+#include "platform/Shader.h"
+#include "platform/Statics.h"
+
+namespace hue {
+
+class Paintable;
+
+// The scene's one painting service. A brush stroke draws the surface's own mesh flat
+// in its UV space into the surface's mask with the paint shader, copies the mask into
+// the support texture and copies it again through the island-extension shader into the
+// texture the surface shows. The manager owns the two materials, one reused command
+// buffer and the paint device that runs it.
+class PaintManager : public Component {
+ public:
+  // The paint shader (brush and UV-island passes) and the island-extension shader;
+  // templates may name others, these are the game's own kernels.
+  std::shared_ptr<Shader> texturePaint = std::make_shared<Shader>("Paint");
+  std::shared_ptr<Shader> extendIslands = std::make_shared<Shader>("ExtendIslands");
+
+  int prepareUVID, positionID, hardnessID, strengthID, radiusID, colorID, textureID, uvOffsetID, uvIslandsID;
+
+  std::shared_ptr<Material> paintMaterial;
+  std::shared_ptr<Material> extendMaterial;
+  bool Initialized = false;
+  CommandBuffer command;
+
+  static inline StaticHandle<PaintManager> instance;
+
+  PaintManager();
+
+  // Marks the surface's UV islands in its island texture; the other three start empty.
+  void initTextures(Paintable* paintable);
+  // One brush stroke at world position `pos`; `color` none paints opaque red. A missing
+  // surface (or one whose textures are released) takes no paint.
+  void paint(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength,
+             std::optional<Color> color = std::nullopt);
+  // Starts the road refresh sequence.
+  void Restart();
+  // Waits 0.2 s, then gives every active surface a fresh, empty texture set.
+  Sequence RefreshRoads();
+
+  // Where the game's kernels run; they are registered on it once, at construction.
+  PaintDevice& device() { return device_; }
+  // The regions of texels the last stroke's brush could change, and those its
+  // extension pass could change (the brush's grown by the reach): one region per
+  // cluster of touched UV islands. For tests and measurements.
+  const std::vector<RectInt>& lastBrushRects() const { return brushRects_; }
+  const std::vector<RectInt>& lastExtendRects() const { return extendRects_; }
+
+  void Awake() override;
+
+  static void Reflect(TypeBuilder<PaintManager>& t);
+
+ private:
+  // Fills brushRects_ with regions that hold every texel of the renderer's submesh 0
+  // whose world position can lie within `radius` of `centre`; none when no texel can.
+  void StrokeRects(const Renderer& r, Vec3 centre, float radius, int width, int height);
+
+  PaintDevice device_;
+  std::vector<Vec3> local_, world_;  // reused by StrokeRects
+  std::vector<RectInt> brushRects_, extendRects_;
+};
+
+}  // namespace hue

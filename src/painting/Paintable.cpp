@@ -1,0 +1,77 @@
+#include "painting/Paintable.h"
+
+#include "painting/PaintManager.h"
+#include "platform/Material.h"
+#include "platform/RenderTexture.h"
+#include "platform/Renderer.h"
+#include "platform/Shader.h"
+
+namespace hue {
+
+namespace {
+
+std::shared_ptr<RenderTexture> NewPaintTexture(const std::string& owner, const char* role) {
+  auto t = std::make_shared<RenderTexture>(Paintable::TEXTURE_SIZE, Paintable::TEXTURE_SIZE);
+  t->filterMode = FilterMode::Bilinear;
+  t->name = owner + " " + role;
+  return t;
+}
+
+void ReleaseIfAny(const std::shared_ptr<RenderTexture>& t) {
+  if (t) t->Release();
+}
+
+}  // namespace
+
+Paintable::Paintable() : maskTextureID(Shader::PropertyToID("_MaskTexture")) {}
+
+void Paintable::Reflect(TypeBuilder<Paintable>& t) {
+  t.Field("extendsIslandOffset", &Paintable::extendsIslandOffset).Method("Refresh", &Paintable::Refresh);
+}
+
+bool Paintable::texturesReady() const {
+  return maskRenderTexture && maskRenderTexture->IsCreated() && extendIslandsRenderTexture &&
+         extendIslandsRenderTexture->IsCreated() && uvIslandsRenderTexture && uvIslandsRenderTexture->IsCreated() &&
+         supportTexture && supportTexture->IsCreated();
+}
+
+void Paintable::Refresh() {
+  // The replaced set is no longer shown or painted: free its texels now rather than
+  // whenever the last reference lets go (16 MB a surface, at every level build).
+  std::shared_ptr<RenderTexture> old[4] = {maskRenderTexture, extendIslandsRenderTexture, uvIslandsRenderTexture,
+                                           supportTexture};
+  const std::string& owner = gameObject().name;
+  maskRenderTexture = NewPaintTexture(owner, "mask");
+  extendIslandsRenderTexture = NewPaintTexture(owner, "extend islands");
+  uvIslandsRenderTexture = NewPaintTexture(owner, "uv islands");
+  supportTexture = NewPaintTexture(owner, "support");
+  released_ = false;
+  for (auto& t : old) ReleaseIfAny(t);
+
+  rend = gameObject().GetComponent<Renderer>();
+  if (Renderer* r = rend.get())
+    if (Material* m = r->material(0)) m->SetTexture(maskTextureID, extendIslandsRenderTexture);
+  if (PaintManager* pm = PaintManager::instance.get()) pm->initTextures(this);
+}
+
+void Paintable::Start() { Refresh(); }
+
+void Paintable::OnEnable() {
+  // Released textures hold nothing; a surface that comes back gets a fresh set.
+  if (released_) Refresh();
+}
+
+void Paintable::OnDisable() { ReleaseTextures(); }
+
+void Paintable::OnDestroy() { ReleaseTextures(); }
+
+void Paintable::ReleaseTextures() {
+  if (!maskRenderTexture && !supportTexture) return;
+  ReleaseIfAny(maskRenderTexture);
+  ReleaseIfAny(uvIslandsRenderTexture);
+  ReleaseIfAny(extendIslandsRenderTexture);
+  ReleaseIfAny(supportTexture);
+  released_ = true;
+}
+
+}  // namespace hue

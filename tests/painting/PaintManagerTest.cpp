@@ -1,0 +1,323 @@
+#include "painting/PaintManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "painting/PaintFixture.h"
+
+namespace hue {
+namespace {
+
+using test::PaintFixture;
+
+class PaintManagerTest : public PaintFixture {
+ public:
+  // Lets the refresh the manager starts at its creation run out.
+  void SettleCreationRefresh() { w.Run(0.5f); }
+};
+
+// Bytes of a texel.
+struct Rgba {
+  int r, g, b, a;
+};
+Rgba At(const RenderTexture& t, int x, int y) {
+  const uint8_t* p = t.Texel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(PaintManagerTest, CreationMakesTheMaterialsAndCommandBufferAndStaysTheOneInstance) {
+  EXPECT_EQ(PaintManager::instance.get(), manager);
+  EXPECT_TRUE(pm().Initialized);
+  ASSERT_TRUE(pm().paintMaterial && pm().extendMaterial);
+  EXPECT_EQ(pm().paintMaterial->shader(), "Paint");
+  EXPECT_EQ(pm().extendMaterial->shader(), "ExtendIslands");
+  EXPECT_EQ(pm().command.name, "CommmandBuffer - PaintManager");
+  EXPECT_NE(pm().device().FindKernel("Paint"), nullptr);
+  EXPECT_NE(pm().device().FindKernel("ExtendIslands"), nullptr);
+
+  SceneObject& second = w->CreateObject("PaintManager (2)");
+  PaintManager* other = second.AddComponent<PaintManager>();
+  EXPECT_EQ(PaintManager::instance.get(), manager);
+  EXPECT_EQ(other->paintMaterial, nullptr);
+  ObjectHandle secondHandle(&second);
+  w.Step();
+  EXPECT_FALSE(secondHandle) << "the second manager's object is destroyed";
+  EXPECT_EQ(PaintManager::instance.get(), manager);
+
+  w.Reset();
+  EXPECT_EQ(PaintManager::instance.get(), nullptr) << "a world teardown clears the instance";
+}
+
+TEST_F(PaintManagerTest, StrokeColoursExactlyTheTexelsWithinTheRadius) {
+  Paintable* road = Road();
+  const Vec3 centre{0.3f, 0, 2.7f};
+  const float radius = 1.5f;
+  pm().paint(road, centre, radius, 1, 1, Color(0, 0.5f, 1, 1));
+  EXPECT_TRUE(pm().command.empty());
+  const RenderTexture& mask = *road->getMask();
+  int inside = 0;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      const float d = Distance(RoadTexel(x, y), centre);
+      const Rgba m = At(mask, x, y);
+      if (d < radius - 0.01f) {
+        ++inside;
+        ASSERT_TRUE(m.r == 0 && m.g == 128 && m.b == 255 && m.a == 255) << x << "," << y << " at " << d;
+      } else if (d > radius + 0.01f) {
+        ASSERT_EQ(m.a + m.r + m.g + m.b, 0) << x << "," << y << " at " << d;
+      }
+    }
+  // The disc's area in texels: pi r^2 over the texel's world area.
+  const float texelArea = (4.0f / N) * (20.0f / N);
+  EXPECT_NEAR(inside, kPi * radius * radius / texelArea, 0.02 * inside);
+  // The support holds the same paint for the next stroke; the shown texture too (one island).
+  EXPECT_EQ(std::memcmp(mask.data(), road->getSupport()->data(), size_t{N} * N * 4), 0);
+  EXPECT_EQ(std::memcmp(mask.data(), road->getExtend()->data(), size_t{N} * N * 4), 0);
+}
+
+TEST_F(PaintManagerTest, HardnessShapesAndStrengthScalesTheFalloff) {
+  // Red on bare road: the stored red (premultiplied) equals the weight.
+  struct Case {
+    float hardness, strength;
+    float fraction;  // of the radius
+    float weight;
+  };
+  const Case cases[] = {
+      {0.5f, 0.8f, 0.0f, 0.8f},  {0.5f, 0.8f, 0.45f, 0.8f}, {0.5f, 0.8f, 0.75f, 0.4f},
+      {0.5f, 0.8f, 0.95f, 0.0f}, {0.0f, 1.0f, 0.5f, 0.5f},  {1.0f, 0.3f, 0.95f, 0.3f},
+  };
+  for (const Case& c : cases) {
+    Paintable* road = Road();
+    const float radius = 2;
+    pm().paint(road, {0, 0, 0}, radius, c.hardness, c.strength, std::nullopt);
+    int x = 0, y = 0;
+    RoadTexelAt({0, 0, c.fraction * radius}, x, y);
+    const float d = Distance(RoadTexel(x, y), {0, 0, 0}) / radius;
+    const Rgba m = At(*road->getMask(), x, y);
+    // Texel centres sit a little off the sample point: allow for the slope there.
+    EXPECT_NEAR(m.a / 255.0f, c.weight, 0.03f) << "hardness " << c.hardness << " at " << d;
+    EXPECT_EQ(m.r, m.a) << "opaque red, premultiplied";
+    EXPECT_EQ(m.g + m.b, 0);
+    // Outside the radius nothing, and the weight never grows outward.
+    RoadTexelAt({0, 0, radius * 1.02f}, x, y);
+    EXPECT_EQ(At(*road->getMask(), x, y).a, 0);
+    int last = 256, cx = 0, cy = 0;
+    RoadTexelAt({0, 0, 0}, cx, cy);
+    for (int k = cy; k < N; ++k) {
+      const int a = At(*road->getMask(), cx, k).a;
+      ASSERT_LE(a, last) << "texel row " << k;
+      last = a;
+    }
+    w->Destroy(road->gameObject());
+    w.Step();
+  }
+}
+
+TEST_F(PaintManagerTest, StrokesAccumulateThroughTheSupportTexture) {
+  Paintable* road = Road();
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  RoadTexelAt({-1, 0, -5}, ax, ay);
+  RoadTexelAt({1, 0, 5}, bx, by);
+  pm().paint(road, {-1, 0, -5}, 1, 1, 1, std::nullopt);
+  EXPECT_EQ(road->getExtend()->GetPixel(ax, ay), Color(1, 0, 0, 1)) << "no colour paints opaque red";
+  pm().paint(road, {1, 0, 5}, 1, 1, 1, Color(0, 0, 1, 1));
+  EXPECT_EQ(road->getExtend()->GetPixel(ax, ay), Color(1, 0, 0, 1)) << "the first stroke stays";
+  EXPECT_EQ(road->getExtend()->GetPixel(bx, by), Color(0, 0, 1, 1));
+
+  // Half-strength strokes on one spot: half, then three quarters.
+  pm().paint(road, {1, 0, 0}, 1, 1, 0.5f, Color(0, 1, 0, 1));
+  int gx = 0, gy = 0;
+  RoadTexelAt({1, 0, 0}, gx, gy);
+  EXPECT_NEAR(At(*road->getMask(), gx, gy).a, 128, 1);
+  pm().paint(road, {1, 0, 0}, 1, 1, 0.5f, Color(0, 1, 0, 1));
+  EXPECT_NEAR(At(*road->getMask(), gx, gy).a, 191, 1);
+  EXPECT_NEAR(At(*road->getMask(), gx, gy).g, 191, 1);
+}
+
+TEST_F(PaintManagerTest, StrokeRightAfterInitTexturesPaintsNormally) {
+  Paintable* road = Road();
+  EXPECT_EQ(pm().paintMaterial->GetFloat("_PrepareUV"), 1.0f);
+  pm().paint(road, {0, 0, 0}, 0.5f, 1, 1, std::nullopt);
+  EXPECT_EQ(pm().paintMaterial->GetFloat("_PrepareUV"), 0.0f);
+  const int painted = CountPainted(*road->getMask());
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(painted, N * N / 100) << "a brush, not the island marking";
+  EXPECT_EQ(pm().paintMaterial->GetTexture("_MainTex"), road->getSupport());
+  EXPECT_EQ(pm().extendMaterial->GetTexture("_UVIslands"), road->getUVIslands());
+  EXPECT_EQ(pm().extendMaterial->GetFloat("_OffsetUV"), road->extendsIslandOffset);
+  EXPECT_EQ(pm().paintMaterial->GetVector("_PainterPosition").w, 0.0f);
+}
+
+TEST_F(PaintManagerTest, StrokesOnTwoSurfacesLandOnTheirOwnOnlyAndMissingSurfacesTakeNone) {
+  Paintable* a = Road({0, 0, 0});
+  Paintable* b = Road({10, 0, 0});
+  pm().paint(a, {0, 0, 0}, 1, 1, 1, Color(1, 1, 0, 1));
+  pm().paint(b, {10, 0, 3}, 1, 1, 1, Color(0, 1, 1, 1));
+  int x = 0, y = 0;
+  RoadTexelAt({0, 0, 0}, x, y);
+  EXPECT_EQ(a->getExtend()->GetPixel(x, y), Color(1, 1, 0, 1));
+  EXPECT_EQ(b->getExtend()->Texel(x, y)[3], 0);
+  RoadTexelAt({10, 0, 3}, x, y, {10, 0, 0});
+  EXPECT_EQ(b->getExtend()->GetPixel(x, y), Color(0, 1, 1, 1));
+  EXPECT_EQ(a->getExtend()->Texel(x, y)[3], 0);
+
+  // A point nowhere near a surface leaves it as it is; no surface at all paints nothing.
+  const int before = CountPainted(*a->getMask());
+  pm().paint(a, {10, 0, 3}, 1, 1, 1, std::nullopt);
+  EXPECT_EQ(CountPainted(*a->getMask()), before);
+  EXPECT_TRUE(pm().lastBrushRects().empty());
+  pm().paint(nullptr, {0, 0, 0}, 1, 1, 1, std::nullopt);
+  EXPECT_TRUE(pm().command.empty());
+}
+
+// Two quads as separate UV islands, side by side in UV with a gutter of kGap texels
+// between them, but far apart in the world: island A covers texel columns 256..511,
+// island B starts at 512 + kGap.
+constexpr int kGap = 4;
+Mesh TwoIslands() {
+  Mesh m;
+  auto quad = [&m](float u0, float u1, float x0) {
+    const uint32_t b = static_cast<uint32_t>(m.positions.size());
+    m.positions.insert(m.positions.end(), {{x0, 0, 0}, {x0, 0, 1}, {x0 + 1, 0, 1}, {x0 + 1, 0, 0}});
+    m.uvs.insert(m.uvs.end(), {{u0, 0.25f}, {u0, 0.5f}, {u1, 0.5f}, {u1, 0.25f}});
+    m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  };
+  quad(0.25f, 0.5f, 0);
+  quad((512.0f + kGap) / 1024, (768.0f + kGap) / 1024, 10);
+  m.RecalculateNormals();
+  m.MarkChanged();
+  return m;
+}
+
+TEST_F(PaintManagerTest, IslandExtensionPushesPaintIntoTheGutterButNotIntoTheNextIsland) {
+  struct Case {
+    float offset;
+    int gutterPainted;  // columns 512.. that take A's paint
+  };
+  // With the reach past half the gutter, the texels nearer B take B's (empty) paint.
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 2}};
+  for (const Case& c : cases) {
+    Paintable* s = Surface(TwoIslands(), {}, nullptr, false);
+    s->extendsIslandOffset = c.offset;
+    s->Refresh();
+    const int row = 384;
+    ASSERT_GE(s->getUVIslands()->Texel(511, row)[3], 128);
+    ASSERT_EQ(s->getUVIslands()->Texel(512, row)[3], 0);
+    ASSERT_GE(s->getUVIslands()->Texel(512 + kGap, row)[3], 128);
+
+    // A hard stroke on A's edge that faces B in UV.
+    pm().paint(s, {1, 0, 0.5f}, 0.3f, 1, 1, Color(0, 1, 0, 1));
+    const RenderTexture& mask = *s->getMask();
+    const RenderTexture& shown = *s->getExtend();
+    EXPECT_EQ(At(mask, 511, row).a, 255);
+    EXPECT_EQ(At(mask, 512, row).a, 0) << "the brush paints inside the island only";
+    for (int k = 0; k < kGap; ++k)
+      EXPECT_EQ(At(shown, 512 + k, row).g, k < c.gutterPainted ? 255 : 0)
+          << "offset " << c.offset << " column " << 512 + k;
+    for (int x = 512 + kGap; x < 768 + kGap; ++x) ASSERT_EQ(At(shown, x, row).a, 0) << "island B, column " << x;
+    // Inside A the paint passes through unchanged.
+    EXPECT_EQ(std::memcmp(shown.Texel(256, row), mask.Texel(256, row), 256 * 4), 0);
+    w->Destroy(s->gameObject());
+    w.Step();
+  }
+}
+
+TEST_F(PaintManagerTest, LocalStrokesMatchFullTexturePasses) {
+  // A tilted, unevenly scaled box: six islands, strokes across faces, edges and corners.
+  Paintable* s = Surface(MeshBuilder::Box({4, 1, 20}), {1, 2, 3});
+  s->transform().SetRotation(Quat::Euler({10, 30, 5}));
+  s->transform().SetLocalScale({1, 2, 0.5f});
+  s->extendsIslandOffset = 2;
+  s->Refresh();
+
+  auto ref = [](const char* n) {
+    auto t = std::make_shared<RenderTexture>(N, N);
+    t->name = n;
+    return t;
+  };
+  auto refMask = ref("ref mask"), refSupport = ref("ref support"), refShown = ref("ref shown");
+  CommandBuffer cmd("reference");
+  const Transform& t = s->transform();
+  struct Stroke {
+    Vec3 local;
+    float radius, hardness, strength;
+    Color color;
+  };
+  const Stroke strokes[] = {
+      {{0, 0.5f, 3}, 0.8f, 0.4f, 0.4f, {1, 0, 0, 1}},
+      {{2, 0.5f, -10}, 1.5f, 0.1f, 0.9f, {0, 1, 0, 1}},
+      {{2, 0, 0}, 0.6f, 1, 1, {0, 0, 1, 1}},
+      {{-2, -0.5f, 10}, 3, 0.5f, 0.7f, {1, 1, 0, 1}},
+      {{0, 0.5f, 3.2f}, 0.8f, 0.4f, 0.4f, {0, 1, 1, 1}},
+      {{30, 30, 30}, 1, 1, 1, {1, 0, 1, 1}},
+  };
+  for (const Stroke& st : strokes) {
+    const Vec3 p = t.TransformPoint(st.local);
+    pm().paint(s, p, st.radius, st.hardness, st.strength, st.color);
+    // The same stroke as full passes on the reference set.
+    pm().paintMaterial->SetTexture("_MainTex", refSupport);
+    cmd.SetRenderTarget(refMask.get());
+    cmd.DrawRenderer(s->getRenderer(), pm().paintMaterial.get());
+    cmd.CopyTexture(refMask.get(), refSupport.get());
+    cmd.Blit(refMask.get(), refShown.get(), pm().extendMaterial.get());
+    ASSERT_TRUE(pm().device().Execute(cmd)) << pm().device().lastError();
+    cmd.Clear();
+    ASSERT_EQ(std::memcmp(s->getMask()->data(), refMask->data(), size_t{N} * N * 4), 0) << "mask " << st.local.x;
+    ASSERT_EQ(std::memcmp(s->getExtend()->data(), refShown->data(), size_t{N} * N * 4), 0) << "shown " << st.local.x;
+  }
+  EXPECT_GT(CountPainted(*s->getExtend()), CountPainted(*s->getMask())) << "the gutters took paint";
+}
+
+TEST_F(PaintManagerTest, RefreshSequenceWaitsAFifthOfASecondThenRefreshesActiveSurfacesOnly) {
+  Paintable* road = Road();
+  Paintable* hidden = Road({10, 0, 0});
+  Paintable* off = Road({20, 0, 0});
+  SettleCreationRefresh();
+  hidden->gameObject().SetActive(false);
+  off->SetEnabled(false);
+  RenderTexture* hiddenMask = hidden->getMask();
+  RenderTexture* offMask = off->getMask();
+  pm().paint(road, {0, 0, 0}, 1, 1, 1, std::nullopt);
+  RenderTexture* before = road->getMask();
+
+  pm().Restart();
+  w.Step(11);  // 0.183 s
+  EXPECT_EQ(road->getMask(), before);
+  EXPECT_GT(CountPainted(*road->getExtend()), 0);
+  w.Step(2);  // 0.217 s
+  EXPECT_NE(road->getMask(), before);
+  EXPECT_EQ(CountPainted(*road->getExtend()), 0) << "the road refresh wipes the paint";
+  EXPECT_EQ(hidden->getMask(), hiddenMask) << "inactive surfaces are skipped";
+  EXPECT_EQ(off->getMask(), offMask) << "disabled surfaces are skipped";
+
+  // Two runs started close together each refresh once.
+  pm().Restart();
+  w.Step(6);
+  pm().Restart();
+  RenderTexture* first = road->getMask();
+  w.Step(7);  // the first run's time is up
+  RenderTexture* second = road->getMask();
+  EXPECT_NE(second, first);
+  w.Step(6);  // the second run's
+  EXPECT_NE(road->getMask(), second);
+  RenderTexture* last = road->getMask();
+  w.Run(1);
+  EXPECT_EQ(road->getMask(), last) << "no run left";
+}
+
+TEST_F(PaintManagerTest, CreationRunsTheRefreshSequenceForTheFirstSurfaces) {
+  Paintable* road = Road({}, /*refreshNow=*/false);
+  w.Step();  // its own first-frame refresh
+  RenderTexture* before = road->getMask();
+  ASSERT_NE(before, nullptr);
+  w.Run(0.1f);
+  EXPECT_EQ(road->getMask(), before);
+  w.Run(0.15f);
+  EXPECT_NE(road->getMask(), before);
+}
+
+}  // namespace
+}  // namespace hue
