@@ -26,6 +26,7 @@ constexpr size_t kGrain = 16;
 constexpr size_t kLargest = 1024;  // bigger blocks go to the heap
 constexpr size_t kClasses = kLargest / kGrain;
 constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kLine = 64;  // chunks start on a cache line, so blocks of whole lines never straddle one
 
 struct FreeBlock {
   FreeBlock* next;
@@ -41,7 +42,7 @@ struct Pools {
   SizeClass classes[kClasses];
   std::vector<void*> chunks;
   ~Pools() {
-    for (void* c : chunks) ::operator delete(c);
+    for (void* c : chunks) ::operator delete(c, std::align_val_t(kLine));
   }
 };
 
@@ -65,7 +66,7 @@ void* PoolAllocate(size_t size) {
     return b;
   }
   if (c.bump + rounded > c.end) {
-    char* chunk = static_cast<char*>(::operator new(kChunk));
+    char* chunk = static_cast<char*>(::operator new(kChunk, std::align_val_t(kLine)));
     pools.chunks.push_back(chunk);
     c.bump = chunk;
     c.end = chunk + kChunk;
