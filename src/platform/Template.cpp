@@ -211,19 +211,19 @@ class Parser {
       if (!t->is_string()) return Fail(path, slot + ": \"type\": expected a component type, found " + JsonTypeName(*t));
       const ComponentType* type = TypeRegistry::Global().Find(t->get<std::string>());
       if (!type) return Fail(path, slot + ": unknown component type " + Quoted(t->get<std::string>()));
-      Template::ComponentSpec spec{type, true, {}};
+      Template::ComponentSpec entry{type, true, {}};
       for (auto it = cj.begin(); it != cj.end(); ++it) {
         if (it.key() == "type") continue;
         if (it.key() == "enabled") {
-          if (std::string err = ReadValue(it.value(), spec.enabled); !err.empty())
+          if (std::string err = ReadValue(it.value(), entry.enabled); !err.empty())
             return Fail(path, type->name + ".enabled: " + err);
           continue;
         }
         const FieldInfo* field = type->FindField(it.key());
         if (!field) return Fail(path, type->name + ": unknown field " + Quoted(it.key()));
-        spec.fields.push_back({field, it.value()});
+        entry.fields.push_back({field, it.value()});
       }
-      out.components.push_back(std::move(spec));
+      out.components.push_back(std::move(entry));
     }
     return true;
   }
@@ -321,10 +321,10 @@ class Builder {
     } else if (!ownerRoot) {
       ownerRoot = &obj;
     }
-    for (const auto& spec : src.components) {
-      Component* c = obj.AddComponent(spec.type->create());
-      if (!spec.enabled) c->SetEnabled(false);
-      pending_.push_back({c, &spec, tmpl, ownerRoot, srcPath, srcWhere});
+    for (const auto& entry : src.components) {
+      Component* c = obj.AddComponent(entry.type->create());
+      if (!entry.enabled) c->SetEnabled(false);
+      pending_.push_back({c, &entry, tmpl, ownerRoot, srcPath, srcWhere});
     }
     for (const auto& child : src.children)
       Build(*tmpl, child, &obj.transform(), ownerRoot, srcPath + "/" + child.name, srcWhere);
@@ -334,11 +334,12 @@ class Builder {
   std::string ReadFields() {
     for (const auto& p : pending_) {
       Context ctx(world_, *p.root);
-      for (const auto& f : p.spec->fields) {
+      for (const auto& f : p.entry->fields) {
         std::string err = f.field->read(*p.component, f.value, ctx);
         if (err.empty()) continue;
         if (!ctx.pathError.empty() && err.find(ctx.pathError) == std::string::npos) err += " (" + ctx.pathError + ")";
-        return p.owner->file() + ": " + p.path + ": " + p.spec->type->name + "." + f.field->name + ": " + err + p.where;
+        return p.owner->file() + ": " + p.path + ": " + p.entry->type->name + "." + f.field->name + ": " + err +
+               p.where;
       }
     }
     return {};
@@ -390,7 +391,7 @@ class Builder {
 
   struct Pending {
     Component* component;
-    const Template::ComponentSpec* spec;
+    const Template::ComponentSpec* entry;
     const Template* owner;
     SceneObject* root;
     std::string path;
