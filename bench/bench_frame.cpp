@@ -2,6 +2,8 @@
 // against a plain loop doing the same moves on a vector.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -56,16 +58,6 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop);
 
-// Best per-call time over many short batches: the minimum is what the code costs
-// when nothing else on the machine gets in the way.
-template <class F>
-double BestSecondsPerCall(F&& f, int calls) {
-  using Clock = std::chrono::steady_clock;
-  auto t0 = Clock::now();
-  for (int i = 0; i < calls; ++i) f();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / calls;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,8 +69,8 @@ int main(int argc, char** argv) {
   std::vector<Plain> v(kObjects);
   double world = 1e9, plain = 1e9;
   for (int round = 0; round < 300; ++round) {
-    world = std::min(world, BestSecondsPerCall([&] { fw.world.Step(kDt); }, 20));
-    plain = std::min(plain, BestSecondsPerCall([&] { PlainStep(v); }, 20));
+    world = std::min(world, hue::bench::BatchSecondsPerCall([&] { fw.world.Step(kDt); }, 20));
+    plain = std::min(plain, hue::bench::BatchSecondsPerCall([&] { PlainStep(v); }, 20));
   }
   std::printf("world frame %.0f ns, plain loop %.0f ns\n", world * 1e9, plain * 1e9);
   std::printf("RATIO bench_frame %.2f goal <= 4\n", world / plain);

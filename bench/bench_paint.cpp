@@ -10,6 +10,9 @@
 // Also reports heap allocations per stroke in steady state (there should be none).
 #include <benchmark/benchmark.h>
 
+#define HUE_COUNT_ALLOCATIONS
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,22 +27,6 @@
 #include "platform/MeshRenderer.h"
 #include "platform/RenderTexture.h"
 #include "platform/World.h"
-
-// The counting operator new below is malloc-backed on purpose; g++ 12 flags the
-// matching free when it inlines both.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -106,19 +93,6 @@ void BM_FullPassStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPassStroke)->Unit(benchmark::kMillisecond);
 
-template <class F>
-double SecondsPerCall(F&& f) {
-  using Clock = std::chrono::steady_clock;
-  int n = 1;
-  for (;;) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) f();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (s > 0.2) return s / n;
-    n *= 2;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,9 +100,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   Road r;
   for (int i = 0; i < 12; ++i) r.Local();  // warm: reused buffers reach their size
-  const long before = gAllocations.load();
+  const long before = hue::bench::allocations.load();
   for (int i = 0; i < 12; ++i) r.Local();
-  std::printf("heap allocations per stroke: %.1f\n", static_cast<double>(gAllocations.load() - before) / 12);
+  std::printf("heap allocations per stroke: %.1f\n", static_cast<double>(hue::bench::allocations.load() - before) / 12);
   long brush = 0, extension = 0;
   for (const RectInt& b : r.pm->lastBrushRects()) brush += static_cast<long>(b.width) * b.height;
   for (const RectInt& e : r.pm->lastExtendRects()) extension += static_cast<long>(e.width) * e.height;
@@ -136,8 +110,8 @@ int main(int argc, char** argv) {
               Paintable::TEXTURE_SIZE * Paintable::TEXTURE_SIZE, r.pm->lastBrushRects().size());
   double local = 1e9, full = 1e9;
   for (int round = 0; round < 3; ++round) {
-    local = std::min(local, SecondsPerCall([&] { r.Local(); }));
-    full = std::min(full, SecondsPerCall([&] { r.Full(); }));
+    local = std::min(local, hue::bench::SecondsPerCall([&] { r.Local(); }));
+    full = std::min(full, hue::bench::SecondsPerCall([&] { r.Full(); }));
   }
   std::printf("stroke: local %.3f ms, full passes %.3f ms\n", local * 1e3, full * 1e3);
   std::printf("RATIO bench_paint %.1f goal >= 8\n", full / local);

@@ -4,6 +4,9 @@
 // no rasterizer in between. Also counts heap allocations per stroke in steady state.
 #include <benchmark/benchmark.h>
 
+#define HUE_COUNT_ALLOCATIONS
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,22 +18,6 @@
 #include "platform/MeshRenderer.h"
 #include "platform/PaintDevice.h"
 #include "platform/World.h"
-
-// The counting operator new below is malloc-backed on purpose; g++ 12 flags the
-// matching free when it inlines both.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -159,19 +146,6 @@ void BM_PlainKernels(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainKernels)->Unit(benchmark::kMillisecond);
 
-template <class F>
-double SecondsPerCall(F&& f) {
-  using Clock = std::chrono::steady_clock;
-  int n = 1;
-  for (;;) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) f();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (s > 0.2) return s / n;
-    n *= 2;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,13 +153,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   Stroke s;
   s.Run();  // warm: buffers reach their size
-  const long before = gAllocations.load();
+  const long before = hue::bench::allocations.load();
   for (int i = 0; i < 10; ++i) s.Run();
-  std::printf("heap allocations per stroke: %.1f\n", static_cast<double>(gAllocations.load() - before) / 10);
+  std::printf("heap allocations per stroke: %.1f\n", static_cast<double>(hue::bench::allocations.load() - before) / 10);
   double device = 1e9, plain = 1e9;
   for (int round = 0; round < 3; ++round) {
-    device = std::min(device, SecondsPerCall([&] { s.Run(); }));
-    plain = std::min(plain, SecondsPerCall([&] { s.Plain(); }));
+    device = std::min(device, hue::bench::SecondsPerCall([&] { s.Run(); }));
+    plain = std::min(plain, hue::bench::SecondsPerCall([&] { s.Plain(); }));
   }
   std::printf("RATIO bench_paint_device %.2f goal <= 2\n", device / plain);
   return 0;
