@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "combiner/PipePart.h"
+#include "flow/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/Hasher.h"
 #include "platform/Layers.h"
@@ -225,8 +226,7 @@ bool SprayCombiner::CanContinue() const {
 
 void SprayCombiner::OnNextButtonClicked() {
   if (!CanContinue()) return;
-  // Starting the run is the level controller's: `if (LevelManager::Instance)
-  // LevelManager::Instance->StartGame();` joins here together with that class.
+  if (LevelManager::Instance) LevelManager::Instance->StartGame();
 }
 
 void SprayCombiner::HashState(Hasher& h) const {

@@ -5,6 +5,8 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/GameManager.h"
+#include "flow/LevelInfo.h"
+#include "flow/LevelManager.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
 #include "platform/Reflection.h"
@@ -16,6 +18,8 @@ void RegisterGameTypes() {
   RegisterPlatformTypes();  // templates are read before any world exists
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
+  LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
+  LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
   r.Register<Paintable>("Paintable");

@@ -1,4 +1,5 @@
 #include "combiner/SprayCombiner.h"
+#include "flow/LevelManager.h"
 
 #include <gtest/gtest.h>
 
@@ -328,9 +329,15 @@ TEST_F(SprayCombinerTest, NextButtonWaitsForEveryPieceOrEverySlot) {
     w.Reset();
     slotRects.clear();
     pieces.clear();
+    // A bare level controller (no record, no levels) that the button hands over to.
+    auto* levels = w->CreateObject("Levels").AddComponent<LevelManager>();
+    ASSERT_EQ(LevelManager::Instance.get(), levels);
+    levels->ReadyToPlay = false;
     Build(c.slots, std::vector<PieceSpec>(static_cast<size_t>(c.pieces), PieceSpec{A, 1}));
     for (size_t i = 0; i < c.placeIn.size(); ++i) Place(static_cast<int>(i), c.placeIn[i]);
     EXPECT_EQ(combiner->CanContinue(), c.starts);
+    combiner->OnNextButtonClicked();
+    EXPECT_EQ(levels->ReadyToPlay, c.starts);
   }
 }
 

@@ -1,0 +1,380 @@
+#include "flow/LevelManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "camera/CameraController.h"
+#include "camera/CameraView.h"
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
+#include "flow/ContentRule.h"
+#include "flow/GameData.h"
+#include "flow/GameManager.h"
+#include "flow/LevelInfo.h"
+#include "painting/PaintManager.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Shader.h"
+#include "platform/Template.h"
+#include "platform/Text.h"
+#include "platform/World.h"
+#include "player/Player.h"
+
+namespace hue {
+
+namespace {
+
+constexpr float kPieceSpacing = 0.567f;
+
+int CountLevelInfos(const Template::Node& node) {
+  const Template::Node& n = node.instance ? node.instance->root() : node;
+  int count = 0;
+  for (const auto& c : n.components)
+    if (c.type && c.type->type == std::type_index(typeid(LevelInfo))) ++count;
+  for (const auto& child : n.children) count += CountLevelInfos(child);
+  return count;
+}
+
+// "" when the level template carries exactly one LevelInfo, the puzzle's source.
+std::string CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
+  if (!t) return {};
+  int n = CountLevelInfos(t->root());
+  if (n == 1) return {};
+  return "level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n);
+}
+
+std::string CheckLevelList(const Json& j, LoadContext& ctx, size_t minimum) {
+  std::vector<std::shared_ptr<const Template>> levels;
+  if (std::string err = FieldCodec<decltype(levels)>::Read(j, levels, ctx); !err.empty()) return err;
+  if (levels.size() < minimum)
+    return "the repeat pool needs at least " + std::to_string(minimum) + " level templates, found " +
+           std::to_string(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (!levels[i]) return detail::AtIndex(i, "expected a level template, found null");
+    if (std::string err = CheckLevelTemplate(levels[i]); !err.empty()) return detail::AtIndex(i, err);
+  }
+  return {};
+}
+
+bool NameHasRoad(const std::string& name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("road") != std::string::npos;
+}
+
+void SetActive(const Handle<SceneObject>& obj, bool active) {
+  if (SceneObject* o = obj.get()) o->SetActive(active);
+}
+
+}  // namespace
+
+void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
+  t.Field("SprayColors", &LevelManager::SprayColors)
+      .Field("MainCanvas", &LevelManager::MainCanvas)
+      .Field("InGameMenu", &LevelManager::InGameMenu)
+      .Field("MainMenu", &LevelManager::MainMenu)
+      .Field("WinMenu", &LevelManager::WinMenu)
+      .Field("GameOverMenu", &LevelManager::GameOverMenu)
+      .Field("DebugLevel", &LevelManager::DebugLevel)
+      .Field("StaticLevels", &LevelManager::StaticLevels)
+      .Field("RepeatableLevels", &LevelManager::RepeatableLevels)
+      .Field("CoinCollectPref", &LevelManager::CoinCollectPref)
+      .Field("MultiplierSlotPref", &LevelManager::MultiplierSlotPref)
+      .Field("CoinText", &LevelManager::CoinText)
+      .Field("LevelText", &LevelManager::LevelText)
+      .Field("MainScoreText", &LevelManager::MainScoreText)
+      .Field("BestScoreText", &LevelManager::BestScoreText)
+      .Field("SadEmojis", &LevelManager::SadEmojis)
+      .Field("HappyEmojis", &LevelManager::HappyEmojis)
+      .Field("ProgressBar", &LevelManager::ProgressBar)
+      .Field("CoinIcon", &LevelManager::CoinIcon)
+      .Field("EmojiNotif", &LevelManager::EmojiNotif)
+      .Field("MultiplierSlots", &LevelManager::MultiplierSlots)
+      .Field("Cam", &LevelManager::Cam)
+      .Field("OnIdleView", &LevelManager::OnIdleView)
+      .Field("OnGameView", &LevelManager::OnGameView)
+      .Field("OnAttackView", &LevelManager::OnAttackView)
+      .Field("OnWinView", &LevelManager::OnWinView)
+      .Method("Restart", &LevelManager::Restart)
+      .Method("StartGame", &LevelManager::StartGame)
+      .Method("AddScore", &LevelManager::AddScore);
+}
+
+void LevelManager::AddContentChecks(ComponentType& type) {
+  ContentRule::Add(type, "SprayColors", [](const Json& j, LoadContext&) -> std::string {
+    if (j.is_array() && j.empty()) return "needs at least one colour";
+    return {};
+  });
+  // With fewer than two the random part of the sequence has nothing to alternate between.
+  ContentRule::Add(type, "RepeatableLevels", [](const Json& j, LoadContext& ctx) { return CheckLevelList(j, ctx, 2); });
+  ContentRule::Add(type, "StaticLevels", [](const Json& j, LoadContext& ctx) { return CheckLevelList(j, ctx, 0); });
+  ContentRule::Add(type, "DebugLevel", [](const Json& j, LoadContext& ctx) -> std::string {
+    std::shared_ptr<const Template> level;
+    if (std::string err = FieldCodec<decltype(level)>::Read(j, level, ctx); !err.empty()) return err;
+    return CheckLevelTemplate(level);
+  });
+}
+
+int LevelManager::DrawWithDoubledLast(Random& random, int n) {
+  int r = random.Range(0, n + 1);
+  return n <= 0 ? -1 : std::min(r, n - 1);
+}
+
+void LevelManager::Awake() {
+  LevelManager* registered = Instance.get();
+  if (registered && registered != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  b = PropertyBlock();
+  World& w = world();
+  if (Player* player = w.FindObjectOfType<Player>(true)) player->Init();
+  SprayCombiner* combiner = w.FindObjectOfType<SprayCombiner>(true);
+  if (combiner) combiner->Init();
+  ReadyToPlay = true;
+  GManager = w.FindObjectOfType<GameManager>(true);
+  SManager = combiner;
+  MainCamera = Camera::main(w);
+  if (GameManager* gm = GManager.get()) gm->Initialize();
+  Restart(false);
+}
+
+void LevelManager::OnDestroy() {
+  if (Instance.get() == this) Instance = nullptr;
+}
+
+void LevelManager::Restart(bool NewGame) {
+  GameData* data = GameData::Main;
+  if (!data) return;  // no settings controller in the scene: no record to build from
+  if (NewGame) {
+    if (data->LevelIdx < std::numeric_limits<int32_t>::max()) ++data->LevelIdx;
+    Generate(true);
+  } else {
+    Generate(false);
+  }
+
+  const int n = static_cast<int>(SprayColors.size());
+  if (n > 0) {
+    int i;
+    if (NewGame || data->LastLevelStartColor == -1) {
+      i = DrawWithDoubledLast(world().random, n);
+      data->LastLevelStartColor = i;
+    } else {
+      // A list shortened since the save falls back to its last colour; the record keeps its value.
+      i = std::clamp(data->LastLevelStartColor, 0, n - 1);
+    }
+    if (Player* player = Player::Main) {
+      player->SprayColor = SprayColors[static_cast<size_t>(i)];
+      player->SetSprayColor();
+    }
+  }
+  GameData::Save();
+}
+
+void LevelManager::StartGame() {
+  SprayCombiner* combiner = SManager.get();
+  if (combiner) combiner->gameObject().SetActive(false);
+  if (Player* player = Player::Main; player && combiner)
+    player->SprayPower = 2 * Clamp(static_cast<float>(combiner->CurrentOutput) / 50.0f, 0.0f, 1.0f);
+  ReadyToPlay = true;
+  SetActive(MainCanvas, true);
+  ShowMenu(MainMenu.get());
+  // Figures' attack lists are pruned of the fallen here once the crowd joins the game.
+}
+
+void LevelManager::ShowMenu(SceneObject* menu) {
+  SetActive(GameOverMenu, false);
+  SetActive(WinMenu, false);
+  SetActive(InGameMenu, false);
+  SetActive(MainMenu, false);
+  if (menu) menu->SetActive(true);
+}
+
+void LevelManager::SetLevelProgress(float progress) {
+  if (Image* bar = ProgressBar.get()) bar->fillAmount = progress;
+}
+
+void LevelManager::AddScore(int Score) {
+  GameData* data = GameData::Main;
+  if (!data) return;
+  int64_t sum = static_cast<int64_t>(data->MainScore) + Score;
+  data->MainScore = static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  GameData::Save();
+}
+
+void LevelManager::AddGuards(Handle<Ally> Guard) {
+  if (!Guard) return;
+  for (const Handle<Ally>& g : Guards)
+    if (g == Guard) return;
+  Guards.push_back(std::move(Guard));
+}
+
+void LevelManager::RemoveGuard(Handle<Ally> Guard) {
+  if (Guard) {
+    for (auto it = Guards.begin(); it != Guards.end(); ++it)
+      if (*it == Guard) {
+        Guards.erase(it);
+        break;
+      }
+  }
+  std::vector<Handle<Ally>> alive;
+  alive.reserve(Guards.size());
+  for (Handle<Ally>& g : Guards)
+    if (g) alive.push_back(std::move(g));
+  Guards = std::move(alive);
+}
+
+Ally* LevelManager::GetRandomGuards() {
+  int i = DrawWithDoubledLast(world().random, static_cast<int>(Guards.size()));
+  return i < 0 ? nullptr : Guards[static_cast<size_t>(i)].get();
+}
+
+void LevelManager::Generate(bool NewLevel) {
+  GameData* data = GameData::Main;
+  if (!data) return;
+  World& w = world();
+  Player* player = Player::Main;
+
+  if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
+  LevelEnded = false;
+  if (CameraController* cam = Cam.get()) {
+    cam->Target = player ? &player->gameObject() : nullptr;
+    cam->SnapView(OnIdleView.get());
+  }
+  if (player) player->Restart();
+  ReadyToPlay = false;
+  ShowMenu(MainMenu.get());
+  SetActive(MainMenu, false);
+  // The castle slot is emptied here for the new level's castle once castles exist.
+
+  // The registry holds the current level's guards only: guards left from a lost level go
+  // with it, so the war's outcome and target choice never see them.
+  Guards.clear();
+
+  if (player) {
+    if (AudioSource* sound = player->SpraySound.get()) {
+      sound->mute = true;
+      sound->volume = 0;
+    }
+  }
+  if (SceneObject* slots = MultiplierSlots.get()) {
+    Transform& parent = slots->transform();
+    for (int i = 0; i < parent.childCount(); ++i) w.Destroy(parent.GetChild(i)->gameObject());
+  }
+  if (SceneObject* old = CurrentLevel.get()) w.Destroy(*old);
+  CurrentLevel = nullptr;
+
+  // A broken record below level 1 starts the count again at 1.
+  if (data->LevelIdx < 1) data->LevelIdx = 1;
+  const std::string levelLabel = "Level " + std::to_string(data->LevelIdx);
+  for (const Handle<Text>& t : LevelText)
+    if (Text* text = t.get()) text->text = levelLabel;
+  const std::string coins = std::to_string(data->CoinCount);
+  for (const Handle<Text>& t : CoinText)
+    if (Text* text = t.get()) text->text = coins;
+
+  CurrentTemplate = ChooseLevel(NewLevel);
+  if (CurrentTemplate) CurrentLevel = Instantiate(CurrentTemplate);
+
+  if (SprayCombiner* combiner = SManager.get()) combiner->gameObject().SetActive(true);
+  TileRoads();
+  PlaceMultiplierPieces();
+  if (SprayCombiner* combiner = SManager.get()) combiner->Restart();
+  if (PaintManager* paint = PaintManager::instance) paint->Restart();
+}
+
+LevelManager::TemplateRef LevelManager::ChooseLevel(bool NewLevel) {
+  if (DebugLevel) return DebugLevel;
+  GameData& d = *GameData::Main;
+  const int64_t L = d.LevelIdx, S = static_cast<int64_t>(StaticLevels.size()),
+                R = static_cast<int64_t>(RepeatableLevels.size());
+  if (L <= S) return StaticLevels[static_cast<size_t>(L - 1)];
+  // No pool (content refuses this; a scene made in code may still have none): the last
+  // static level stands in for every later one.
+  if (R == 0) return S > 0 ? StaticLevels.back() : nullptr;
+  if (L - S <= R) {
+    d.LastLevelIdx = static_cast<int32_t>(L - S - 1);
+    return RepeatableLevels[static_cast<size_t>(d.LastLevelIdx)];
+  }
+  if (NewLevel) {
+    int k = DrawRepeatable();
+    d.PlayedLevelIdx.push_back(k);
+    d.LastLevelIdx = k;
+    if (static_cast<int64_t>(d.PlayedLevelIdx.size()) >= R) d.PlayedLevelIdx.clear();
+    return RepeatableLevels[static_cast<size_t>(k)];
+  }
+  // A replay. A remembered index that no longer fits the pool (a record saved with a longer
+  // one) replays the nearest template, and the memory is corrected to what was built.
+  d.LastLevelIdx = static_cast<int32_t>(std::clamp<int64_t>(d.LastLevelIdx, 0, R - 1));
+  return RepeatableLevels[static_cast<size_t>(d.LastLevelIdx)];
+}
+
+int LevelManager::DrawRepeatable() {
+  GameData& d = *GameData::Main;
+  const int R = static_cast<int>(RepeatableLevels.size());
+  // A record saved with another pool may remember indices this one lacks, or repeats: they
+  // are dropped so the cycle is counted in this pool's templates.
+  std::vector<int32_t> played;
+  for (int32_t k : d.PlayedLevelIdx)
+    if (k >= 0 && k < R && std::find(played.begin(), played.end(), k) == played.end()) played.push_back(k);
+  d.PlayedLevelIdx = played;
+  if (R == 1) return 0;  // a pool of one can only repeat itself
+
+  auto allowed = [&](int k) {
+    return k != d.LastLevelIdx &&
+           std::find(d.PlayedLevelIdx.begin(), d.PlayedLevelIdx.end(), k) == d.PlayedLevelIdx.end();
+  };
+  bool any = false;
+  for (int k = 0; k < R && !any; ++k) any = allowed(k);
+  // A memory that rules out every template (only a foreign record can) starts a new cycle
+  // instead of drawing for ever.
+  if (!any) d.PlayedLevelIdx.clear();
+  int k;
+  do {
+    k = DrawWithDoubledLast(world().random, R);
+  } while (!allowed(k));
+  return k;
+}
+
+void LevelManager::TileRoads() {
+  static const int kMainTexTiling = Shader::PropertyToID("_MainTexTiling");
+  static const int kSplashTiling = Shader::PropertyToID("_SplashTiling");
+  for (SceneObject* o : world().FindObjectsWithTag("Ground")) {
+    if (!NameHasRoad(o->name)) continue;
+    auto* r = o->GetComponent<MeshRenderer>();
+    if (!r) continue;
+    const float z = o->transform().localScale().z;  // the road piece's length
+    r->GetPropertyBlock(b);
+    b.SetVector(kMainTexTiling, {z * 0.5f, 1, 0, 0});
+    b.SetVector(kSplashTiling, {z / 10, 1, 0, 0});
+    r->SetPropertyBlock(b);
+  }
+}
+
+void LevelManager::PlaceMultiplierPieces() {
+  SceneObject* parent = MultiplierSlots.get();
+  SceneObject* level = CurrentLevel.get();
+  if (!parent || !level || !MultiplierSlotPref) return;
+  // The new level's own info: the old level is still in the scene until the frame ends.
+  const LevelInfo* info = level->GetComponentInChildren<LevelInfo>(true);
+  if (!info) return;
+  const size_t n = info->Slots.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* piece = Instantiate(MultiplierSlotPref, &parent->transform());
+    if (!piece) continue;
+    Vec3 pos{kPieceSpacing * static_cast<float>(i), 0, 0};
+    pos = pos + Vec3{-(static_cast<float>(n) * kPieceSpacing * 0.5f - kPieceSpacing * 0.5f), 0, 0};
+    piece->transform().SetLocalPosition(pos);
+    if (PipePart* part = piece->GetComponentInChildren<PipePart>(true)) {
+      part->Type = info->Slots[i].Type;
+      part->Value = info->Slots[i].Value;
+    }
+  }
+}
+
+}  // namespace hue

@@ -1,0 +1,117 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/PropertyBlock.h"
+#include "platform/Reflection.h"
+#include "platform/Statics.h"
+
+namespace hue {
+
+class Ally;
+class Camera;
+class CameraController;
+class CameraView;
+class GameManager;
+class Image;
+class Random;
+class SprayCombiner;
+class Template;
+class Text;
+struct ComponentType;
+
+// The level controller: sets the runner, the puzzle and the settings up at start-up,
+// builds levels from the level templates, chooses each level's start colour, shows the
+// menus and labels, keeps the castle's guards and the score. There is one, reached as
+// LevelManager::Instance.
+class LevelManager : public Component {
+ public:
+  using TemplateRef = std::shared_ptr<const Template>;
+
+  // From the scene template.
+  std::vector<Color> SprayColors;  // the colours a level may start with; never empty
+  Handle<SceneObject> MainCanvas;
+  Handle<SceneObject> InGameMenu;
+  Handle<SceneObject> MainMenu;
+  Handle<SceneObject> WinMenu;
+  Handle<SceneObject> GameOverMenu;
+  TemplateRef DebugLevel;                     // when set, every level is built from it
+  std::vector<TemplateRef> StaticLevels;      // played once each, in order
+  std::vector<TemplateRef> RepeatableLevels;  // then in order, then at random; at least two
+  TemplateRef CoinCollectPref;
+  TemplateRef MultiplierSlotPref;  // one puzzle piece, carrying a PipePart
+  std::vector<Handle<Text>> CoinText;
+  std::vector<Handle<Text>> LevelText;
+  std::vector<Handle<Text>> MainScoreText;
+  std::vector<Handle<Text>> BestScoreText;
+  std::vector<std::string> SadEmojis;  // picture names
+  std::vector<std::string> HappyEmojis;
+  Handle<Image> ProgressBar;
+  Handle<Image> CoinIcon;
+  Handle<SceneObject> EmojiNotif;
+  Handle<SceneObject> MultiplierSlots;  // parent of the level's puzzle pieces
+  Handle<CameraController> Cam;
+  Handle<CameraView> OnIdleView;
+  Handle<CameraView> OnGameView;
+  Handle<CameraView> OnAttackView;
+  Handle<CameraView> OnWinView;
+
+  Handle<SprayCombiner> SManager;  // found at creation
+  bool ReadyToPlay = false;        // a press may start the run
+  bool LevelEnded = false;         // the level's outcome is decided
+
+  // The castle's guards of the current level; figures that are gone read as absent.
+  std::vector<Handle<Ally>> Guards;
+
+  static inline StaticHandle<LevelManager> Instance;
+
+  // NewGame: on to the next level; otherwise the current level again.
+  void Restart(bool NewGame);
+  // Tears the old level down and builds the current one.
+  void Generate(bool NewLevel);
+  // The puzzle's continue control: the run may start.
+  void StartGame();
+  // Hides every menu, then shows `menu` (none: all stay hidden).
+  void ShowMenu(SceneObject* menu);
+  void SetLevelProgress(float progress);
+  void AddScore(int Score);
+
+  void AddGuards(Handle<Ally> Guard);
+  void RemoveGuard(Handle<Ally> Guard);
+  // A registered guard, the last one twice as likely; none when there are none.
+  Ally* GetRandomGuards();
+
+  // Uniform in [0, n] and clamped to [0, n - 1]: the last of n choices has twice the
+  // weight of each other. -1 when n is 0 (the draw is made all the same).
+  static int DrawWithDoubledLast(Random& random, int n);
+
+  SceneObject* currentLevel() const { return CurrentLevel.get(); }
+  // The template the current level was built from; none before the first build.
+  const TemplateRef& currentTemplate() const { return CurrentTemplate; }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  static void Reflect(TypeBuilder<LevelManager>& t);
+  // Refuses scenes whose level set breaks what the level choice relies on.
+  static void AddContentChecks(ComponentType& type);
+
+ private:
+  // The template for the current level number, updating the selection memory.
+  TemplateRef ChooseLevel(bool NewLevel);
+  // A pool index not played in this cycle and not the last one built.
+  int DrawRepeatable();
+  void TileRoads();
+  void PlaceMultiplierPieces();
+
+  Handle<GameManager> GManager;
+  Handle<Camera> MainCamera;
+  Handle<SceneObject> CurrentLevel;
+  TemplateRef CurrentTemplate;
+  PropertyBlock b;  // reused for every road renderer
+};
+
+}  // namespace hue
