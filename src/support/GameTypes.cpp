@@ -1,5 +1,6 @@
 #include "support/GameTypes.h"
 
+#include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
   r.Register<SprayCombiner>("SprayCombiner");
   r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");
+  r.Register<SoundPlayer>("SoundPlayer");
 }
 
 }  // namespace hue
