@@ -12,6 +12,7 @@
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
+#include "objects/Castle.h"
 #include "painting/PaintManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Camera.h"
@@ -250,7 +251,8 @@ void LevelManager::Generate(bool NewLevel) {
   ReadyToPlay = false;
   ShowMenu(MainMenu.get());
   SetActive(MainMenu, false);
-  // The castle slot is emptied here for the new level's castle once castles exist.
+  // Emptied so the new level's castle registers itself; the old one goes with its level.
+  Castle::Instance = nullptr;
 
   // The registry holds the current level's guards only: guards left from a lost level go
   // with it, so the war's outcome and target choice never see them.

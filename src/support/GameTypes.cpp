@@ -8,6 +8,8 @@
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
+#include "objects/Castle.h"
+#include "objects/ColorGate.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
 #include "platform/Reflection.h"
@@ -28,6 +30,8 @@ void RegisterGameTypes() {
   r.Register<SprayCombiner>("SprayCombiner");
   r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");
+  r.Register<Castle>("Castle");
+  r.Register<ColorGate>("ColorGate");
   r.Register<SoundPlayer>("SoundPlayer");
 }
 

@@ -9,6 +9,7 @@
 
 #include "LevelFixture.h"
 #include "flow/LevelInfo.h"
+#include "objects/Castle.h"
 #include "painting/Paintable.h"
 #include "platform/AssetLoaders.h"
 #include "platform/EmbeddedAssets.h"
@@ -81,6 +82,32 @@ TEST_F(LevelGenerationTest, ARebuildReplacesTheLevelAndItsPieces) {
   EXPECT_EQ(slots->transform().childCount(), 1);
   EXPECT_EQ(lm->currentLevel()->name, "One");
   EXPECT_EQ(combiner->CurrentOutput, 1);
+}
+
+TEST_F(LevelGenerationTest, EveryBuildHandsTheCastleSlotToTheNewLevelsCastle) {
+  auto withCastle = [&](const std::string& name) {
+    return Parse(R"({"name": ")" + name +
+                 R"(", "components": [{"type": "LevelInfo", "Slots": [{"Type": "Add", "Value": 1}]}],
+                    "children": [{"name": "Castle", "components": [{"type": "Castle"}]}]})");
+  };
+  BuildWith({{1, 0, 0, 1}}, {withCastle("S0"), withCastle("S1")}, {withCastle("P0"), withCastle("P1")});
+  auto levelCastle = [&] { return lm->currentLevel()->GetComponentInChildren<Castle>(true); };
+  Castle* first = Castle::Instance.get();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, levelCastle());
+
+  // The old castle is still in the scene until the frame ends; the new one takes the slot all the same.
+  lm->Restart(true);
+  EXPECT_TRUE(first->gameObject().destroying());
+  Castle* next = levelCastle();
+  EXPECT_EQ(Castle::Instance.get(), next);
+  EXPECT_FALSE(next->gameObject().destroying());
+  w.Step();
+  EXPECT_EQ(Castle::Instance.get(), next);
+
+  lm->Restart(false);  // a replay builds a fresh castle too
+  EXPECT_EQ(Castle::Instance.get(), levelCastle());
+  EXPECT_NE(Castle::Instance.get(), next);
 }
 
 TEST_F(LevelGenerationTest, RoadPiecesAreTiledToTheirLength) {
