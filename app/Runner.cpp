@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "flow/GameReport.h"
 #include "platform/Analytics.h"
 #include "platform/AppServices.h"
 #include "platform/AssetLibrary.h"
@@ -134,6 +135,10 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
           {"totalMs", total * 1e3}, {"perFrameUs", prof.frames ? total * 1e6 / static_cast<double>(prof.frames) : 0.0}};
     }
     j["profile"] = p;
+    // The game's own state, when the scene holds the game.
+    Json game = GameReport::Collect(*world);
+    if (game.is_object())
+      for (auto it = game.begin(); it != game.end(); ++it) j[it.key()] = it.value();
     out << j.dump(2) << "\n";
   } else {
     out << "Hue Rush headless run: scene " << scene->name() << ", " << played << " frames at dt " << o.dt << " ("
@@ -141,6 +146,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         << "  objects: " << objects << ", world hash " << Hex(hash) << "\n"
         << "  saved data in " << saveDir.string() << "\n";
     if (app.quitRequested()) out << "  the game asked to quit\n";
+    Json game = GameReport::Collect(*world);
+    if (game.is_object()) out << "  game: " << game.dump() << "\n";
     out << "  per-frame time:";
     for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
       double total = prof.seconds[static_cast<size_t>(i)];

@@ -8,7 +8,7 @@
 namespace hue {
 
 struct RunOptions {
-  std::string scene = "scenes/demo";  // a template name, or a path to a template file
+  std::string scene = "scenes/game";  // a template name, or a path to a template file
   int frames = 600;
   float dt = 1.0f / 60.0f;
   uint64_t seed = 1;

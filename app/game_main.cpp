@@ -22,7 +22,7 @@
 
 int main(int argc, char** argv) {
   hue::WindowSettings window;
-  std::string screenshot, assetsDir, saveDir, input, scene = "scenes/demo";
+  std::string screenshot, assetsDir, saveDir, input, scene = "scenes/game";
   int frames = 1;
   float dt = hue::GameLoop::kFixedDt;
   uint64_t seed = 1;

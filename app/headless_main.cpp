@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   hue::RunOptions o;
   CLI::App cli{"Hue Rush headless runner: plays a scene without a window and reports on it"};
-  cli.add_option("--scene", o.scene, "Scene template name (e.g. scenes/demo) or a .json template file");
+  cli.add_option("--scene", o.scene,
+                 "Scene template name (default scenes/game; scenes/demo for the demo) or a .json template file");
   cli.add_option("--frames", o.frames, "Frames to play")->check(CLI::NonNegativeNumber);
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds")->check(CLI::PositiveNumber);
   cli.add_option("--seed", o.seed, "Random seed");

@@ -8,6 +8,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
+#include "flow/PanelToggle.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
 #include "painting/PaintManager.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
   RegisterPlatformTypes();  // templates are read before any world exists
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
+  r.Register<PanelToggle>("PanelToggle");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));
   r.Register<CameraView>("CameraView");

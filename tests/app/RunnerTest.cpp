@@ -44,17 +44,72 @@ TEST_F(RunnerTest, SameScriptAndSeedGiveTheSameHash) {
   o.report = "json";
   o.input = Write("input.json", R"({"events": [{"frame": 2, "pointer": "down", "x": 100, "y": 200},
                                               {"frame": 9, "pointer": "up"}]})");
-  RunResult a = Run(o), b = Run(o);
+  // Each run starts from no saved record: a saved one changes the game's first draws.
+  auto fresh = [&](RunOptions run, const char* save) {
+    run.saveDir = (dir / save).string();
+    return Run(run);
+  };
+  RunResult a = fresh(o, "a"), b = fresh(o, "b");
   ASSERT_EQ(a.code, 0) << a.err;
   Json ja = Json::parse(a.out), jb = Json::parse(b.out);
   EXPECT_EQ(ja["hash"], jb["hash"]);
   EXPECT_EQ(ja["frames"], 30);
-  EXPECT_EQ(ja["scene"], "scenes/demo");
+  EXPECT_EQ(ja["scene"], "scenes/game");
   for (const char* phase : {"input", "physics", "start", "update", "sequences", "particles", "end_of_frame"})
     EXPECT_TRUE(ja["profile"].contains(phase)) << phase;
 
   o.frames = 31;
-  EXPECT_NE(Json::parse(Run(o).out)["hash"], ja["hash"]) << "one more frame must change the state hash";
+  EXPECT_NE(Json::parse(fresh(o, "c").out)["hash"], ja["hash"]) << "one more frame must change the state hash";
+}
+
+TEST_F(RunnerTest, JsonReportSaysWhereTheGameStands) {
+  RunOptions o;
+  o.frames = 10;
+  o.report = "json";
+  RunResult r = Run(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  // A first start: the first level's puzzle, nothing placed yet.
+  EXPECT_EQ(j["phase"], "Puzzle");
+  EXPECT_EQ(j["level"], 1);
+  EXPECT_EQ(j["levelTemplate"], "levels/Static1");
+  EXPECT_EQ(j["currentOutput"], 1);
+  EXPECT_EQ(j["sprayPower"], 1.0);
+
+  // The demo has no game to report on.
+  o.scene = "scenes/demo";
+  Json demo = Json::parse(Run(o).out);
+  EXPECT_EQ(demo["scene"], "scenes/demo");
+  EXPECT_FALSE(demo.contains("phase"));
+}
+
+TEST_F(RunnerTest, ScriptedPuzzleReachesTheMainMenu) {
+  // The first level's three pieces (x2, +10, -5) dragged from their row into the three
+  // slots, in order, then the next button: pixels at the 540 x 960 reference size.
+  Json events = Json::array();
+  const float pieceX[] = {149, 270, 391}, slotX[] = {145, 270, 395};
+  int f = 60;  // the pieces have settled into their row
+  for (int k = 0; k < 3; ++k, f += 40) {
+    events.push_back({{"frame", f}, {"pointer", "down"}, {"x", pieceX[k]}, {"y", 231}});
+    for (int s = 1; s <= 4; ++s)
+      events.push_back({{"frame", f + s},
+                        {"pointer", "move"},
+                        {"x", pieceX[k] + (slotX[k] - pieceX[k]) * static_cast<float>(s) / 4},
+                        {"y", 231 + (420 - 231) * static_cast<float>(s) / 4}});
+    events.push_back({{"frame", f + 5}, {"pointer", "up"}});
+  }
+  events.push_back({{"frame", f}, {"pointer", "down"}, {"x", 270}, {"y", 90}});
+  events.push_back({{"frame", f + 1}, {"pointer", "up"}});
+  RunOptions o;
+  o.frames = f + 20;
+  o.report = "json";
+  o.input = Write("puzzle.json", Json{{"events", events}}.dump());
+  RunResult r = Run(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_EQ(j["phase"], "Waiting");
+  EXPECT_EQ(j["currentOutput"], 7);  // ((1 x 2) + 10) - 5
+  EXPECT_NEAR(j["sprayPower"].get<double>(), 2 * 7 / 50.0, 1e-6);
 }
 
 TEST_F(RunnerTest, FrameHashesListOnePerFrame) {

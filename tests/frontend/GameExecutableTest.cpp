@@ -62,8 +62,12 @@ fs::path TempFile(const std::string& name) {
 TEST(GameExecutable, WritesTheDemoFrameWithNoDisplay) {
   const fs::path a = TempFile("demo_a.png"), b = TempFile("demo_b.png");
   std::string out;
-  ASSERT_EQ(RunGame("--screenshot '" + a.string() + "' --frames 30 --width 270 --height 480", out), 0) << out;
-  ASSERT_EQ(RunGame("--screenshot '" + b.string() + "' --frames 30 --width 270 --height 480", out), 0) << out;
+  ASSERT_EQ(RunGame("--screenshot '" + a.string() + "' --scene scenes/demo --frames 30 --width 270 --height 480", out),
+            0)
+      << out;
+  ASSERT_EQ(RunGame("--screenshot '" + b.string() + "' --scene scenes/demo --frames 30 --width 270 --height 480", out),
+            0)
+      << out;
   EXPECT_EQ(ReadAll(a), ReadAll(b)) << "the same command must give the same picture";
 
   Png png(a);
@@ -92,7 +96,7 @@ TEST(GameExecutable, AScriptedClickOnTheButtonChangesTheLabelAndNothingElse) {
   // canvas: at 540 x 960 its middle is (270, 125).
   std::ofstream(script) << R"({"events": [{"frame": 4, "pointer": "down", "x": 270, "y": 125},
                                            {"frame": 5, "pointer": "up"}]})";
-  const std::string args = " --frames 10 --width 540 --height 960";
+  const std::string args = " --scene scenes/demo --frames 10 --width 540 --height 960";
   std::string out;
   ASSERT_EQ(RunGame("--screenshot '" + plain.string() + "'" + args, out), 0) << out;
   ASSERT_EQ(RunGame("--screenshot '" + clicked.string() + "' --input '" + script.string() + "'" + args, out), 0) << out;

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "platform/Json.h"
+
+namespace hue {
+
+class LevelManager;
+class World;
+
+// What a headless run reports about the game in it, so the runner stays game-agnostic.
+class GameReport {
+ public:
+  // "Puzzle", "Waiting", "Running", "War" or "Ended", from the controller's state.
+  static std::string Phase(const LevelManager& level);
+  // The phase, level number, template built, puzzle output and spray power; null when
+  // the world has no level controller.
+  static Json Collect(World& world);
+};
+
+}  // namespace hue

@@ -1,0 +1,364 @@
+// The game's real scene, played headless the way a player starts it: the puzzle of the
+// saved level, pieces dragged into slots, the next button, the main menu, a replay, and
+// the saved record across a restart of the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "camera/CameraView.h"
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
+#include "flow/GameData.h"
+#include "flow/GameReport.h"
+#include "flow/LevelManager.h"
+#include "platform/AssetLibrary.h"
+#include "platform/AssetLoaders.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/EmbeddedAssets.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleEmitter.h"
+#include "platform/Template.h"
+#include "platform/Text.h"
+#include "platform/UIRect.h"
+#include "player/Player.h"
+#include "support/GameTypes.h"
+#include "support/TestWorld.h"
+
+namespace hue::test {
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+class GameSceneTest : public ::testing::Test {
+ protected:
+  GameSceneTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
+    RegisterGameTypes();
+    InstallAssetLoaders(lib);
+  }
+
+  // A start of the program on the store the previous one left.
+  void Launch() {
+    w.Reset();
+    w->assets = &lib;
+    w->screen.width = kWidth;
+    w->screen.height = kHeight;
+    std::string err;
+    auto scene = lib.LoadTemplate("scenes/game", err);
+    ASSERT_TRUE(scene) << err;
+    root = Instantiate(*w, *scene, nullptr, &err);
+    ASSERT_TRUE(root) << err;
+    lm = LevelManager::Instance;
+    ASSERT_TRUE(lm);
+    w.Run(1);  // the pieces settle into their row
+  }
+
+  SceneObject& Find(const std::string& path) const {
+    Transform* t = &root->transform();
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('/', start);
+      std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      Transform* next = nullptr;
+      for (Transform* c : t->children())
+        if (c->gameObject().name == name && !c->gameObject().destroying()) next = c;
+      if (!next) ADD_FAILURE() << "no object " << path;
+      if (!next) return *root;
+      t = next;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return t->gameObject();
+  }
+  bool Shown(const std::string& path) const { return Find(path).activeInHierarchy(); }
+  std::string Phase() const { return GameReport::Phase(*lm); }
+  SprayCombiner& Puzzle() const { return *lm->SManager; }
+  Camera& PuzzleCam() const { return *Puzzle().Cam; }
+
+  std::vector<PipePart*> Pieces() const {
+    std::vector<PipePart*> out;
+    for (Transform* c : lm->MultiplierSlots->transform().children())
+      if (!c->gameObject().destroying()) out.push_back(c->gameObject().GetComponent<PipePart>());
+    return out;
+  }
+  Vec2 ScreenOf(const PipePart& p) const {
+    Vec3 s = PuzzleCam().WorldToScreenPoint(p.transform().position());
+    return {s.x, s.y};
+  }
+  Vec2 SlotScreen(int i) const {
+    Vec3 p = Puzzle().Grids[static_cast<size_t>(i)]->position();
+    return {p.x, p.y};
+  }
+  // A finger's drag: press on the piece, move over a few frames, lift at `to`.
+  void Drag(const PipePart& p, Vec2 to) {
+    Vec2 from = ScreenOf(p);
+    w->input.PressPointer(from);
+    w.Step();
+    for (int k = 1; k <= 4; ++k) {
+      float f = static_cast<float>(k) / 4;
+      w->input.MovePointer({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+      w.Step();
+    }
+    w->input.ReleasePointer(to);
+    w.Step();
+    w.Run(0.5f);
+  }
+  void Tap(const std::string& buttonPath) {
+    Rect r = Find(buttonPath).GetComponent<UIRect>()->screenRect();
+    w->input.PressPointer(r.center());
+    w.Step();
+    w->input.ReleasePointer(r.center());
+    w.Step(2);
+  }
+  Text& Label(const std::string& path) const { return *Find(path).GetComponent<Text>(); }
+
+  TestWorld w;
+  AssetLibrary lib;
+  SceneObject* root = nullptr;
+  LevelManager* lm = nullptr;
+};
+
+TEST_F(GameSceneTest, PuzzleThenNextButtonThenReplayOfTheSameLevel) {
+  Launch();
+  EXPECT_EQ(Phase(), "Puzzle");
+  EXPECT_TRUE(Shown("Puzzle"));
+  for (const char* menu : {"UI/MainMenu", "UI/InGameMenu", "UI/WinMenu", "UI/GameOverMenu"})
+    EXPECT_FALSE(Shown(menu)) << menu;
+  EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static1");
+  EXPECT_EQ(Label("UI/MainMenu/Level").text, "Level 1");
+  const Color startColour = Player::Main->SprayColor;
+
+  std::vector<PipePart*> pieces = Pieces();
+  ASSERT_EQ(pieces.size(), Puzzle().Grids.size());
+  for (PipePart* p : pieces) EXPECT_EQ(p->gameObject().GetComponentInChildren<Text>()->text, p->LabelText());
+
+  // Slots filled right to left; the next button refuses while a piece is left over.
+  int32_t expected = 1;
+  std::vector<PipePart*> bySlot(pieces.size());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    size_t slot = pieces.size() - 1 - k;
+    Drag(*pieces[k], SlotScreen(static_cast<int>(slot)));
+    ASSERT_TRUE(pieces[k]->Attached) << "piece " << k;
+    EXPECT_EQ(pieces[k]->GridPos, static_cast<int>(slot));
+    bySlot[slot] = pieces[k];
+    if (k == 0) {
+      Tap("Puzzle/PuzzleCanvas/NextButton");
+      EXPECT_EQ(Phase(), "Puzzle") << "two pieces are left and two slots free";
+    }
+  }
+  for (PipePart* p : bySlot) expected = ApplyMultiplier(expected, p->Type, p->Value);
+  EXPECT_EQ(Puzzle().CurrentOutput, expected);
+
+  Tap("Puzzle/PuzzleCanvas/NextButton");
+  EXPECT_EQ(Phase(), "Waiting");
+  EXPECT_FALSE(Shown("Puzzle"));
+  EXPECT_TRUE(Shown("UI/MainMenu"));
+  EXPECT_FLOAT_EQ(Player::Main->SprayPower, 2 * std::clamp(static_cast<float>(expected) / 50.0f, 0.0f, 1.0f));
+
+  // The main menu's replay: the same level, the same colour, the puzzle again.
+  Tap("UI/MainMenu/RestartButton");
+  EXPECT_EQ(Phase(), "Puzzle");
+  EXPECT_TRUE(Shown("Puzzle"));
+  EXPECT_FALSE(Shown("UI/MainMenu"));
+  EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static1");
+  EXPECT_EQ(GameData::Main->LevelIdx, 1);
+  EXPECT_EQ(Player::Main->SprayColor, startColour);
+  EXPECT_EQ(Player::Main->SprayPower, 1);
+  w.Run(1);
+  EXPECT_EQ(Pieces().size(), pieces.size());
+  for (PipePart* p : Pieces()) EXPECT_FALSE(p->Attached);
+  EXPECT_EQ(Puzzle().CurrentOutput, 1);
+}
+
+TEST_F(GameSceneTest, SavedRecordShowsAndSurvivesARestart) {
+  GameData saved;
+  saved.LevelIdx = 2;
+  saved.CoinCount = 37;
+  saved.UseSound = false;
+  saved.LastLevelStartColor = 1;
+  w.store.SetString(GameData::kKey, saved.ToJson());
+
+  Launch();
+  EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static2");
+  EXPECT_EQ(Label("UI/MainMenu/Level").text, "Level 2");
+  EXPECT_EQ(Label("UI/TopBar/CoinBar/Coins").text, "37");
+  EXPECT_EQ(Player::Main->SprayColor, lm->SprayColors[1]) << "a replay keeps the saved start colour";
+  EXPECT_FALSE(Find("UI/MainMenu/SettingsPanel/SoundToggle/On").activeSelf());
+  EXPECT_TRUE(Find("UI/MainMenu/SettingsPanel/SoundToggle/Off").activeSelf());
+
+  // Through the settings panel, as a player does it.
+  lm->StartGame();
+  w.Step();
+  Tap("UI/MainMenu/SettingsButton");
+  ASSERT_TRUE(Shown("UI/MainMenu/SettingsPanel"));
+  Tap("UI/MainMenu/SettingsPanel/VibrateToggle");
+  Tap("UI/MainMenu/SettingsPanel/CloseButton");
+  EXPECT_FALSE(Shown("UI/MainMenu/SettingsPanel"));
+  EXPECT_FALSE(GameData::Main->UseVibrate);
+
+  Launch();
+  EXPECT_EQ(Label("UI/MainMenu/Level").text, "Level 2");
+  EXPECT_EQ(Label("UI/InGameMenu/Level").text, "Level 2");
+  EXPECT_EQ(Label("UI/TopBar/CoinBar/Coins").text, "37");
+  EXPECT_EQ(Player::Main->SprayColor, lm->SprayColors[1]);
+  for (const char* toggle : {"SoundToggle", "VibrateToggle"}) {
+    std::string path = std::string("UI/MainMenu/SettingsPanel/") + toggle;
+    EXPECT_FALSE(Find(path + "/On").activeSelf()) << toggle;
+    EXPECT_TRUE(Find(path + "/Off").activeSelf()) << toggle;
+  }
+}
+
+TEST_F(GameSceneTest, RunnerAndCameraRigCarryWhatTheGameNeeds) {
+  Launch();
+  Player& p = *Player::Main;
+  ASSERT_TRUE(p.ShootColliders && p.ShootPoint && p.Gun && p.ShootTargetBall && p.ShootLine && p.SprayParticle &&
+              p.SprayCollisionParticle && p.SpraySound && p.GunMaterial);
+  int volumes = 0;
+  for (Transform* c : p.ShootColliders->transform().children()) volumes += c->gameObject().tag == "SprayCol";
+  EXPECT_GE(volumes, 10);
+  EXPECT_EQ(&p.transform().GetChild(1)->gameObject(), p.Gun.get()) << "the runner's second child is shown with the gun";
+  for (ParticleEmitter* e : {p.SprayParticle.get(), p.SprayCollisionParticle.get()})
+    EXPECT_FALSE(e->transform().IsChildOf(p.ShootPoint->transform())) << "hiding the gun would silence the spray";
+  EXPECT_TRUE(p.SpraySound->loop);
+  for (const Handle<CameraView>* v : {&lm->OnIdleView, &lm->OnGameView, &lm->OnAttackView, &lm->OnWinView})
+    EXPECT_NE(v->get(), nullptr);
+  EXPECT_TRUE(Find("CameraViews/Lose").GetComponent<CameraView>());
+  EXPECT_EQ(Camera::main(*w), Find("CameraRig/Main Camera").GetComponent<Camera>());
+}
+
+// --- the palette -----------------------------------------------------------------------
+
+using Rgb = std::array<float, 3>;
+using Mat3 = std::array<Rgb, 3>;
+
+float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+// Dichromat simulation at full severity (Machado, Oliveira and Fernandes 2009), on linear RGB.
+constexpr Mat3 kNormal{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Mat3 kProtanopia{
+    {{0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f}, {-0.003882f, -0.048116f, 1.051998f}}};
+constexpr Mat3 kDeuteranopia{
+    {{0.367322f, 0.860646f, -0.227968f}, {0.280085f, 0.672501f, 0.047413f}, {-0.011820f, 0.042940f, 0.968881f}}};
+
+// CIELAB (D65) of an sRGB colour as seen through `m`.
+Rgb Lab(Color c, const Mat3& m) {
+  Rgb lin{ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)}, s{};
+  for (int i = 0; i < 3; ++i) s[i] = std::clamp(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2], 0.0f, 1.0f);
+  float X = 0.4124f * s[0] + 0.3576f * s[1] + 0.1805f * s[2];
+  float Y = 0.2126f * s[0] + 0.7152f * s[1] + 0.0722f * s[2];
+  float Z = 0.0193f * s[0] + 0.1192f * s[1] + 0.9505f * s[2];
+  auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+  float fx = f(X / 0.95047f), fy = f(Y), fz = f(Z / 1.08883f);
+  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+float DeltaE(const Rgb& a, const Rgb& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+TEST_F(GameSceneTest, SprayColoursStayApartForColourBlindPlayersAndStandOutOnGrey) {
+  Launch();
+  const std::vector<Color>& palette = lm->SprayColors;
+  ASSERT_GE(palette.size(), 4u);
+  Color road{};
+  for (Transform* c : lm->currentLevel()->transform().children())
+    if (c->gameObject().tag == "Ground")
+      if (auto* r = c->gameObject().GetComponent<MeshRenderer>()) road = r->materials[0]->GetColor("_BaseColor");
+  ASSERT_GT(road.a, 0) << "the level has a road";
+  const Color greys[] = {road, {0.5f, 0.5f, 0.5f, 1}, {0.62f, 0.62f, 0.64f, 1}};
+
+  // A difference of about 2.3 is just noticeable side by side; 25 keeps two sprays
+  // telling apart at a glance as small, moving particles, and 30 keeps paint visible on
+  // the grey road and figures (more than any two neighbouring shades of the road itself).
+  constexpr float kApart = 25, kOnGrey = 30;
+  struct Vision {
+    const char* name;
+    const Mat3* m;
+  };
+  for (const Vision& v :
+       {Vision{"normal", &kNormal}, Vision{"protanopia", &kProtanopia}, Vision{"deuteranopia", &kDeuteranopia}}) {
+    for (size_t i = 0; i < palette.size(); ++i) {
+      for (size_t j = i + 1; j < palette.size(); ++j)
+        EXPECT_GT(DeltaE(Lab(palette[i], *v.m), Lab(palette[j], *v.m)), kApart)
+            << v.name << ": colours " << i << " and " << j;
+      for (const Color& g : greys)
+        EXPECT_GT(DeltaE(Lab(palette[i], *v.m), Lab(g, *v.m)), kOnGrey) << v.name << ": colour " << i << " on grey";
+    }
+  }
+}
+
+// --- hit areas ---------------------------------------------------------------------------
+
+struct Target {
+  std::string what;
+  Rect rect;
+};
+
+TEST_F(GameSceneTest, EveryControlIsThumbSizedApartAndInTheLowerHalf) {
+  Launch();
+  constexpr float kMin = 48, kGap = 8;
+  auto buttons = [&] {
+    std::vector<Target> out;
+    for (Button* b : w->FindObjectsOfType<Button>())
+      out.push_back({b->gameObject().name, b->gameObject().GetComponent<UIRect>()->screenRect()});
+    return out;
+  };
+  auto pieces = [&] {
+    std::vector<Target> out;
+    for (PipePart* p : Pieces()) {
+      Aabb box = p->gameObject().GetComponent<BoxCollider>()->bounds();
+      Rect r{1e9f, 1e9f, 0, 0};
+      float x1 = -1e9f, y1 = -1e9f;
+      for (int k = 0; k < 8; ++k) {
+        Vec3 corner{k & 1 ? box.max.x : box.min.x, k & 2 ? box.max.y : box.min.y, k & 4 ? box.max.z : box.min.z};
+        Vec3 s = PuzzleCam().WorldToScreenPoint(corner);
+        r.x = std::min(r.x, s.x), r.y = std::min(r.y, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+      }
+      r.width = x1 - r.x, r.height = y1 - r.y;
+      out.push_back({"piece " + p->LabelText(), r});
+    }
+    return out;
+  };
+  auto check = [&](const char* screen, std::vector<Target> targets) {
+    ASSERT_FALSE(targets.empty()) << screen;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const Rect& r = targets[i].rect;
+      EXPECT_GE(r.width, kMin) << screen << ": " << targets[i].what;
+      EXPECT_GE(r.height, kMin) << screen << ": " << targets[i].what;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= kWidth && r.yMax() <= kHeight)
+          << screen << ": " << targets[i].what;
+      EXPECT_LT(r.center().y, kHeight / 2.0f) << screen << ": " << targets[i].what << " is out of the thumb's reach";
+      for (size_t j = i + 1; j < targets.size(); ++j) {
+        Rect grown{r.x - kGap, r.y - kGap, r.width + 2 * kGap, r.height + 2 * kGap};
+        EXPECT_FALSE(grown.Overlaps(targets[j].rect))
+            << screen << ": " << targets[i].what << " and " << targets[j].what << " touch";
+      }
+    }
+  };
+
+  std::vector<Target> puzzle = buttons();
+  for (Target& t : pieces()) puzzle.push_back(t);
+  for (const Handle<UIRect>& slot : Puzzle().Grids) puzzle.push_back({"slot", slot->screenRect()});
+  check("puzzle", puzzle);
+
+  lm->StartGame();
+  w.Step();
+  check("main menu", buttons());
+  Find("UI/MainMenu/SettingsPanel").SetActive(true);
+  w.Step();
+  check("settings", buttons());
+  for (const char* menu : {"WinMenu", "GameOverMenu"}) {
+    lm->ShowMenu(&Find(std::string("UI/") + menu));
+    w.Step();
+    check(menu, buttons());
+  }
+}
+
+}  // namespace
+}  // namespace hue::test
