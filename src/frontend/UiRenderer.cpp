@@ -54,7 +54,8 @@ void UiRenderer::Draw(World& world, int width, int height) {
   if (!program_ || width <= 0 || height <= 0) return;
   std::vector<Canvas*> canvases = Canvas::ActiveCanvases(world);
   if (canvases.empty()) return;
-  const Camera* camera = Camera::main(world);
+  const Camera* mainCamera = Camera::main(world);
+  const std::vector<Camera*> cameras = Camera::AllCameras(world);  // in drawing order
 
   gl_.Viewport(0, 0, width, height);
   gl_.UseProgram(program_->id());
@@ -69,7 +70,15 @@ void UiRenderer::Draw(World& world, int width, int height) {
                       Mat4::Scale({2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height), 1});
 
   for (Canvas* canvas : canvases) {
-    if (canvas->worldSpace() && !camera) continue;
+    // A world-space canvas is seen by the last-drawn camera whose mask holds its layer
+    // (the puzzle's labels by the puzzle camera), else by the main camera.
+    const Camera* camera = mainCamera;
+    if (canvas->worldSpace()) {
+      const int layer = canvas->gameObject().layer;
+      for (const Camera* c : cameras)
+        if (c->cullingMask.Contains(layer)) camera = c;
+      if (!camera) continue;
+    }
     list_.Clear();
     canvas->BuildDrawList(list_, camera);
     if (list_.indices.empty()) continue;

@@ -4,6 +4,8 @@
 #include "frontend/OffscreenTarget.h"
 #include "platform/Canvas.h"
 #include "platform/Image.h"
+#include "platform/LayerMask.h"
+#include "platform/Layers.h"
 #include "platform/Text.h"
 #include "platform/UIRect.h"
 #include "platform/UiDrawList.h"
@@ -119,6 +121,25 @@ TEST_F(UiRendererTest, AWorldSpaceBarDrawsWhereTheCameraSeesIt) {
   EXPECT_TRUE(Near(PixelAt(shot, cam, {1, 1, 0}), {0, 1, 0})) << Str(PixelAt(shot, cam, {1, 1, 0}));
   EXPECT_TRUE(Near(PixelAt(shot, cam, {1, 1.3f, 0}), kSky));
   EXPECT_TRUE(Near(PixelAt(shot, cam, {0, 0, 0}), kSky));
+}
+
+TEST_F(UiRendererTest, AWorldSpaceCanvasIsSeenByTheCameraThatDrawsItsLayer) {
+  AddCamera({0, 0, -6}, {0, 0, 0});
+  // A second camera, drawn later, that sees only the puzzle pieces' layer from elsewhere.
+  Camera& puzzle = AddCamera({40, 0, -6}, {0, 0, 0}, "Untagged");
+  puzzle.depth = 1;
+  puzzle.cullingMask = LayerMask(Layers::Bit(Layers::kPipePart));
+  SceneObject& holder = tw->CreateObject("Label");
+  holder.layer = Layers::kPipePart;
+  holder.transform().SetPosition({40, 0, 0});
+  holder.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  holder.AddComponent<Canvas>()->renderMode = CanvasRenderMode::WorldSpace;
+  holder.AddComponent<UIRect>()->SetSizeDelta({100, 20});
+  holder.AddComponent<Image>()->color = {1, 0, 0, 1};
+
+  UiRenderer ui(loop->window().gl(), tw->log);
+  Screenshot shot = Frame(ui);
+  EXPECT_TRUE(Near(PixelAt(shot, puzzle, {40, 0, 0}), {1, 0, 0})) << Str(PixelAt(shot, puzzle, {40, 0, 0}));
 }
 
 }  // namespace
