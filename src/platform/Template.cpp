@@ -144,6 +144,8 @@ class Parser {
         err = ReadValue(v, out.rotation);
       } else if (key == "scale") {
         err = ReadValue(v, out.scale);
+      } else if (isInstance && key == "overrides") {
+        if (!Overrides(v, out, path)) return false;
       } else if (isInstance && (key == "tag" || key == "layer" || key == "components" || key == "children")) {
         return Fail(path, Quoted(key) + " can't be changed on a copy of " + Quoted(out.instance->name()));
       } else if (key == "tag") {
@@ -176,7 +178,15 @@ class Parser {
 
   // Fields are checked once the whole tree exists, so references may point anywhere in it.
   bool Fields(const Template::Node& n, const std::string& path) {
-    for (const auto& c : n.components) {
+    for (const auto* list : {&n.components, &n.overrides})
+      if (!FieldsOf(*list, path)) return false;
+    for (const auto& child : n.children)
+      if (!Fields(child, path + "/" + child.name)) return false;
+    return true;
+  }
+
+  bool FieldsOf(const std::vector<Template::ComponentSpec>& components, const std::string& path) {
+    for (const auto& c : components) {
       for (const auto& f : c.fields) {
         if (!f.field->check) continue;
         ProbeContext probe(t_, lib_);
@@ -187,8 +197,6 @@ class Parser {
         return Fail(path, c.type->name + "." + f.field->name + ": " + err);
       }
     }
-    for (const auto& child : n.children)
-      if (!Fields(child, path + "/" + child.name)) return false;
     return true;
   }
 
@@ -200,11 +208,26 @@ class Parser {
   std::string error;
 
  private:
-  bool Components(const Json& v, Template::Node& out, const std::string& path) {
-    if (!v.is_array()) return Fail(path, "\"components\": expected a list, found " + JsonTypeName(v));
+  // A copy's "overrides": like "components", but each type must be on the copy's root.
+  bool Overrides(const Json& v, Template::Node& out, const std::string& path) {
+    Template::Node scratch;
+    if (!Components(v, scratch, path, "overrides")) return false;
+    for (const auto& o : scratch.components) {
+      bool found = false;
+      for (const auto& c : out.instance->root().components) found = found || c.type == o.type;
+      if (!found)
+        return Fail(path, "\"overrides\": the root of " + Quoted(out.instance->name()) + " has no " + o.type->name);
+      if (!o.enabled) return Fail(path, "\"overrides\": " + o.type->name + ".enabled can't be changed on a copy");
+    }
+    out.overrides = std::move(scratch.components);
+    return true;
+  }
+
+  bool Components(const Json& v, Template::Node& out, const std::string& path, const char* key = "components") {
+    if (!v.is_array()) return Fail(path, Quoted(key) + ": expected a list, found " + JsonTypeName(v));
     for (size_t i = 0; i < v.size(); ++i) {
       const Json& cj = v[i];
-      std::string slot = "components[" + std::to_string(i) + "]";
+      std::string slot = std::string(key) + "[" + std::to_string(i) + "]";
       if (!cj.is_object()) return Fail(path, slot + ": expected an object, found " + JsonTypeName(cj));
       auto t = cj.find("type");
       if (t == cj.end()) return Fail(path, slot + ": missing \"type\"");
@@ -310,6 +333,7 @@ class Builder {
     if (!node.active) obj.SetActive(false);
 
     // A copy of another template: its own paths start at this object.
+    SceneObject* outerRoot = ownerRoot ? ownerRoot : &obj;
     const Template* tmpl = &owner;
     std::string srcPath = path;
     std::string srcWhere = where;
@@ -328,6 +352,13 @@ class Builder {
     }
     for (const auto& child : src.children)
       Build(*tmpl, child, &obj.transform(), ownerRoot, srcPath + "/" + child.name, srcWhere);
+    // The copy's overrides come last, so they win, and read paths of the template holding the copy.
+    for (const auto& entry : node.overrides)
+      for (const auto& c : obj.components())
+        if (TypeRegistry::Global().Of(*c) == entry.type) {
+          pending_.push_back({c.get(), &entry, &owner, outerRoot, path, where});
+          break;
+        }
     return obj;
   }
 

@@ -56,6 +56,9 @@ class Template {
     // When set, this node is a copy of that template's root (its tag, layer,
     // components and children) with the name, activity and pose above.
     std::shared_ptr<const Template> instance;
+    // On a copy: field values for components of the copy's root, read in this
+    // template (so they may refer to objects outside the copy) after the copy's own.
+    std::vector<ComponentSpec> overrides;
   };
 
   explicit Template(std::string name) : name_(std::move(name)) {}

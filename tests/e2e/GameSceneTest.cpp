@@ -227,6 +227,9 @@ TEST_F(GameSceneTest, RunnerAndCameraRigCarryWhatTheGameNeeds) {
   for (ParticleEmitter* e : {p.SprayParticle.get(), p.SprayCollisionParticle.get()})
     EXPECT_FALSE(e->transform().IsChildOf(p.ShootPoint->transform())) << "hiding the gun would silence the spray";
   EXPECT_TRUE(p.SpraySound->loop);
+  // Set through the scene's overrides on its runner copy.
+  EXPECT_EQ(p.Cam.get(), Find("CameraRig/Main Camera").GetComponent<Camera>());
+  EXPECT_EQ(p.OnGameCameraView.get(), lm->OnGameView.get());
   for (const Handle<CameraView>* v : {&lm->OnIdleView, &lm->OnGameView, &lm->OnAttackView, &lm->OnWinView})
     EXPECT_NE(v->get(), nullptr);
   EXPECT_TRUE(Find("CameraViews/Lose").GetComponent<CameraView>());
@@ -240,7 +243,7 @@ using Mat3 = std::array<Rgb, 3>;
 
 float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
-// Dichromat simulation at full severity (Machado, Oliveira and Fernandes 2009), on linear RGB.
+// Dichromat simulation at full severity (the physiologically based 2009 model), on linear RGB.
 constexpr Mat3 kNormal{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3 kProtanopia{
     {{0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f}, {-0.003882f, -0.048116f, 1.051998f}}};

@@ -232,6 +232,22 @@ struct ErrorCase {
   std::vector<std::string> mustName;  // file, object path, component.field, what
 };
 
+TEST_F(TemplateTest, CopyOverridesReachOutsideTheCopyAndWinOverItsOwnValues) {
+  Library({{"objects/Figure.json", kFigure}, {"t/Scene.json", R"({"name": "Scene", "children": [
+              {"name": "Rig", "children": [{"name": "Cam"}]},
+              {"template": "objects/Figure", "name": "Runner",
+               "overrides": [{"type": "TestProbe", "Target": "Rig/Cam", "Speed": 4}]}]})"}});
+  SceneObject* root = Instantiate(*w, *Load("t/Scene"), nullptr, nullptr);
+  ASSERT_TRUE(root);
+  auto* probe = root->transform().Find("Runner")->gameObject().GetComponent<Probe>();
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->Target.get(), &root->transform().Find("Rig/Cam")->gameObject());
+  EXPECT_EQ(probe->Speed, 4);
+  EXPECT_EQ(probe->Id, 10) << "fields the override leaves alone keep the copy's values";
+  // Creation handlers see the overridden values.
+  EXPECT_EQ(g_events.front(), "Awake 10 target=Cam");
+}
+
 TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
   const std::string fig = kFigure;
   std::vector<ErrorCase> cases = {
@@ -325,6 +341,17 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
         {"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Figure", "components": []}]})"}},
        true,
        {"t/Bad.json: Bad/Figure: \"components\" can't be changed on a copy of \"objects/Figure\""}},
+      {"override of a component the copy's root lacks",
+       {{"objects/Figure.json", fig},
+        {"t/Bad.json",
+         R"({"name": "Bad", "children": [{"template": "objects/Figure", "overrides": [{"type": "TestPlain"}]}]})"}},
+       true,
+       {"t/Bad.json: Bad/Figure: \"overrides\": the root of \"objects/Figure\" has no TestPlain"}},
+      {"override naming a path outside the holding template",
+       {{"objects/Figure.json", fig}, {"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Figure",
+           "overrides": [{"type": "TestProbe", "Target": "Nowhere"}]}]})"}},
+       true,
+       {"t/Bad.json: Bad/Figure: TestProbe.Target: no object at path \"Nowhere\""}},
       {"template cycle",
        {{"t/A.json", R"({"name": "A", "children": [{"template": "t/B"}]})"},
         {"t/B.json", R"({"name": "B", "children": [{"template": "t/Bad"}]})"},
