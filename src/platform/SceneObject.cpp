@@ -5,7 +5,7 @@
 
 namespace hue {
 
-SceneObject::SceneObject(World& world, std::string n) : world_(&world), transform_(*this), name(std::move(n)) {}
+SceneObject::SceneObject(World& world, std::string n) : transform_(*this), world_(&world), name(std::move(n)) {}
 
 SceneObject::~SceneObject() = default;
 

@@ -73,9 +73,9 @@ class Component : public Object {
 // A node of the scene: name, tag, layer, active flag, transform and components.
 // Owned by its World; destroy it through World::Destroy (takes effect at the end of the frame).
 class SceneObject : public Object {
-  // First, so the transform's hot fields sit next to the object's header.
-  World* world_;
+  // First, so the transform's hot fields share the object header's cache line.
   Transform transform_;
+  World* world_;
 
  public:
   SceneObject(World& world, std::string name);

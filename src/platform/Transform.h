@@ -88,9 +88,9 @@ class Transform {
   // What an every-frame move touches comes first, so it shares a cache line with the
   // object's header.
   SceneObject* owner_;
+  uint64_t version_ = 1;
   Vec3 localPosition_;
   mutable bool dirty_ = true;
-  uint64_t version_ = 1;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
