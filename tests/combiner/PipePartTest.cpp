@@ -54,28 +54,28 @@ TEST(MultiplierTest, EachOperationOnTheRunningInteger) {
 
 class PipePartTest : public test::PuzzleFixture {
  protected:
-  PipePart* Lone(PieceSpec spec, Vec3 at = {}) {
+  PipePart* Lone(PieceSpec piece, Vec3 at = {}) {
     std::string err;
     auto t = lib.LoadTemplate("objects/MultiplierPiece", err);
     EXPECT_TRUE(t) << err;
     SceneObject* o = Instantiate(*w, *t, at, Quat{}, nullptr, &err);
     EXPECT_TRUE(o) << err;
     auto* p = o->GetComponent<PipePart>();
-    p->Type = spec.type;
-    p->Value = spec.value;
+    p->Type = piece.type;
+    p->Value = piece.value;
     return p;
   }
 };
 
 TEST_F(PipePartTest, LabelShowsSignAndValueFromItsFirstFrame) {
   struct Case {
-    PieceSpec spec;
+    PieceSpec piece;
     const char* label;
   };
   const Case cases[] = {{{S, 5}, "-5"}, {{A, 10}, "+10"}, {{X, 2}, "x2"},
                         {{D, 3}, "/3"}, {{A, -4}, "+-4"}, {{static_cast<MultiplierType>(6), 7}, "-7"}};
   for (const Case& c : cases) {
-    PipePart* p = Lone(c.spec);
+    PipePart* p = Lone(c.piece);
     auto* text = p->gameObject().GetComponentInChildren<Text>();
     ASSERT_TRUE(text);
     w.Step();
