@@ -27,7 +27,7 @@ bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
   renderer_.reset();
   if (!window_.Open(settings, error)) return false;
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
-  ui_ = std::make_unique<UiRenderer>(window_.gl(), world_.log);
+  ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
   world_.log.Info("window: " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + " on " +
                   window_.videoDriver() + ", " + reinterpret_cast<const char*>(window_.gl().GetString(GL_RENDERER)));

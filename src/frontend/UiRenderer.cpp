@@ -1,5 +1,6 @@
 #include "frontend/UiRenderer.h"
 
+#include "platform/AssetSource.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Log.h"
@@ -8,37 +9,13 @@
 
 namespace hue {
 
-namespace {
-
-// Vertex colour times the texture (white for plain shapes, coverage in alpha for glyphs).
-const char* kUiShader = R"(
-#ifdef VERTEX
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D uTexture;
-in vec2 vUv;
-in vec4 vColor;
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTexture, vUv); }
-#endif
-)";
-
-}  // namespace
-
-UiRenderer::UiRenderer(const GlApi& gl, Log& log) : gl_(gl), mesh_(gl), textures_(gl) {
-  std::string error;
-  program_ = GpuProgram::Build(gl, "UI", kUiShader, error);
+UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : gl_(gl), mesh_(gl), textures_(gl) {
+  std::string text, error;
+  if (!shaders || !shaders->Read("shaders/UI.glsl", text, error)) {
+    log.Error("UI shader: " + (shaders ? error : std::string("no asset source")) + "; the UI is not drawn");
+    return;
+  }
+  program_ = GpuProgram::Build(gl, "UI", text, error);
   if (!program_) {
     log.Error("UI shader: " + error + "; the UI is not drawn");
     return;

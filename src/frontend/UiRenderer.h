@@ -1,5 +1,5 @@
 #pragma once
-// Draws the UI on top of the scene: world-space canvases with the scene's main camera
+// Draws the UI on top of the scene: world-space canvases with the camera that draws their layer
 // (depth-tested against the scene, not writing depth), then screen-space canvases in
 // pixels by sort order. The layout, fills and glyph atlases come from the platform;
 // this only uploads textures and draws the triangles.
@@ -14,12 +14,14 @@
 
 namespace hue {
 
+class AssetSource;
 class Log;
 class World;
 
 class UiRenderer {
  public:
-  UiRenderer(const GlApi& gl, Log& log);
+  // The program comes from "shaders/UI.glsl" in `shaders`.
+  UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log);
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;

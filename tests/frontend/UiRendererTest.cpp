@@ -61,7 +61,7 @@ TEST_F(UiRendererTest, ALabelsGlyphsAndAFilledBarShowOverTheScene) {
   bar.fillMethod = FillMethod::Horizontal;
   bar.fillAmount = 0.5f;
 
-  UiRenderer ui(loop->window().gl(), tw->log);
+  UiRenderer ui(loop->window().gl(), &source, tw->log);
   Screenshot shot = Frame(ui);
   EXPECT_EQ(ui.stats().canvases, 1);
 
@@ -116,7 +116,7 @@ TEST_F(UiRendererTest, AWorldSpaceBarDrawsWhereTheCameraSeesIt) {
   auto* image = fill.AddComponent<Image>();
   image->color = {0, 1, 0, 1};
 
-  UiRenderer ui(loop->window().gl(), tw->log);
+  UiRenderer ui(loop->window().gl(), &source, tw->log);
   Screenshot shot = Frame(ui);
   EXPECT_TRUE(Near(PixelAt(shot, cam, {1, 1, 0}), {0, 1, 0})) << Str(PixelAt(shot, cam, {1, 1, 0}));
   EXPECT_TRUE(Near(PixelAt(shot, cam, {1, 1.3f, 0}), kSky));
@@ -137,7 +137,7 @@ TEST_F(UiRendererTest, AWorldSpaceCanvasIsSeenByTheCameraThatDrawsItsLayer) {
   holder.AddComponent<UIRect>()->SetSizeDelta({100, 20});
   holder.AddComponent<Image>()->color = {1, 0, 0, 1};
 
-  UiRenderer ui(loop->window().gl(), tw->log);
+  UiRenderer ui(loop->window().gl(), &source, tw->log);
   Screenshot shot = Frame(ui);
   EXPECT_TRUE(Near(PixelAt(shot, puzzle, {40, 0, 0}), {1, 0, 0})) << Str(PixelAt(shot, puzzle, {40, 0, 0}));
 }
