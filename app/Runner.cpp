@@ -8,16 +8,16 @@
 #include <sstream>
 
 #include "flow/GameReport.h"
-#include "platform/Analytics.h"
-#include "platform/AppServices.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Json.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Template.h"
-#include "platform/World.h"
-#include "platform/WorldHash.h"
+#include "platform/base/Json.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
+#include "platform/core/WorldHash.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/KeyValueStore.h"
 #include "support/GameTypes.h"
 
 namespace hue {

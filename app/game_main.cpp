@@ -9,15 +9,15 @@
 #include <sstream>
 
 #include "frontend/GameLoop.h"
-#include "platform/Analytics.h"
-#include "platform/AppServices.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Input.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Template.h"
-#include "platform/World.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/Input.h"
+#include "platform/services/KeyValueStore.h"
 #include "support/GameTypes.h"
 
 int main(int argc, char** argv) {

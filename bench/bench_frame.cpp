@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/AssetSource.h"
-#include "platform/AudioSource.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Mixer.h"
-#include "platform/SoundSynth.h"
-#include "platform/World.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/content/AssetSource.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/core/World.h"
 
 namespace {
 

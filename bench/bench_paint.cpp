@@ -24,10 +24,10 @@
 
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "platform/MeshBuilder.h"
-#include "platform/MeshRenderer.h"
-#include "platform/RenderTexture.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/MeshBuilder.h"
-#include "platform/MeshRenderer.h"
-#include "platform/PaintDevice.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PaintDevice.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/Layers.h"
-#include "platform/Physics.h"
-#include "platform/SphereCollider.h"
-#include "platform/World.h"
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ struct Road {
       }
       ++made;
     }
-    world.physics().Step();
+    world.System<Physics>().Step();
     const uint32_t grounds = Layers::Bit(Layers::kGrounds);
     for (int i = 0; i < 1000; ++i) {
       Vec3 at{across(rng), 1, along(rng)};
@@ -101,7 +101,7 @@ int g_hitsTree = -1, g_hitsBrute = -2;
 template <bool kBrute>
 void BM_Rays(benchmark::State& state) {
   Road& road = TheRoad();
-  Physics& physics = road.world.physics();
+  Physics& physics = road.world.System<Physics>();
   double total = 0;
   int hits = 0;
   for (auto _ : state) {

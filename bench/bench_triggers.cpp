@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
-#include "platform/SphereCollider.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void BM_TriggerStep(benchmark::State& state) {
     counters.push_back(o.AddComponent<Counter>());
     movers.push_back({&o.transform(), a, unit(rng) * 6.283f});
   }
-  Physics& physics = world.physics();
+  Physics& physics = world.System<Physics>();
   physics.Step();
   int frame = 0;
   double total = 0;

@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/EventSystem.h"
-#include "platform/Image.h"
-#include "platform/UIRect.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIRect.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Writes OUT: a table of every file under DIR (relative path, bytes).
 file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
 list(SORT files)
-set(body "// Generated from assets/; do not edit.\n#include <cstddef>\n#include \"platform/EmbeddedAssets.h\"\nnamespace {\n")
+set(body "// Generated from assets/; do not edit.\n#include <cstddef>\n#include \"platform/content/EmbeddedAssets.h\"\nnamespace {\n")
 set(table "")
 set(i 0)
 foreach(f ${files})

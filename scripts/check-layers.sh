@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# The platform includes no game header; the front end includes only the platform.
+# The walls between layers: the platform includes no game header, the front end includes
+# only the platform, and inside the platform a room includes only rooms below it:
+#   base < services < core < content < physics, render < particles, anim, audio, ui
+# (rooms of one floor do not include each other; the top files may include every room).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-game='flow|player|crowd|objects|painting|combiner|camera|audio|support'
+game='game|flow|player|crowd|objects|painting|combiner|camera|audio|support'
 bad=$(git grep -n -E "#include \"($game|frontend)/" -- src/platform || true)
 bad+=$(git grep -n -E "#include \"($game)/" -- src/frontend 2>/dev/null || true)
-if [ -n "$bad" ]; then
+declare -A floor=([base]=0 [services]=1 [core]=2 [content]=3 [physics]=4 [render]=4
+                  [particles]=5 [anim]=5 [audio]=5 [ui]=5)
+for room in "${!floor[@]}"; do
+  while IFS= read -r hit; do
+    [ -n "$hit" ] || continue
+    target=$(sed -E 's|.*#include "platform/([a-z]+)/.*|\1|' <<<"$hit")
+    [ "$target" = "$room" ] && continue
+    if [ -z "${floor[$target]+x}" ] || ((floor[$target] >= floor[$room])); then
+      bad+=$'\n'"$hit  (room $room may include only rooms below it)"
+    fi
+  done < <(git grep -n -E '#include "platform/[a-z]+/' -- "src/platform/$room" || true)
+done
+stray=$(git ls-files 'src/platform/*.cpp' 'src/platform/*.h' | grep -v -E '^src/platform/([a-z]+/|(PlatformTypes|AssetLoaders)\.(h|cpp)$)' || true)
+[ -z "$stray" ] || bad+=$'\n'"files outside the rooms: $stray"
+if [ -n "$(tr -d '\n' <<<"$bad")" ]; then
   echo "layer breach:"; echo "$bad"; exit 1
 fi
 echo "layers: clean"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "flow/GameData.h"
-#include "platform/AudioSource.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "audio/SoundType.h"
-#include "platform/AudioClip.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Statics.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Statics.h"
 
 namespace hue {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Hasher.h"
-#include "platform/World.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "camera/CameraView.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
-#include "platform/Sequence.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
 
 namespace hue {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Hasher.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
 
 namespace hue {
 
@@ -103,7 +103,7 @@ Vec3 CameraView::PullIn(Vec3 targetPos, Vec3 desired) {
   const Transform& self = transform();
   Vec3 right = self.right() * CollisionAreaRadius;
   Vec3 forward = self.forward();
-  Physics& physics = world().physics();
+  Physics& physics = world().System<Physics>();
   for (int i = 0; i < kCollisionRays; ++i) {
     Vec3 side = Quat::AngleAxis(static_cast<float>(i) * kCollisionRayStepDegrees, forward) * right;
     Vec3 origin = targetPos + CollisionOffset + side;

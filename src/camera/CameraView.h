@@ -1,10 +1,10 @@
 #pragma once
 #include <array>
 
-#include "platform/Component.h"
-#include "platform/LayerMask.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "platform/Hasher.h"
-#include "platform/SkinnedMeshRenderer.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/World.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Text.h"
 
 namespace hue {
 

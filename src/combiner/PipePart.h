@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

@@ -4,14 +4,14 @@
 
 #include "combiner/PipePart.h"
 #include "flow/LevelManager.h"
-#include "platform/Camera.h"
-#include "platform/Hasher.h"
-#include "platform/Layers.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Physics.h"
-#include "platform/SkinnedMeshRenderer.h"
-#include "platform/UIRect.h"
-#include "platform/World.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/UIRect.h"
 
 namespace hue {
 
@@ -126,8 +126,8 @@ void SprayCombiner::Update() {
   if (input.PointerDown() && !SelectedPart) {
     Ray ray = cam.ScreenPointToRay(input.PointerPosition());
     RaycastHit hit;
-    if (world().physics().Raycast(ray.origin, ray.direction, kPickDistance, Layers::Bit(Layers::kPipePart), hit,
-                                  QueryTriggers::Collide)) {
+    if (world().System<Physics>().Raycast(ray.origin, ray.direction, kPickDistance, Layers::Bit(Layers::kPipePart), hit,
+                                          QueryTriggers::Collide)) {
       if (PipePart* p = hit.collider->gameObject().GetComponentInParent<PipePart>()) {
         SelectedPart = &p->gameObject();
         p->AnimTime = 1;

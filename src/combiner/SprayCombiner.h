@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/PropertyBlock.h"
-#include "platform/Reflection.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Reflection.h"
+#include "platform/render/PropertyBlock.h"
 
 namespace hue {
 

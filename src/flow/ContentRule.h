@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/Json.h"
-#include "platform/World.h"
+#include "platform/base/Json.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

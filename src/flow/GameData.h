@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Statics.h"
+#include "platform/core/Statics.h"
 
 namespace hue {
 

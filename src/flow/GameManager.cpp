@@ -1,6 +1,6 @@
 #include "flow/GameManager.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "flow/GameData.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

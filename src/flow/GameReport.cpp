@@ -3,8 +3,8 @@
 #include "combiner/SprayCombiner.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
-#include "platform/Template.h"
-#include "platform/World.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
 #include "player/Player.h"
 
 namespace hue {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/base/Json.h"
 
 namespace hue {
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "combiner/PipePart.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

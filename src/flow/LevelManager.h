@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/PropertyBlock.h"
-#include "platform/Reflection.h"
-#include "platform/Statics.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Statics.h"
+#include "platform/render/PropertyBlock.h"
 
 namespace hue {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/Log.h"
-#include "platform/Mixer.h"
+#include "platform/audio/Mixer.h"
+#include "platform/services/Log.h"
 
 namespace hue {
 

@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/Mixer.h"
-#include "platform/World.h"
+#include "platform/audio/Mixer.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

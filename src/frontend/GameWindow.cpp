@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/Input.h"
+#include "platform/services/Input.h"
 
 namespace hue {
 

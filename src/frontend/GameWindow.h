@@ -8,7 +8,7 @@
 
 #include "frontend/GlApi.h"
 #include "frontend/SuspendState.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 struct SDL_Window;
 union SDL_Event;

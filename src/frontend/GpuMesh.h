@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontend/GlApi.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace hue {
 

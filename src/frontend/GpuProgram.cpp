@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/Shader.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

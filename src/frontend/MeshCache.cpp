@@ -1,7 +1,7 @@
 #include "frontend/MeshCache.h"
 
-#include "platform/Log.h"
-#include "platform/Mesh.h"
+#include "platform/render/Mesh.h"
+#include "platform/services/Log.h"
 
 namespace hue {
 

@@ -5,9 +5,9 @@
 
 #include "frontend/ShaderLibrary.h"
 #include "frontend/TextureCache.h"
-#include "platform/Font.h"
-#include "platform/Mat4.h"
-#include "platform/Shader.h"
+#include "platform/base/Mat4.h"
+#include "platform/render/Shader.h"
+#include "platform/ui/Font.h"
 
 namespace hue {
 

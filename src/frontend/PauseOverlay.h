@@ -6,8 +6,8 @@
 
 #include "frontend/GlApi.h"
 #include "frontend/GpuMesh.h"
-#include "platform/Math.h"
-#include "platform/UiDrawList.h"
+#include "platform/base/Math.h"
+#include "platform/ui/UiDrawList.h"
 
 namespace hue {
 

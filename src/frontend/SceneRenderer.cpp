@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/AssetLibrary.h"
-#include "platform/Camera.h"
-#include "platform/LineRenderer.h"
-#include "platform/Log.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/ProceduralPose.h"
-#include "platform/SkinnedMeshRenderer.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/World.h"
+#include "platform/anim/ProceduralPose.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/services/Log.h"
 
 namespace hue {
 

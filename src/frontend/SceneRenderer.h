@@ -12,7 +12,7 @@
 #include "frontend/MeshCache.h"
 #include "frontend/ShaderLibrary.h"
 #include "frontend/TextureCache.h"
-#include "platform/Mat4.h"
+#include "platform/base/Mat4.h"
 
 namespace hue {
 

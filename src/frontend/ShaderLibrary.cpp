@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "platform/AssetSource.h"
-#include "platform/Log.h"
+#include "platform/content/AssetSource.h"
+#include "platform/services/Log.h"
 
 namespace hue {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "frontend/GlApi.h"
-#include "platform/RenderTexture.h"
+#include "platform/render/RenderTexture.h"
 
 namespace hue {
 

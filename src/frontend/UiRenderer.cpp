@@ -1,11 +1,11 @@
 #include "frontend/UiRenderer.h"
 
-#include "platform/AssetSource.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Log.h"
-#include "platform/Mat4.h"
-#include "platform/World.h"
+#include "platform/base/Mat4.h"
+#include "platform/content/AssetSource.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Log.h"
+#include "platform/ui/Canvas.h"
 
 namespace hue {
 

@@ -10,7 +10,7 @@
 #include "frontend/GpuMesh.h"
 #include "frontend/GpuProgram.h"
 #include "frontend/TextureCache.h"
-#include "platform/UiDrawList.h"
+#include "platform/ui/UiDrawList.h"
 
 namespace hue {
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/Hasher.h"
-#include "platform/Material.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Shader.h"
-#include "platform/World.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Statics.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Statics.h"
 
 namespace hue {
 

@@ -1,9 +1,9 @@
 #include "objects/ColorGate.h"
 
-#include "platform/MeshRenderer.h"
-#include "platform/PropertyBlock.h"
-#include "platform/Shader.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PropertyBlock.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace hue {
 

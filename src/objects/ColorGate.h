@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

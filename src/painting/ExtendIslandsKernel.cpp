@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/RenderTexture.h"
-#include "platform/Shader.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

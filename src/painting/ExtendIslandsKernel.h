@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/ShaderKernel.h"
+#include "platform/render/ShaderKernel.h"
 
 namespace hue {
 

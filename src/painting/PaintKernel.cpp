@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/RenderTexture.h"
-#include "platform/Shader.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

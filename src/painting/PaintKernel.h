@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Math.h"
-#include "platform/ShaderKernel.h"
+#include "platform/base/Math.h"
+#include "platform/render/ShaderKernel.h"
 
 namespace hue {
 

@@ -6,10 +6,10 @@
 #include "painting/ExtendIslandsKernel.h"
 #include "painting/PaintKernel.h"
 #include "painting/Paintable.h"
-#include "platform/Mesh.h"
-#include "platform/RenderTexture.h"
-#include "platform/Renderer.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 
 namespace hue {
 

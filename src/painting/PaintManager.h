@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/CommandBuffer.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/PaintDevice.h"
-#include "platform/Reflection.h"
-#include "platform/Sequence.h"
-#include "platform/Shader.h"
-#include "platform/Statics.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Statics.h"
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/Material.h"
+#include "platform/render/PaintDevice.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

@@ -1,10 +1,10 @@
 #include "painting/Paintable.h"
 
 #include "painting/PaintManager.h"
-#include "platform/Material.h"
-#include "platform/RenderTexture.h"
-#include "platform/Renderer.h"
-#include "platform/Shader.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 
 namespace hue {
 

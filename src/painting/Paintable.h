@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace hue {
 

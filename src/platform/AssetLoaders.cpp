@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/AnimatorController.h"
-#include "platform/AssetLibrary.h"
-#include "platform/Json.h"
-#include "platform/Material.h"
-#include "platform/MeshBuilder.h"
-#include "platform/RenderTexture.h"
-#include "platform/SoundSynth.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/base/Json.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/RenderTexture.h"
 
 namespace hue {
 

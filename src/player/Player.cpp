@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "camera/CameraView.h"
-#include "platform/AimRig.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/EventSystem.h"
-#include "platform/Hasher.h"
-#include "platform/LineRenderer.h"
-#include "platform/Material.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Renderer.h"
-#include "platform/Shader.h"
-#include "platform/World.h"
+#include "platform/anim/AimRig.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Hasher.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/ui/EventSystem.h"
 
 namespace hue {
 

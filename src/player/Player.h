@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
-#include "platform/Statics.h"
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Statics.h"
 #include "player/Shooter.h"
 
 namespace hue {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace hue {
 

@@ -13,7 +13,8 @@
 #include "objects/ColorGate.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "platform/Reflection.h"
+#include "platform/PlatformTypes.h"
+#include "platform/core/Reflection.h"
 #include "player/Player.h"
 
 namespace hue {

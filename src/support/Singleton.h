@@ -10,8 +10,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Statics.h"
-#include "platform/World.h"
+#include "platform/core/Statics.h"
+#include "platform/core/World.h"
 
 namespace hue {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Json.h"
+#include "platform/base/Json.h"
 
 namespace hue {
 namespace {

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "flow/GameData.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/AudioSource.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Handle.h"
-#include "platform/Json.h"
-#include "platform/Template.h"
-#include "platform/Transform.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Json.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Transform.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "camera/CameraView.h"
-#include "platform/AssetLibrary.h"
-#include "platform/Template.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

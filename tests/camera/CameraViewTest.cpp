@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Layers.h"
-#include "support/TestWorld.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

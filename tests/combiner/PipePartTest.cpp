@@ -8,12 +8,12 @@
 #include <string>
 
 #include "combiner/PuzzleFixture.h"
-#include "platform/BoxCollider.h"
-#include "platform/Layers.h"
-#include "platform/Mesh.h"
-#include "platform/Physics.h"
-#include "platform/SkinnedMeshRenderer.h"
-#include "platform/Text.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Text.h"
 
 namespace hue {
 namespace {
@@ -168,7 +168,7 @@ TEST_F(PipePartTest, TemplateCarriesWhatThePuzzleNeeds) {
 TEST_F(PipePartTest, FourPiecesInTheRowEachOfferAThumbSizedHitArea) {
   // Slots 110 px wide with the size marker on the slot's edge, 55 px out.
   Build(4, {{X, 2}, {D, 2}, {A, 3}, {S, 1}});
-  Physics& physics = w->physics();
+  Physics& physics = w->System<Physics>();
   float prevRight = -1e9f;
   for (PipePart* p : pieces) {
     auto* box = p->gameObject().GetComponent<BoxCollider>();

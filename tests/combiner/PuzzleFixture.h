@@ -11,16 +11,16 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Template.h"
-#include "platform/UIRect.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue::test {
 

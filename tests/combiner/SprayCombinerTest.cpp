@@ -9,9 +9,9 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/PuzzleFixture.h"
-#include "platform/Button.h"
-#include "platform/PropertyBlock.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/render/PropertyBlock.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
 
 namespace hue {
 namespace {

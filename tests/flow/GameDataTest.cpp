@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

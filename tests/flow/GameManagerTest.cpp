@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

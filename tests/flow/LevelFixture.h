@@ -13,15 +13,15 @@
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/AssetLibrary.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/Image.h"
-#include "platform/Template.h"
-#include "platform/Text.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "player/Player.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue::test {
 

@@ -12,9 +12,9 @@
 #include "objects/Castle.h"
 #include "painting/Paintable.h"
 #include "platform/AssetLoaders.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Layers.h"
-#include "platform/MeshRenderer.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/core/Layers.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace hue {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/AudioSource.h"
-#include "platform/Mixer.h"
-#include "support/TestWorld.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Mixer.h"
+#include "testing/TestWorld.h"
 
 namespace hue::test {
 namespace {

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "FrontendFixture.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/AudioSource.h"
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/Template.h"
-#include "platform/Text.h"
-#include "platform/UiDrawList.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiDrawList.h"
 #include "support/GameTypes.h"
 
 namespace hue::test {

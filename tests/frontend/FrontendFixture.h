@@ -7,13 +7,13 @@
 #include <string>
 
 #include "frontend/GameLoop.h"
-#include "platform/AssetSource.h"
-#include "platform/Camera.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Material.h"
-#include "platform/MeshBuilder.h"
-#include "platform/MeshRenderer.h"
-#include "support/TestWorld.h"
+#include "platform/content/AssetSource.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "testing/TestWorld.h"
 
 namespace hue::test {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace hue::test {
 namespace {

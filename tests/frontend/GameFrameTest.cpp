@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
-#include "platform/Math.h"
+#include "platform/base/Json.h"
+#include "platform/base/Math.h"
 
 namespace hue::test {
 namespace {

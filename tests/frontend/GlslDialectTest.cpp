@@ -5,7 +5,7 @@
 
 #include "frontend/GameWindow.h"
 #include "frontend/GpuProgram.h"
-#include "platform/EmbeddedAssets.h"
+#include "platform/content/EmbeddedAssets.h"
 
 namespace hue::test {
 namespace {

@@ -1,13 +1,13 @@
 #include <algorithm>
 
 #include "FrontendFixture.h"
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/Layers.h"
-#include "platform/LineRenderer.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/RenderTexture.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Layers.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace hue::test {
 namespace {

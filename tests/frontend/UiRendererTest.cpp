@@ -2,13 +2,13 @@
 
 #include "FrontendFixture.h"
 #include "frontend/OffscreenTarget.h"
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/LayerMask.h"
-#include "platform/Layers.h"
-#include "platform/Text.h"
-#include "platform/UIRect.h"
-#include "platform/UiDrawList.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/Layers.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UiDrawList.h"
 
 namespace hue::test {
 namespace {

@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/Collider.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/Layers.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Physics.h"
-#include "platform/Template.h"
+#include "platform/anim/Animator.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/Layers.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
@@ -153,7 +153,7 @@ class CastleContentTest : public ::testing::Test {
   // The runner's ground check from a point it stands on.
   bool GroundUnder(Vec3 p) {
     RaycastHit hit;
-    return w->physics().Raycast(p + Vec3{0, 0.25f, 0}, {0, -1, 0}, 3, 1u << Layers::kGrounds, hit);
+    return w->System<Physics>().Raycast(p + Vec3{0, 0.25f, 0}, {0, -1, 0}, 3, 1u << Layers::kGrounds, hit);
   }
 
   AssetLibrary lib;

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "platform/AssetLibrary.h"
 #include "platform/AssetLoaders.h"
-#include "platform/Collider.h"
-#include "platform/EmbeddedAssets.h"
-#include "platform/MeshRenderer.h"
-#include "platform/PropertyBlock.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Template.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PropertyBlock.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/GameTypes.h"
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

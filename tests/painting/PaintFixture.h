@@ -6,11 +6,11 @@
 
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "platform/Material.h"
-#include "platform/MeshBuilder.h"
-#include "platform/MeshRenderer.h"
-#include "platform/RenderTexture.h"
-#include "support/TestWorld.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
+#include "testing/TestWorld.h"
 
 namespace hue::test {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "painting/PaintFixture.h"
-#include "platform/AssetLibrary.h"
-#include "platform/Template.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
 #include "support/GameTypes.h"
 
 namespace hue {

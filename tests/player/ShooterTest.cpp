@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/Random.h"
-#include "support/TestWorld.h"
+#include "platform/base/Random.h"
+#include "testing/TestWorld.h"
 
 namespace hue {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TestWorld.h"
+#include "testing/TestWorld.h"
 
 namespace hue::singleton_test {
 

@@ -1,0 +1,98 @@
+#pragma once
+// An animation controller asset: named states, each showing a procedural motion, and
+// the triggers that move an animator between them. Read from assets/animation/<name>.json:
+//
+//   {"default": "Idle1", "forward": [0, 0, -1], "blend": 0.15,
+//    "floats": [{"name": "Random", "value": 0}],
+//    "states": [{"name": "Idle1", "motion": "idle", "length": 2, "phaseFrom": "Random"},
+//               {"name": "Wave", "motion": "idle", "amount": 2, "loop": false, "length": 1,
+//                "exitTo": "Idle1", "exitAfter": 1.5},
+//               {"name": "Lift", "motion": "none", "loop": false, "length": 3,
+//                "raise": {"child": "Lift", "height": 4}}],
+//    "transitions": [{"trigger": "Run", "to": "Run"}, {"trigger": "Start", "from": "Closed", "to": "Open"}]}
+//
+// A transition without "from" leaves any state. "raise" lifts a child object (the
+// simulated transform, so what rides on it rides along) over the state's length.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/base/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace hue {
+
+class AssetLibrary;
+class AssetSource;
+
+// The procedural motions the window knows how to show.
+enum class PoseMotion { None, Idle, Run, Attack, Dance, Fall, Defeat, Start };
+
+template <>
+struct EnumNames<PoseMotion> {
+  static constexpr std::array<const char*, 8> names{"none",  "idle", "run",    "attack",
+                                                    "dance", "fall", "defeat", "start"};
+};
+
+class AnimatorController {
+ public:
+  static constexpr const char* kAssetKind = "animcontroller";
+
+  struct Raise {
+    std::string child;  // path of a descendant of the animator's object; empty: none
+    float height = 0;
+  };
+  struct State {
+    std::string name;
+    PoseMotion motion = PoseMotion::None;
+    float length = 1;  // seconds of one cycle at speed 1
+    float speed = 1;
+    bool loop = true;    // a one-shot state holds its last pose
+    float amount = 1;    // scales the motion
+    int phaseFrom = -1;  // float parameter added to the cycle phase (loops only); -1: none
+    int exitTo = -1;     // state entered after exitAfter seconds; -1: stays
+    float exitAfter = 0;
+    Raise raise;
+  };
+  struct Transition {
+    std::string trigger;
+    int from = -1;  // -1: from any state
+    int to = 0;
+    bool restart = false;  // re-enter when already in `to` (else the trigger is just used up)
+  };
+  struct FloatParam {
+    std::string name;
+    float value = 0;
+  };
+
+  std::string name;
+  std::vector<State> states;
+  std::vector<Transition> transitions;
+  std::vector<FloatParam> floats;
+  int defaultState = 0;
+  Vec3 forward{0, 0, 1};  // where the figure faces in its own frame (for lean and lunge)
+  float blend = 0.15f;    // seconds of cross-fade between states
+
+  int FindState(std::string_view stateName) const;
+  int FindFloat(std::string_view paramName) const;
+  // True when some transition listens to the trigger.
+  bool HasTrigger(std::string_view trigger) const;
+  // The transition the trigger takes from a state: one leaving that state first, then
+  // one from any state, each in file order; null when none.
+  const Transition* FindTransition(std::string_view trigger, int from) const;
+
+  // Strict: an unknown member, wrong type or dangling state name is an error naming
+  // `file` and the field. Null with the error on failure.
+  static std::shared_ptr<AnimatorController> FromJson(const Json& j, const std::string& file, std::string& error);
+  static std::shared_ptr<AnimatorController> Parse(const std::string& text, const std::string& file,
+                                                   std::string& error);
+  // The controller "figure" from "animation/figure.json".
+  static std::shared_ptr<AnimatorController> Load(const AssetSource& source, std::string_view name, std::string& error);
+  // Makes the library load controllers by name from its source on first use.
+  static void InstallLoader(AssetLibrary& library);
+};
+
+}  // namespace hue

@@ -1,0 +1,173 @@
+#include "platform/anim/ProceduralPose.h"
+
+#include <cmath>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/SceneObject.h"
+
+namespace hue {
+
+namespace {
+constexpr float kTau = 6.28318530718f;
+
+float Smooth(float e0, float e1, float x) {
+  float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+
+// Pieces of a pose in the figure's frame: up, its forward and its right.
+struct Frame {
+  Vec3 up = Vec3::Up();
+  Vec3 fwd;
+  Vec3 right;  // the axis a forward lean turns about
+  Quat Lean(float degrees) const { return Quat::AngleAxis(degrees, right); }
+  Quat Roll(float degrees) const { return Quat::AngleAxis(degrees, fwd); }
+  Quat Yaw(float degrees) const { return Quat::AngleAxis(degrees, up); }
+  Vec3 Squash(float stretch, float bulge) const {
+    // Stretch along up, bulge across it (volume roughly kept).
+    return {1 + bulge, 1 + stretch, 1 + bulge};
+  }
+};
+
+Pose Idle(const Frame& f, float u, float a) {
+  // Breathing: a slow rise and stretch, a faint side sway.
+  float s = std::sin(kTau * u);
+  float breath = 0.5f - 0.5f * std::cos(kTau * u);
+  Pose p;
+  p.offset = f.up * (0.015f * a * breath);
+  p.rotation = f.Roll(1.5f * a * s);
+  p.scale = f.Squash(0.025f * a * breath, -0.01f * a * breath);
+  return p;
+}
+
+Pose Run(const Frame& f, float u, float a) {
+  // Two strides a cycle: a bob per stride, leaning into the run, rolling side to side.
+  float stride = std::fabs(std::sin(kTau * u));
+  Pose p;
+  p.offset = f.up * (0.12f * a * stride);
+  p.rotation = f.Lean(a * (10 + 3 * std::sin(2 * kTau * u))) * f.Roll(4 * a * std::sin(kTau * u));
+  p.scale = f.Squash(0.04f * a * (stride - 0.5f), -0.015f * a * (stride - 0.5f));
+  return p;
+}
+
+Pose Attack(const Frame& f, float u, float a) {
+  // A short wind-up back, then a lunge forward and back to the stance.
+  float w = 0.5f - 0.5f * std::cos(kTau * u);
+  float lunge = w * w;
+  float windup = std::sin(kTau * u) * (1 - lunge) * 0.5f;
+  Pose p;
+  p.offset = f.fwd * (a * (0.35f * lunge - 0.06f * windup)) + f.up * (0.04f * a * w);
+  p.rotation = f.Lean(a * (22 * lunge - 8 * windup));
+  return p;
+}
+
+Pose Dance(const Frame& f, float u, float a) {
+  // Two hops and one full turn a cycle.
+  float hop = std::fabs(std::sin(kTau * u));
+  Pose p;
+  p.offset = f.up * (0.22f * a * hop);
+  p.rotation = f.Yaw(360 * u) * f.Roll(6 * a * std::sin(2 * kTau * u));
+  p.scale = f.Squash(0.06f * a * (hop - 0.5f), -0.02f * a * (hop - 0.5f));
+  return p;
+}
+
+Pose Fall(const Frame& f, float c, float a) {
+  // A hop, then tipping flat on the face and sinking.
+  float hop = c < 0.35f ? std::sin(3.14159265f * c / 0.35f) : 0.0f;
+  float tip = Smooth(0.15f, 0.75f, c);
+  float sink = Smooth(0.5f, 1.0f, c);
+  Pose p;
+  p.offset = f.up * (a * (0.5f * hop - 0.5f * sink));
+  p.rotation = f.Lean(90 * std::fmin(a, 1.0f) * tip);
+  return p;
+}
+
+Pose Defeat(const Frame& f, float c, float a) {
+  // Slumping: head down, shoulders sagging.
+  float e = Smooth(0, 1, c);
+  Pose p;
+  p.offset = f.up * (-0.12f * a * e);
+  p.rotation = f.Lean(28 * a * e);
+  p.scale = f.Squash(-0.12f * a * e, 0.04f * a * e);
+  return p;
+}
+
+Pose Start(const Frame& f, float c, float a) {
+  // A pop: swell and settle back.
+  float pop = std::sin(3.14159265f * c);
+  Pose p;
+  p.offset = f.up * (0.1f * a * pop);
+  float s = 1 + 0.25f * a * pop;
+  p.scale = {s, s, s};
+  return p;
+}
+}  // namespace
+
+Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
+  Frame f;
+  forward.y = 0;
+  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
+  // A turn about up × forward tips the top of the figure toward its forward.
+  f.right = Cross(f.up, f.fwd);
+  if (!std::isfinite(phase)) phase = 0;
+  // Falling and slumping end somewhere else than they start, so they never repeat.
+  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
+  float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  switch (motion) {
+    case PoseMotion::None:
+      return {};
+    case PoseMotion::Idle:
+      return Idle(f, u, amount);
+    case PoseMotion::Run:
+      return Run(f, u, amount);
+    case PoseMotion::Attack:
+      return Attack(f, u, amount);
+    case PoseMotion::Dance:
+      return Dance(f, u, amount);
+    case PoseMotion::Fall:
+      return Fall(f, u, amount);
+    case PoseMotion::Defeat:
+      return Defeat(f, u, amount);
+    case PoseMotion::Start:
+      return Start(f, u, amount);
+  }
+  return {};
+}
+
+Pose ProceduralPose::Blend(const Pose& a, const Pose& b, float t) {
+  return {Lerp(a.offset, b.offset, t), Lerp(a.rotation, b.rotation, t), Lerp(a.scale, b.scale, t)};
+}
+
+Pose ProceduralPose::Of(const Animator& a) {
+  const AnimatorController* c = a.controller.get();
+  const AnimatorController::State* s = a.currentState();
+  if (!c || !s) return {};
+  auto eval = [&](const AnimatorController::State& st, float cycles) {
+    float phase = cycles;
+    if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
+    return Evaluate(st.motion, phase, st.loop, st.amount, c->forward);
+  };
+  Pose now = eval(*s, a.normalizedTime());
+  float w = a.blendWeight();
+  if (w >= 1 || a.previousStateIndex() < 0) return now;
+  Pose before = eval(c->states[static_cast<size_t>(a.previousStateIndex())], a.previousNormalizedTime());
+  // Eased, so the fade starts and ends without a kink.
+  return Blend(before, now, w * w * (3 - 2 * w));
+}
+
+Pose ProceduralPose::ForObject(const SceneObject& o) {
+  const Animator* a = o.GetComponent<Animator>();
+  if (!a || !a->isActiveAndEnabled()) return {};
+  return Of(*a);
+}
+
+Mat4 ProceduralPose::Matrix(const Pose& p) { return Mat4::TRS(p.offset, p.rotation, p.scale); }
+
+Mat4 ProceduralPose::DrawnLocalMatrix(const Transform& t) {
+  Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  const Animator* a = t.gameObject().GetComponent<Animator>();
+  if (!a || !a->isActiveAndEnabled() || !a->controller) return local;
+  return local * Matrix(ForObject(t.gameObject()));
+}
+
+}  // namespace hue

@@ -1,0 +1,101 @@
+#pragma once
+// A template is a tree of scene objects described as data (a JSON file under
+// assets/), parsed and checked once when it is loaded, then instantiated any number
+// of times. Its name is its path under assets/ without ".json" ("levels/Level1").
+//
+//   { "name": "Runner", "tag": "Player", "layer": "Default", "active": true,
+//     "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//     "components": [ {"type": "SphereCollider", "enabled": true, "radius": 0.5} ],
+//     "children": [ {...}, {"template": "objects/Figure", "name": "Fig1", "position": [1, 0, 4]} ] }
+//
+// Only "name" is required ("rotation" is Euler degrees [x, y, z] or a quaternion
+// [x, y, z, w]); "enabled" on a component defaults to true. A child with "template"
+// is a copy of that template, with only "name" (default: the copy's own),
+// "active", "position", "rotation" and "scale" overridden. Unknown keys, types,
+// fields, tags and layers are errors.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/base/Math.h"
+
+namespace hue {
+
+class AssetLibrary;
+class SceneObject;
+class Transform;
+class World;
+struct ComponentType;
+struct FieldInfo;
+
+class Template {
+ public:
+  static constexpr const char* kAssetKind = "template";
+
+  struct FieldValue {
+    const FieldInfo* field;
+    Json value;
+  };
+  struct ComponentSpec {
+    const ComponentType* type;
+    bool enabled = true;
+    std::vector<FieldValue> fields;  // in file order
+  };
+  struct Node {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    std::vector<ComponentSpec> components;
+    std::vector<Node> children;
+    // When set, this node is a copy of that template's root (its tag, layer,
+    // components and children) with the name, activity and pose above.
+    std::shared_ptr<const Template> instance;
+    // On a copy: field values for components of the copy's root, read in this
+    // template (so they may refer to objects outside the copy) after the copy's own.
+    std::vector<ComponentSpec> overrides;
+  };
+
+  explicit Template(std::string name) : name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+  std::string file() const { return name_ + ".json"; }
+  const Node& root() const { return root_; }
+
+  // Parses and checks the file's text; nested templates and assets come from `library`.
+  // On failure false, with an error that names the file, the object path, the
+  // component and the field.
+  bool Parse(const std::string& text, AssetLibrary& library, std::string& error);
+  bool Parse(const Json& json, AssetLibrary& library, std::string& error);
+
+  // The node at a path from the root ("Gun/Nozzle", "." for the root), walking into
+  // nested templates; null with why in `error` when there is none or it is ambiguous.
+  const Node* FindNode(std::string_view path, std::string& error) const;
+
+ private:
+  std::string name_;
+  Node root_;
+};
+
+// Builds a copy of the template in the world: every object and component, then every
+// field (references by path inside the template), then the creation handlers of every
+// active component in template order. The root takes `position` and `rotation` as its
+// world pose, under `parent` when given. On error nothing is left in the world, no
+// creation handler has run, and null comes back with the reason in `error`.
+SceneObject* Instantiate(World& world, const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                         std::string* error);
+// At the template's own pose, taken as local to `parent` when given.
+SceneObject* Instantiate(World& world, const Template& t, Transform* parent, std::string* error);
+
+// For game code: in the current world; an error goes to the log and null comes back.
+SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const std::shared_ptr<const Template>& t, Vec3 position, Quat rotation,
+                         Transform* parent = nullptr);
+SceneObject* Instantiate(const std::shared_ptr<const Template>& t, Transform* parent = nullptr);
+
+}  // namespace hue

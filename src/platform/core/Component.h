@@ -1,0 +1,3 @@
+#pragma once
+// Component lives beside SceneObject: each needs the other inline.
+#include "platform/core/SceneObject.h"

@@ -1,0 +1,36 @@
+#pragma once
+// A set of layers as a bit mask; templates write it as a list of layer names.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Layers.h"
+#include "platform/core/Reflection.h"
+
+namespace hue {
+
+struct LayerMask {
+  uint32_t value = Layers::kAll;
+  constexpr LayerMask() = default;
+  constexpr LayerMask(uint32_t v) : value(v) {}
+  constexpr operator uint32_t() const { return value; }
+  bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value & Layers::Bit(layer)) != 0; }
+};
+
+// ["Default", "Grounds"]; an empty list is no layer at all.
+template <>
+struct FieldCodec<LayerMask> {
+  static std::string Read(const Json& j, LayerMask& out, LoadContext&) {
+    if (!j.is_array()) return detail::Expected("a list of layer names", j);
+    uint32_t mask = 0;
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_string()) return detail::AtIndex(i, detail::Expected("a layer name", j[i]));
+      auto idx = Layers::IndexOf(j[i].get<std::string>());
+      if (!idx) return "unknown layer \"" + j[i].get<std::string>() + "\"";
+      mask |= Layers::Bit(*idx);
+    }
+    out.value = mask;
+    return {};
+  }
+};
+
+}  // namespace hue

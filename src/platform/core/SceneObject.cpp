@@ -1,0 +1,53 @@
+#include "platform/core/SceneObject.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/World.h"
+
+namespace hue {
+
+SceneObject::SceneObject(World& world, std::string n) : transform_(*this), world_(&world), name(std::move(n)) {}
+
+SceneObject::~SceneObject() = default;
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  raw->ownerActive_ = activeInHierarchy_;
+  components_.push_back(std::move(c));
+  world_->ComponentAdded(*raw);
+  return raw;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* p = transform_.parent();
+  RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
+}
+
+void SceneObject::OnHierarchyChanged() {
+  Transform* p = transform_.parent();
+  RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
+}
+
+void SceneObject::RefreshActive(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    for (auto& c : components_) c->ownerActive_ = now;
+    // Index loops: a callback may add components to this object.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (now)
+        world_->ActivateComponent(c);
+      else
+        world_->DeactivateComponent(c);
+    }
+  }
+  // Children are walked even when this object's state did not flip: a child that
+  // was inactive under an active parent keeps its own state.
+  auto kids = transform_.children();
+  for (Transform* t : kids) t->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+}  // namespace hue

@@ -1,0 +1,208 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/SceneObject.h"
+
+namespace hue {
+
+namespace {
+uint64_t NextVersion() { return ++Transform::versionCounter_; }
+Vec3 SafeInverseScale(Vec3 s) {
+  auto inv = [](float v) { return std::fabs(v) > 1e-12f ? 1.0f / v : 0.0f; };
+  return {inv(s.x), inv(s.y), inv(s.z)};
+}
+constexpr Vec3 kUnit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// The length of a world axis, negative when it points against the rotated axis (a mirror).
+float SignedLength(Vec3 axis, Vec3 rotatedUnit) {
+  float l = axis.Length();
+  return Dot(axis, rotatedUnit) < 0 ? -l : l;
+}
+}  // namespace
+
+void Transform::MarkDirty() {
+  // A dirty transform's whole subtree is dirty already, so the walk stops there.
+  if (dirty_) {
+    version_ = NextVersion();
+    return;
+  }
+  dirty_ = true;
+  version_ = NextVersion();
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Recompute() const {
+  if (!dirty_) return;
+  if (parent_) {
+    parent_->Recompute();
+    worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+    worldPosition_ = parent_->worldPosition_ + parent_->ApplyLinear(localPosition_);
+    for (int i = 0; i < 3; ++i) {
+      worldAxes_[i] = parent_->ApplyLinear(localRotation_ * (kUnit[i] * localScale_[i]));
+      // The size along this object's own axis (the axes lean when a parent's scale shears them).
+      worldScale_[i] = SignedLength(worldAxes_[i], worldRotation_ * kUnit[i]);
+    }
+  } else {
+    worldScale_ = localScale_;
+    worldRotation_ = localRotation_;
+    worldPosition_ = localPosition_;
+    for (int i = 0; i < 3; ++i) worldAxes_[i] = localRotation_ * (kUnit[i] * localScale_[i]);
+  }
+  dirty_ = false;
+}
+
+Vec3 Transform::ApplyLinear(Vec3 v) const { return worldAxes_[0] * v.x + worldAxes_[1] * v.y + worldAxes_[2] * v.z; }
+
+Vec3 Transform::InverseLinear(Vec3 v) const {
+  const Vec3 &a = worldAxes_[0], &b = worldAxes_[1], &c = worldAxes_[2];
+  Vec3 bc = Cross(b, c);
+  float det = Dot(a, bc);
+  if (std::fabs(det) > 1e-12f) return Vec3{Dot(bc, v), Dot(Cross(c, a), v), Dot(Cross(a, b), v)} / det;
+  // A collapsed axis (scale 0): the others still answer.
+  return Scale(SafeInverseScale(worldScale_), worldRotation_.Inverse() * v);
+}
+
+void Transform::SetLocalRotation(Quat q) {
+  localRotation_ = q.Normalized();
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+Vec3 Transform::position() const {
+  Recompute();
+  return worldPosition_;
+}
+Quat Transform::rotation() const {
+  Recompute();
+  return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+  Recompute();
+  return worldScale_;
+}
+
+void Transform::SetPosition(Vec3 p) {
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(p);
+  } else {
+    localPosition_ = p;
+  }
+  MarkDirty();
+}
+
+void Transform::SetRotation(Quat q) {
+  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+  Vec3 d = target - position();
+  if (d.SqrLength() < 1e-12f) return;
+  SetRotation(Quat::LookRotation(d, up));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Recompute();
+  return worldPosition_ + ApplyLinear(local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Recompute();
+  return InverseLinear(world - worldPosition_);
+}
+
+void Transform::Detach() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  // Refuse cycles: a transform can't go under its own descendant.
+  for (Transform* p = newParent; p; p = p->parent_) {
+    assert(p != this && "re-parenting under a descendant");
+    if (p == this) return;
+  }
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  Detach();
+  parent_ = newParent;
+  if (newParent) newParent->children_.push_back(this);
+  if (worldPositionStays) {
+    if (newParent) {
+      localPosition_ = newParent->InverseTransformPoint(wp);
+      localRotation_ = (newParent->rotation().Inverse() * wr).Normalized();
+      // The same size along each own axis, seen through the new parent's scale.
+      for (int i = 0; i < 3; ++i) {
+        float through = SignedLength(newParent->ApplyLinear(localRotation_ * kUnit[i]), wr * kUnit[i]);
+        localScale_[i] = std::fabs(through) > 1e-12f ? ws[i] / through : 0.0f;
+      }
+    } else {
+      localPosition_ = wp;
+      localRotation_ = wr;
+      localScale_ = ws;
+    }
+  }
+  dirty_ = false;  // force the walk below to reach every descendant
+  MarkDirty();
+  owner_->OnHierarchyChanged();
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_) {
+      if (c->owner_->name == part) {
+        next = c;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+}  // namespace hue

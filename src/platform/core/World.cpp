@@ -1,0 +1,402 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Statics.h"
+
+namespace hue {
+
+namespace {
+World* g_current = nullptr;
+// Worlds alive, oldest first: the current one falls back to a live world, never a freed one.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+const char* PhaseName(Phase p) {
+  switch (p) {
+    case Phase::Input:
+      return "input";
+    case Phase::Physics:
+      return "physics";
+    case Phase::Start:
+      return "start";
+    case Phase::Update:
+      return "update";
+    case Phase::Sequences:
+      return "sequences";
+    case Phase::Particles:
+      return "particles";
+    case Phase::Animation:
+      return "animation";
+    case Phase::Audio:
+      return "audio";
+    case Phase::EndOfFrame:
+      return "end_of_frame";
+    case Phase::Count:
+      break;
+  }
+  return "?";
+}
+
+World::World(WorldConfig config) : random(config.seed), gravity(config.gravity) {
+  if (!config.store) ownStore_ = std::make_unique<MemoryStore>();
+  if (!config.analytics) ownAnalytics_ = std::make_unique<RecordingAnalytics>();
+  if (!config.app) ownApp_ = std::make_unique<RecordingAppServices>();
+  store_ = config.store ? config.store : ownStore_.get();
+  analytics_ = config.analytics ? config.analytics : ownAnalytics_.get();
+  app_ = config.app ? config.app : ownApp_.get();
+  previous_ = g_current;
+  g_current = this;
+  LiveWorlds().push_back(this);
+  System<Scheduler>();
+}
+
+World::~World() {
+  World* wasCurrent = g_current;
+  g_current = this;
+  System<Scheduler>().StopAll();
+  for (auto& o : objects_)
+    if (!o->transform().parent()) Destroy(*o);
+  FlushDestroyed();
+  System<Scheduler>().StopAll();
+  FreeDead();
+  objects_.clear();
+  // Systems go after the objects that use them, the last made first.
+  for (auto& list : systemsByPhase_) list.clear();
+  systemBySlot_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+  ClearAllStatics();
+  auto& live = LiveWorlds();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  auto isLive = [&live](World* w) { return std::find(live.begin(), live.end(), w) != live.end(); };
+  if (wasCurrent != this && isLive(wasCurrent))
+    g_current = wasCurrent;
+  else if (isLive(previous_))
+    g_current = previous_;
+  else
+    g_current = live.empty() ? nullptr : live.back();
+}
+
+World& World::Current() {
+  assert(g_current && "no world is running");
+  return *g_current;
+}
+World* World::CurrentOrNull() { return g_current; }
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& o = *objects_.back();
+  if (parent) {
+    o.transform_.parent_ = parent;
+    parent->children_.push_back(&o.transform_);
+    o.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+  }
+  return o;
+}
+
+void World::ComponentAdded(Component& c) {
+  components_.push_back(&c);
+  pendingStart_.push_back(&c);
+  if (!deferAwake_ && c.gameObject().activeInHierarchy()) ActivateComponent(c);
+}
+
+void World::ActivateComponent(Component& c) {
+  if (deferAwake_ || c.destroying_) return;
+  if (!c.owner_->activeInHierarchy()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+    if (c.destroying_ || !c.owner_->activeInHierarchy()) return;
+  }
+  if (c.enabled_ && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  }
+}
+
+void World::DeactivateComponent(Component& c) {
+  if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+  // Sequences end with their object, not with a disabled component.
+  if (!c.owner_->activeInHierarchy()) System<Scheduler>().StopOwnedBy(c);
+}
+
+void World::EndDeferredAwake(const std::vector<SceneObject*>& createdInOrder) {
+  assert(deferAwake_ > 0);
+  deferredCreated_.insert(deferredCreated_.end(), createdInOrder.begin(), createdInOrder.end());
+  if (--deferAwake_ > 0) return;
+  std::vector<Handle<SceneObject>> objs;
+  objs.swap(deferredCreated_);
+  for (auto& h : objs) {
+    SceneObject* o = h.get();
+    if (!o || o->destroying_ || !o->activeInHierarchy()) continue;
+    // An Awake may take the object down at once (a nested template that failed).
+    for (size_t i = 0; h && i < o->components_.size(); ++i) ActivateComponent(*o->components_[i]);
+  }
+}
+
+void World::MarkDestroying(SceneObject& obj) {
+  // Every doomed object is queued, so a child moved out from under a doomed parent
+  // before the end of the frame still goes.
+  if (!obj.destroying_) {
+    obj.destroying_ = true;
+    doomedObjects_.push_back(&obj);
+  }
+  for (auto& c : obj.components_) c->destroying_ = true;
+  for (Transform* t : obj.transform_.children()) MarkDestroying(t->gameObject());
+}
+
+void World::Destroy(SceneObject& obj) {
+  if (obj.destroying_) return;
+  MarkDestroying(obj);
+}
+
+void World::Destroy(Component& c) {
+  if (c.destroying_) return;
+  c.destroying_ = true;
+  doomedComponents_.push_back(&c);
+}
+
+void World::FlushDestroyed() { PhaseEndOfFrame(); }
+
+void World::DestroyNow(SceneObject& obj) {
+  // Set the other pending destructions aside as handles: some may go with this subtree.
+  std::vector<Handle<SceneObject>> objs(doomedObjects_.begin(), doomedObjects_.end());
+  std::vector<Handle<Component>> comps(doomedComponents_.begin(), doomedComponents_.end());
+  doomedObjects_.clear();
+  doomedComponents_.clear();
+  obj.destroying_ = false;  // taken now even when it was already doomed
+  Destroy(obj);
+  PhaseEndOfFrame();
+  for (auto& h : objs)
+    if (h) doomedObjects_.push_back(h.get());
+  for (auto& h : comps)
+    if (h) doomedComponents_.push_back(h.get());
+}
+
+void World::PhaseEndOfFrame() {
+  ++walking_;
+  while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
+    auto comps = std::move(doomedComponents_);
+    doomedComponents_.clear();
+    for (Component* c : comps) {
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+      if (c->awoken_) c->OnDestroy();
+      System<Scheduler>().StopOwnedBy(*c);
+    }
+    for (Component* c : comps) {
+      c->MarkDead();
+      auto& own = c->owner_->components_;
+      auto it = std::find_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; });
+      if (it != own.end()) {
+        deadComponents_.push_back(std::move(*it));
+        own.erase(it);
+      }
+    }
+
+    DropDeadComponents();
+
+    auto objs = std::move(doomedObjects_);
+    doomedObjects_.clear();
+    // Whole subtrees as they stand now (children added since Destroy go too), called
+    // back in creation order so every run sees the same order.
+    std::unordered_set<SceneObject*> seen;
+    for (SceneObject* r : objs) {
+      if (!r->Alive() || !seen.insert(r).second) continue;
+      std::vector<SceneObject*> stack{r};
+      while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (Transform* t : o->transform_.children())
+          if (seen.insert(&t->gameObject()).second) stack.push_back(&t->gameObject());
+      }
+    }
+    std::vector<SceneObject*> all;
+    all.reserve(seen.size());
+    for (auto& o : objects_)
+      if (seen.count(o.get())) all.push_back(o.get());
+    for (SceneObject* o : all) {
+      o->destroying_ = true;
+      for (auto& c : o->components_) c->destroying_ = true;
+    }
+    // Index loops: a callback may add components to a dying object.
+    for (SceneObject* o : all)
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.enabledCalled_) {
+          c.enabledCalled_ = false;
+          c.OnDisable();
+        }
+      }
+    for (SceneObject* o : all)
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.awoken_) c.OnDestroy();
+        System<Scheduler>().StopOwnedBy(c);
+      }
+    for (SceneObject* o : all) {
+      for (auto& c : o->components_) c->MarkDead();
+      o->MarkDead();
+    }
+    DropDeadComponents();
+    for (SceneObject* o : all) {
+      o->transform_.Detach();
+      for (Transform* t : o->transform_.children_) t->parent_ = nullptr;
+      o->transform_.children_.clear();
+    }
+    auto gone = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return o->Alive(); });
+    for (auto it = gone; it != objects_.end(); ++it) deadObjects_.push_back(std::move(*it));
+    objects_.erase(gone, objects_.end());
+  }
+  if (--walking_ == 0) FreeDead();
+}
+
+void World::DropDeadComponents() {
+  auto dead = [](Component* c) { return !c->Alive(); };
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+  // The update walk goes by index over this list: while it runs, dead entries stay
+  // (still in memory until the frame ends) and the walk drops them when done.
+  if (updating_) {
+    compactAfterUpdate_ = true;
+    return;
+  }
+  components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+}
+
+void World::FreeDead() {
+  // Moved out first: a destructor may destroy more.
+  auto objs = std::move(deadObjects_);
+  auto comps = std::move(deadComponents_);
+  deadObjects_.clear();
+  deadComponents_.clear();
+  comps.clear();
+  objs.clear();
+}
+
+size_t detail::NextSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+void World::AddSystem(size_t slot, Phase phase, std::shared_ptr<WorldSystem> system) {
+  if (systemBySlot_.size() <= slot) systemBySlot_.resize(slot + 1, nullptr);
+  systemBySlot_[slot] = system.get();
+  systemsByPhase_[static_cast<size_t>(phase)].push_back(system.get());
+  systems_.push_back({slot, phase, std::move(system)});
+}
+
+void World::RunPhase(Phase p, float dt) {
+  switch (p) {
+    case Phase::Input:
+      input.BeginFrame(time.frameCount - 1);
+      break;
+    case Phase::Start:
+      PhaseStart();
+      break;
+    case Phase::Update:
+      PhaseUpdate();
+      break;
+    case Phase::EndOfFrame:
+      PhaseEndOfFrame();
+      break;
+    default:
+      break;
+  }
+  // A system made during its own phase's walk waits for the next frame.
+  auto& list = systemsByPhase_[static_cast<size_t>(p)];
+  for (size_t i = 0, n = list.size(); i < n; ++i) list[i]->Step(dt);
+}
+
+void World::Step(float dt) {
+  World* outer = g_current;
+  g_current = this;
+  ++walking_;
+  time.Advance(dt);
+  // One clock reading per phase boundary: each phase's time is the gap to the next.
+  auto t0 = Clock::now();
+  for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
+    RunPhase(static_cast<Phase>(p), dt);
+    auto t1 = Clock::now();
+    profile_.seconds[static_cast<size_t>(p)] += std::chrono::duration<double>(t1 - t0).count();
+    t0 = t1;
+  }
+  ++profile_.frames;
+  if (--walking_ == 0) FreeDead();
+  g_current = outer;
+}
+
+void World::PhaseStart() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  std::vector<Component*> later;
+  for (Component* c : batch) {
+    if (!c->Alive() || c->started_) continue;
+    if (c->destroying_ || !c->awoken_ || !c->isActiveAndEnabled()) {
+      if (!c->destroying_) later.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  // Components added during Start wait for the next frame, after those still waiting.
+  later.insert(later.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_.swap(later);
+}
+
+void World::PhaseUpdate() {
+  // By index over the count at the start: components added now wait for their Start,
+  // and entries are only dropped after the walk (DropDeadComponents).
+  updating_ = true;
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->ownerActive_) c->Update();
+  }
+  updating_ = false;
+  if (compactAfterUpdate_) {
+    compactAfterUpdate_ = false;
+    DropDeadComponents();
+  }
+}
+
+std::vector<SceneObject*> World::AllObjects() const {
+  std::vector<SceneObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->activeInHierarchy() && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->activeInHierarchy() && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->activeInHierarchy() && o->name == name) return o.get();
+  return nullptr;
+}
+
+}  // namespace hue

@@ -1,0 +1,183 @@
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/base/Random.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/WorldSystem.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/Input.h"
+#include "platform/services/KeyValueStore.h"
+#include "platform/services/Log.h"
+#include "platform/services/Screen.h"
+
+namespace hue {
+
+class AssetLibrary;
+class World;
+
+struct FrameProfile {
+  std::array<double, static_cast<size_t>(Phase::Count)> seconds{};  // summed over all frames
+  int64_t frames = 0;
+};
+
+struct WorldConfig {
+  uint64_t seed = 0x5EEDu;
+  Vec3 gravity{0, -9.81f, 0};
+  // Services the world does not own; when absent the world makes in-memory ones.
+  KeyValueStore* store = nullptr;
+  Analytics* analytics = nullptr;
+  AppServices* app = nullptr;
+};
+
+// Owns every scene object and runs the frame (see Step).
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world being run; game code reaches services through it.
+  static World& Current();
+  static World* CurrentOrNull();
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Deferred: the object (with its children) or component goes at the end of the frame.
+  void Destroy(SceneObject& obj);
+  void Destroy(Component& c);
+  // Runs pending destructions now.
+  void FlushDestroyed();
+  // Destroys the object (with its children) at once, leaving other pending destructions
+  // to the end of the frame; the loader uses it to undo a half-built template, which may
+  // happen in the middle of a frame.
+  void DestroyNow(SceneObject& obj);
+
+  // One frame, the phases in order.
+  void Step(float dt);
+
+  // Every object (roots and children) in creation order.
+  std::vector<SceneObject*> AllObjects() const;
+  SceneObject* FindWithTag(std::string_view tag) const;  // active objects only
+  std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+  SceneObject* Find(std::string_view name) const;  // an active object by name
+
+  // All components of a type in creation order (a stable order).
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!includeInactive && !c->isActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (!includeInactive && !c->isActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+
+  Time time;
+  Random random;
+  Input input;
+  Log log;
+  Screen screen;
+  Vec3 gravity;
+  AssetLibrary* assets = nullptr;  // named templates and assets; set by the app
+  KeyValueStore& store() { return *store_; }
+  Analytics& analytics() { return *analytics_; }
+  AppServices& app() { return *app_; }
+  const FrameProfile& profile() const { return profile_; }
+
+  // The world's system of type T, made on first use.
+  template <class T>
+  T& System() {
+    if (T* s = FindSystem<T>()) return *s;
+    auto made = std::make_shared<T>(*this);
+    T& ref = *made;
+    AddSystem(detail::SystemSlot<T>(), T::kPhase, std::move(made));
+    return ref;
+  }
+  // The system if it has been made, else null.
+  template <class T>
+  T* FindSystem() const {
+    const size_t slot = detail::SystemSlot<T>();
+    return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
+  }
+  // Shared ownership for a reader that may outlive the world (the audio device's mixer).
+  template <class T>
+  std::shared_ptr<T> SharedSystem() {
+    System<T>();
+    for (auto& e : systems_)
+      if (e.slot == detail::SystemSlot<T>()) return std::static_pointer_cast<T>(e.system);
+    return nullptr;
+  }
+
+  // While building a template, creation handlers wait until the whole tree exists.
+  void BeginDeferredAwake() { ++deferAwake_; }
+  void EndDeferredAwake(const std::vector<SceneObject*>& createdInOrder);
+  bool awakeDeferred() const { return deferAwake_ > 0; }
+
+  // Lifecycle plumbing used by SceneObject and Component.
+  void ComponentAdded(Component& c);
+  void ActivateComponent(Component& c);    // Awake (once) and OnEnable when active and enabled
+  void DeactivateComponent(Component& c);  // OnDisable when OnEnable ran
+
+ private:
+  void AddSystem(size_t slot, Phase phase, std::shared_ptr<WorldSystem> system);
+  void RunPhase(Phase p, float dt);
+  void PhaseStart();
+  void PhaseUpdate();
+  void DropDeadComponents();
+  void PhaseEndOfFrame();
+  void MarkDestroying(SceneObject& obj);
+  void FreeDead();
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> components_;  // creation order; removed at the end of the frame
+  std::vector<Component*> pendingStart_;
+  bool updating_ = false;            // the update walk is running
+  bool compactAfterUpdate_ = false;  // components died during it
+  std::vector<SceneObject*> doomedObjects_;
+  std::vector<Component*> doomedComponents_;
+  // What dies during a frame (or a flush) is freed after it, so the walks in progress
+  // never touch freed memory.
+  std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  int walking_ = 0;  // depth of frames and flushes in progress
+  int deferAwake_ = 0;
+  std::vector<Handle<SceneObject>> deferredCreated_;  // of inner deferrals, run by the outermost
+  struct SystemEntry {
+    size_t slot;
+    Phase phase;
+    std::shared_ptr<WorldSystem> system;
+  };
+  std::vector<SystemEntry> systems_;        // creation order
+  std::vector<WorldSystem*> systemBySlot_;  // by type slot
+  std::array<std::vector<WorldSystem*>, static_cast<size_t>(Phase::Count)> systemsByPhase_;
+
+  std::unique_ptr<KeyValueStore> ownStore_;
+  std::unique_ptr<Analytics> ownAnalytics_;
+  std::unique_ptr<AppServices> ownApp_;
+  KeyValueStore* store_;
+  Analytics* analytics_;
+  AppServices* app_;
+  FrameProfile profile_;
+  World* previous_ = nullptr;
+};
+
+}  // namespace hue

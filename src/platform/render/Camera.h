@@ -1,0 +1,60 @@
+#pragma once
+// A perspective camera. Screen points are pixels with the origin at the bottom left
+// and z the distance in front of the camera along its view direction; viewport
+// points are the same with x and y running 0..1 across the screen.
+#include <vector>
+
+#include "platform/base/Mat4.h"
+#include "platform/base/Math.h"
+#include "platform/base/Ray.h"
+#include "platform/core/Component.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/Reflection.h"
+
+namespace hue {
+
+class World;
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  float depth = 0;  // cameras draw from low to high depth
+  LayerMask cullingMask;
+  Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+  // The first active, enabled camera whose object is tagged "MainCamera"; null when none.
+  static Camera* main();
+  static Camera* main(const World& world);
+  // Active, enabled cameras by depth (creation order among equal depths).
+  static std::vector<Camera*> AllCameras();
+  static std::vector<Camera*> AllCameras(const World& world);
+
+  int pixelWidth() const;
+  int pixelHeight() const;
+  float aspect() const;
+
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 WorldToViewportPoint(Vec3 world) const;
+  Vec3 ViewportToWorldPoint(Vec3 viewport) const;
+  Vec3 ScreenToViewportPoint(Vec3 screen) const;
+  Vec3 ViewportToScreenPoint(Vec3 viewport) const;
+  // From the near plane through the pixel (screen z is ignored).
+  Ray ScreenPointToRay(Vec3 screen) const;
+  Ray ViewportPointToRay(Vec3 viewport) const;
+
+  // For the front end: a GL-style view (camera looks down -z) and projection.
+  Mat4 worldToCameraMatrix() const;
+  Mat4 projectionMatrix() const;
+
+  static void Reflect(TypeBuilder<Camera>& t);
+
+ private:
+  Vec3 ToCameraSpace(Vec3 world) const;  // x right, y up, z forward
+  Vec3 FromCameraSpace(Vec3 local) const;
+  float TanHalfFov() const;
+};
+
+}  // namespace hue

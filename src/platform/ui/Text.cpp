@@ -1,0 +1,41 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/UiDrawList.h"
+
+namespace hue {
+
+Vec2 Text::preferredSize() const {
+  auto font = Font::Default(&world().log);
+  if (!font) return {};
+  return font->Measure(text, fontSize);
+}
+
+void Text::Populate(UiDrawList& out, const Rect& r, float unitScale) const {
+  if (text.empty() || !(fontSize > 0) || !(unitScale > 0)) return;
+  auto font = Font::Default(&world().log);
+  if (!font) return;
+  const float size = fontSize * unitScale;
+  const int a = static_cast<int>(alignment);
+  const float alignX = static_cast<float>(a % 3) * 0.5f;
+  const float alignY = 1.0f - static_cast<float>(a / 3) * 0.5f;  // from the bottom
+  std::vector<Font::GlyphQuad> quads;
+  Vec2 block = font->Layout(text, size, alignX, quads);
+  if (quads.empty()) return;
+  float ox = r.x + (r.width - block.x) * alignX;
+  float oy = r.y + (r.height - block.y) * alignY;
+  // On the screen, whole pixels keep the glyphs as sharp as the atlas made them.
+  if (const Canvas* c = canvas(); c && !c->worldSpace()) {
+    ox = std::round(ox);
+    oy = std::round(oy);
+  }
+  out.SetTexture(font->AtlasFor(size));
+  for (const auto& q : quads) out.AddQuad({ox + q.rect.x, oy + q.rect.y, q.rect.width, q.rect.height}, q.uv, color);
+}
+
+}  // namespace hue
