@@ -291,11 +291,20 @@ TEST_F(CameraControllerTest, ShakeShorterThanOnePeriodOnlyResets) {
 }
 
 TEST_F(CameraControllerTest, ShakeOnARigWithoutChildrenDoesNothing) {
-  cc = MakeRig();
+  cc = MakeRig({2, 3, -4});
+  const Quat turned = Quat::Euler({10, 25, 0});
+  Rig().SetRotation(turned);
   w->DestroyNow(*shaker);
+  const size_t objects = w->AllObjects().size();
   cc->Shake(0.5f, 0.1f, 1);
-  w.Run(1);
-  EXPECT_EQ(Rig().position(), Vec3::Zero());
+  // Through the shake and well past its end the rig stays where it is and gains nothing.
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_EQ(Rig().position(), Vec3(2, 3, -4)) << "frame " << frame;
+    ASSERT_EQ(Rig().rotation(), turned) << "frame " << frame;
+    ASSERT_EQ(Rig().childCount(), 0) << "frame " << frame;
+    w.Step();
+  }
+  EXPECT_EQ(w->AllObjects().size(), objects);
 }
 
 }  // namespace
