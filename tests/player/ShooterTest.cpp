@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "platform/base/Random.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
+using test::Near;
+
 // Where the arc is at time t.
 Vec3 PointAt(Vec3 from, const ShootData& s, float g, float t) {
   return from + s.Velocity * t + Vec3{0, 0.5f * g * t * t, 0};
-}
-
-void ExpectNear(Vec3 a, Vec3 b, float tol) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
 }
 
 TEST(Shooter, SolvesTheWorkedArcs) {
@@ -42,9 +39,9 @@ TEST(Shooter, SolvesTheWorkedArcs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShootData s = Shooter::GetShootData(c.from, c.to, c.g, c.heightAdd, 1);
-    ExpectNear(s.Velocity, c.velocity, 1e-5f);
+    EXPECT_TRUE(Near(s.Velocity, c.velocity, 1e-5f));
     EXPECT_NEAR(s.Time, c.time, 1e-5f);
-    ExpectNear(PointAt(c.from, s, c.g, s.Time), c.to, 1e-4f);
+    EXPECT_TRUE(Near(PointAt(c.from, s, c.g, s.Time), c.to, 1e-4f));
   }
 }
 
@@ -64,7 +61,7 @@ TEST(Shooter, ArcTopsOutAboveBothEndsAndLandsOnTheTarget) {
     const float margin = std::max(c.heightAdd, std::fabs(c.to.y) + 0.5f);
     EXPECT_NEAR(apex, c.to.y + margin, 1e-3f);
     EXPECT_GE(apex, std::max(0.0f, c.to.y) + 0.5f - 1e-3f);
-    ExpectNear(PointAt({0, 0, 0}, s, g, s.Time), c.to, 1e-3f);
+    EXPECT_TRUE(Near(PointAt({0, 0, 0}, s, g, s.Time), c.to, 1e-3f));
     if (c.to.x == 0 && c.to.z == 0) {
       EXPECT_EQ(s.Velocity.x, 0);
       EXPECT_EQ(s.Velocity.z, 0);
