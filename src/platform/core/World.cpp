@@ -103,6 +103,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::ComponentAdded(Component& c) {
+  c.serial_ = ++componentSerial_;
   components_.push_back(&c);
   pendingStart_.push_back(&c);
   if (!deferAwake_ && c.gameObject().activeInHierarchy()) ActivateComponent(c);

@@ -160,6 +160,7 @@ class World {
   std::vector<std::unique_ptr<Component>> deadComponents_;
   int walking_ = 0;  // depth of frames and flushes in progress
   int deferAwake_ = 0;
+  uint64_t componentSerial_ = 0;                      // the last serial given to a component
   std::vector<Handle<SceneObject>> deferredCreated_;  // of inner deferrals, run by the outermost
   struct SystemEntry {
     size_t slot;

@@ -334,6 +334,22 @@ TEST(World, TeardownClearsSingleInstanceStatics) {
   EXPECT_EQ(Boss::Instance.get(), b2) << "the next world sets its own";
 }
 
+TEST(World, ComponentSerialsCountTheCreationOrderOfEachWorld) {
+  test::TestWorld a, b;
+  SceneObject& oa = a->CreateObject("a");
+  Component* a1 = oa.AddComponent<Marker>();
+  Component* b1 = b->CreateObject("b").AddComponent<Marker>();
+  Component* a2 = a->CreateObject("a2", &oa.transform()).AddComponent<Marker>();
+  Component* a3 = oa.AddComponent<Marker>();
+  EXPECT_EQ(a1->serial(), 1u);
+  EXPECT_EQ(a2->serial(), 2u);
+  EXPECT_EQ(a3->serial(), 3u);
+  EXPECT_EQ(b1->serial(), 1u) << "another world counts on its own";
+  a->Destroy(*a1);
+  a.Step();
+  EXPECT_EQ(oa.AddComponent<Marker>()->serial(), 4u) << "a serial is never given twice";
+}
+
 TEST(World, SmoothedFrameTimeIsARunningAverageSeededByTheFirstFrame) {
   test::TestWorld w;
   w->Step(0.02f);
