@@ -51,7 +51,6 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   InstallAssetLoaders(library);
 
   std::shared_ptr<const Template> scene;
-  std::string error;
   if (LooksLikeFile(o.scene)) {
     std::string text;
     if (!ReadFile(o.scene, text)) {
@@ -59,17 +58,18 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       return 1;
     }
     auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (!t->Parse(text, library, error)) {
-      err << error << "\n";
+    if (Status parsed = t->Parse(text, library); !parsed) {
+      err << parsed.error().message << "\n";
       return 1;
     }
     scene = t;
   } else {
-    scene = library.LoadTemplate(o.scene, error);
-    if (!scene) {
-      err << error << "\n";
+    Result<std::shared_ptr<const Template>> loaded = library.LoadTemplate(o.scene);
+    if (!loaded) {
+      err << loaded.error().message << "\n";
       return 1;
     }
+    scene = *loaded;
   }
 
   InputScript script;
@@ -101,8 +101,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   world->screen.height = o.height;
   world->input.SetScript(std::move(script));
 
-  if (!Instantiate(*world, *scene, nullptr, &error)) {
-    err << error << "\n";
+  if (Result<SceneObject*> root = Instantiate(*world, *scene, nullptr); !root) {
+    err << root.error().message << "\n";
     return 1;
   }
 

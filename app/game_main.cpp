@@ -49,11 +49,12 @@ int main(int argc, char** argv) {
                                               : hue::AssetSource::Folder(assetsDir));
   hue::InstallAssetLoaders(library);
   std::string error;
-  std::shared_ptr<const hue::Template> sceneTemplate = library.LoadTemplate(scene, error);
-  if (!sceneTemplate) {
-    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+  hue::Result<std::shared_ptr<const hue::Template>> loaded = library.LoadTemplate(scene);
+  if (!loaded) {
+    std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());
     return 1;
   }
+  std::shared_ptr<const hue::Template> sceneTemplate = *loaded;
   hue::InputScript script;
   if (!input.empty()) {
     std::ifstream in(input, std::ios::binary);
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
     world.screen.width = drawableW;
     world.screen.height = drawableH;
   }
-  if (!hue::Instantiate(world, *sceneTemplate, nullptr, &error)) {
-    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+  if (hue::Result<hue::SceneObject*> root = hue::Instantiate(world, *sceneTemplate, nullptr); !root) {
+    std::fprintf(stderr, "hue_game: %s\n", root.error().message.c_str());
     return 1;
   }
 

@@ -24,6 +24,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
+#include "platform/core/ValueText.h"
 
 namespace hue {
 
@@ -33,8 +34,9 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // An object of the template being built, by path from its root; null when none.
   virtual SceneObject* ResolveObject(std::string_view path) = 0;
-  // A named asset of the given type; null when none (error then says why).
-  virtual std::shared_ptr<void> ResolveAsset(std::type_index type, std::string_view name, std::string& error) = 0;
+  // A named asset of the given type (its kind, "mesh", for the error), or why there is none.
+  virtual Result<std::shared_ptr<void>> ResolveAsset(std::type_index type, std::string_view kind,
+                                                     std::string_view name) = 0;
 };
 
 // Enumerations read from their value names (or their numbers): specialise
@@ -70,8 +72,6 @@ struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
 
-std::string JsonTypeName(const Json& j);
-
 // Reads one JSON value into a field; returns "" on success, else what is wrong.
 template <class M>
 struct FieldCodec {
@@ -104,9 +104,7 @@ inline std::string AtIndex(size_t i, const std::string& what) {
   s += what;
   return s;
 }
-inline std::string Expected(const char* what, const Json& j) {
-  return std::string("expected ") + what + ", found " + JsonTypeName(j);
-}
+inline std::string Expected(const char* what, const Json& j) { return ExpectedText(what, j); }
 inline std::string ReadFloats(const Json& j, float* out, size_t n, const char* what) {
   if (!j.is_array() || j.size() != n) return Expected(what, j);
   for (size_t i = 0; i < n; ++i) {
@@ -124,7 +122,7 @@ std::string ReadRecord(const Json& j, R& out, LoadContext& ctx) {
     const typename RecordBuilder<R>::Entry* e = nullptr;
     for (auto& x : b.entries)
       if (x.name == it.key()) e = &x;
-    if (!e) return "unknown member \"" + it.key() + "\"";
+    if (!e) return it.key() + ": " + kUnknownMember;
     std::string err = e->read(out, it.value(), ctx);
     if (!err.empty()) return it.key() + ": " + err;
   }
@@ -146,7 +144,9 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
             out = static_cast<M>(i);
             return {};
           }
-        return "unknown value \"" + j.get<std::string>() + "\"";
+        std::string list;
+        for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
+        return BadValueText(j, "not one of " + list);
       }
       if (j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() < static_cast<int64_t>(names.size())) {
         out = static_cast<M>(j.get<int64_t>());
@@ -162,7 +162,8 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     auto v = j.get<int64_t>();
     if (v < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
         v > static_cast<int64_t>(std::numeric_limits<M>::max()))
-      return "integer out of range";
+      return BadValueText(j, "must be from " + std::to_string(std::numeric_limits<M>::min()) + " to " +
+                                 std::to_string(std::numeric_limits<M>::max()));
     out = static_cast<M>(v);
   } else if constexpr (std::is_floating_point_v<M>) {
     if (!j.is_number()) return detail::Expected("a number", j);
@@ -187,33 +188,9 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
       out = Quat{v[0], v[1], v[2], v[3]}.Normalized();
     }
   } else if constexpr (std::is_same_v<M, Color>) {
-    // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
-    if (j.is_string()) {
-      std::string s = j.get<std::string>();
-      if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected a colour \"#RRGGBB\" or [r, g, b, a]";
-      float c[4] = {0, 0, 0, 1};
-      for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        unsigned v = 0;
-        for (size_t k = 1; k <= 2; ++k) {
-          char ch = s[i + k];
-          int d = (ch >= '0' && ch <= '9')   ? ch - '0'
-                  : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                             : -1;
-          if (d < 0) return "bad hex digit in colour \"" + s + "\"";
-          v = v * 16 + static_cast<unsigned>(d);
-        }
-        c[i / 2] = static_cast<float>(v) / 255.0f;
-      }
-      out = {c[0], c[1], c[2], c[3]};
-      return {};
-    }
-    float c[4] = {0, 0, 0, 1};
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return detail::Expected("[r, g, b] or [r, g, b, a]", j);
-    if (auto e = detail::ReadFloats(j, c, j.size(), "[r, g, b, a]"); !e.empty()) return e;
-    for (float f : c)
-      if (f < 0 || f > 1) return "colour channel outside 0..1";
-    out = {c[0], c[1], c[2], c[3]};
+    Result<Color> c = ParseColor(j, ColorRange::Unit);
+    if (!c) return c.error().message;
+    out = *c;
   } else if constexpr (IsVector<M>::value) {
     if (!j.is_array()) return detail::Expected("a list", j);
     M v;
@@ -249,10 +226,10 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
       return {};
     }
     if (!j.is_string()) return detail::Expected("an asset name", j);
-    std::string err;
-    auto p = ctx.ResolveAsset(std::type_index(typeid(std::remove_const_t<T>)), j.get<std::string>(), err);
-    if (!p) return err.empty() ? "no " + std::string(T::kAssetKind) + " named \"" + j.get<std::string>() + "\"" : err;
-    out = std::static_pointer_cast<T>(p);
+    Result<std::shared_ptr<void>> p =
+        ctx.ResolveAsset(std::type_index(typeid(std::remove_const_t<T>)), T::kAssetKind, j.get<std::string>());
+    if (!p) return p.error().message;
+    out = std::static_pointer_cast<T>(*p);
   } else {
     static_assert(sizeof(M) == 0, "no JSON form for this field type");
   }

@@ -13,7 +13,9 @@ namespace {
 
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 class ParticleTest : public ::testing::Test {

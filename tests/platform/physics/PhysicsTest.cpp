@@ -571,7 +571,9 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
 class NoContext : public LoadContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 TEST_F(PhysicsTest, TemplateFieldsReachTheComponents) {

@@ -17,7 +17,9 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = kEps) {
 
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 std::string ReadField(Component& c, const char* type, const char* field, const Json& j) {

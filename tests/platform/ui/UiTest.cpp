@@ -291,8 +291,13 @@ class UiButtonTest : public UiTest {
   }
   SceneObject* Build(const std::string& action, std::string& error) {
     Template t("ui/Menu");
-    if (!t.Parse(Menu(action), lib, error)) return nullptr;
-    return Instantiate(*tw, t, nullptr, &error);
+    if (Status parsed = t.Parse(Menu(action), lib); !parsed) {
+      error = parsed.error().message;
+      return nullptr;
+    }
+    Result<SceneObject*> root = Instantiate(*tw, t, nullptr);
+    if (!root) error = root.error().message;
+    return root.value_or(nullptr);
   }
   MenuProbe& Probe(SceneObject& root) {
     return *root.transform().Find("Controller")->gameObject().GetComponent<MenuProbe>();
