@@ -79,9 +79,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       err << "cannot read input script " << o.input << "\n";
       return 1;
     }
-    std::string e = script.Parse(text);
-    if (!e.empty()) {
-      err << o.input << ": " << e << "\n";
+    if (Status parsed = script.Parse(text); !parsed) {
+      err << o.input << ": " << parsed.error().message << "\n";
       return 1;
     }
   }

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (std::string e = script.Parse(text.str()); !e.empty()) {
-      std::fprintf(stderr, "hue_game: %s: %s\n", input.c_str(), e.c_str());
+    if (hue::Status parsed = script.Parse(text.str()); !parsed) {
+      std::fprintf(stderr, "hue_game: %s: %s\n", input.c_str(), parsed.error().message.c_str());
       return 1;
     }
   }

@@ -71,7 +71,7 @@ TEST(MeshBuilder, PrimitiveUvLayoutsAreInsideTheSquareAndDoNotOverlap) {
     SCOPED_TRACE(c.json);
     auto m = Load(c.json);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->Validate(), "");
+    EXPECT_TRUE(test::Ok(m->Validate()));
     ASSERT_FALSE(m->indices.empty());
     for (Vec2 uv : m->uvs) {
       EXPECT_GE(uv.x, 0.0f);
