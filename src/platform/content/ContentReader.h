@@ -166,8 +166,8 @@ template <class T>
 bool ContentReader::Object::Value(std::string_view key, T& out, LoadContext& ctx, Need need) {
   const Json* v = Get(key, need);
   if (!v) return ok();
-  std::string e = FieldCodec<T>::Read(*v, out, ctx);
-  return e.empty() || Fail(key, e);
+  Status read = FieldCodec<T>::Read(*v, out, ctx);
+  return read || Fail(key, read.error().message);
 }
 
 }  // namespace hue

@@ -23,7 +23,7 @@ class NoContext : public LoadContext {
 };
 
 template <class T>
-std::string ReadValue(const Json& j, T& out) {
+Status ReadValue(const Json& j, T& out) {
   NoContext none;
   return FieldCodec<T>::Read(j, out, none);
 }
@@ -105,28 +105,28 @@ class Parser {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       const Json& v = it.value();
-      std::string err;
+      Status read;
       if (key == "name" || key == "template") {
         continue;
       } else if (key == "active") {
-        err = ReadValue(v, out.active);
+        read = ReadValue(v, out.active);
       } else if (key == "position") {
-        err = ReadValue(v, out.position);
+        read = ReadValue(v, out.position);
       } else if (key == "rotation") {
-        err = ReadValue(v, out.rotation);
+        read = ReadValue(v, out.rotation);
       } else if (key == "scale") {
-        err = ReadValue(v, out.scale);
+        read = ReadValue(v, out.scale);
       } else if (isInstance && key == "overrides") {
         if (!Overrides(v, out, path)) return false;
       } else if (isInstance && (key == "tag" || key == "layer" || key == "components" || key == "children")) {
         return reader.Fail(path, key, "can't be changed on a copy of " + Quoted(out.instance->name()));
       } else if (key == "tag") {
-        err = ReadValue(v, out.tag);
-        if (err.empty() && !Tags::IsKnown(out.tag)) return reader.BadValue(path, key, v, "unknown tag");
+        read = ReadValue(v, out.tag);
+        if (read && !Tags::IsKnown(out.tag)) return reader.BadValue(path, key, v, "unknown tag");
       } else if (key == "layer") {
         std::string layer;
-        err = ReadValue(v, layer);
-        if (err.empty()) {
+        read = ReadValue(v, layer);
+        if (read) {
           auto index = Layers::IndexOf(layer);
           if (!index) return reader.BadValue(path, key, v, "unknown layer");
           out.layer = *index;
@@ -141,7 +141,7 @@ class Parser {
       } else {
         return reader.UnknownMember(path, key);
       }
-      if (!err.empty()) return reader.Fail(path, key, err);
+      if (!read) return reader.Fail(path, key, read.error().message);
     }
     return true;
   }
@@ -160,8 +160,9 @@ class Parser {
       for (const auto& f : c.fields) {
         if (!f.field->check) continue;
         ProbeContext probe(t_, lib_);
-        std::string err = f.field->check(f.value, probe);
-        if (err.empty() || (probe.deferred && probe.pathError.empty())) continue;
+        Status checked = f.field->check(f.value, probe);
+        if (checked || (probe.deferred && probe.pathError.empty())) continue;
+        std::string err = checked.error().message;
         if (!probe.pathError.empty() && err.find(probe.pathError) == std::string::npos)
           err += " (" + probe.pathError + ")";
         return reader.Fail(path, c.type->name + "." + f.field->name, err);
@@ -204,8 +205,8 @@ class Parser {
       for (auto it = cj.begin(); it != cj.end(); ++it) {
         if (it.key() == "type") continue;
         if (it.key() == "enabled") {
-          if (std::string err = ReadValue(it.value(), entry.enabled); !err.empty())
-            return reader.Fail(path, type->name + ".enabled", err);
+          if (Status read = ReadValue(it.value(), entry.enabled); !read)
+            return reader.Fail(path, type->name + ".enabled", read.error().message);
           continue;
         }
         const FieldInfo* field = type->FindField(it.key());
@@ -299,8 +300,9 @@ class Builder {
     for (const auto& p : pending_) {
       Context ctx(world_, *p.root);
       for (const auto& f : p.entry->fields) {
-        std::string err = f.field->read(*p.component, f.value, ctx);
-        if (err.empty()) continue;
+        Status read = f.field->read(*p.component, f.value, ctx);
+        if (read) continue;
+        std::string err = read.error().message;
         if (!ctx.pathError.empty() && err.find(ctx.pathError) == std::string::npos) err += " (" + ctx.pathError + ")";
         ContentReader reader(p.owner->file());
         reader.Fail(p.path, p.entry->type->name + "." + f.field->name, err + p.where);

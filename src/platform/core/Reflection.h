@@ -72,10 +72,11 @@ struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
 
-// Reads one JSON value into a field; returns "" on success, else what is wrong.
+// Reads one JSON value into a field; on failure says what is wrong with the value
+// (the loader adds the file, the object path and the field).
 template <class M>
 struct FieldCodec {
-  static std::string Read(const Json& j, M& out, LoadContext& ctx);
+  static Status Read(const Json& j, M& out, LoadContext& ctx);
 };
 
 template <class R>
@@ -83,7 +84,7 @@ class RecordBuilder {
  public:
   struct Entry {
     std::string name;
-    std::function<std::string(R&, const Json&, LoadContext&)> read;
+    std::function<Status(R&, const Json&, LoadContext&)> read;
   };
   template <class M>
   RecordBuilder& Field(std::string name, M R::*member) {
@@ -104,8 +105,15 @@ inline std::string AtIndex(size_t i, const std::string& what) {
   s += what;
   return s;
 }
-inline std::string Expected(const char* what, const Json& j) { return ExpectedText(what, j); }
-inline std::string ReadFloats(const Json& j, float* out, size_t n, const char* what) {
+// "<key>: what", for an error inside a member.
+inline Error InMember(std::string_view key, const Status& inner) {
+  std::string s(key);
+  s += ": ";
+  s += inner.error().message;
+  return Error{std::move(s)};
+}
+inline Error Expected(const char* what, const Json& j) { return Error{ExpectedText(what, j)}; }
+inline Status ReadFloats(const Json& j, float* out, size_t n, const char* what) {
   if (!j.is_array() || j.size() != n) return Expected(what, j);
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return Expected(what, j);
@@ -114,7 +122,7 @@ inline std::string ReadFloats(const Json& j, float* out, size_t n, const char* w
   return {};
 }
 template <class R>
-std::string ReadRecord(const Json& j, R& out, LoadContext& ctx) {
+Status ReadRecord(const Json& j, R& out, LoadContext& ctx) {
   if (!j.is_object()) return detail::Expected("an object", j);
   RecordBuilder<R> b;
   R::Reflect(b);
@@ -122,16 +130,15 @@ std::string ReadRecord(const Json& j, R& out, LoadContext& ctx) {
     const typename RecordBuilder<R>::Entry* e = nullptr;
     for (auto& x : b.entries)
       if (x.name == it.key()) e = &x;
-    if (!e) return it.key() + ": " + kUnknownMember;
-    std::string err = e->read(out, it.value(), ctx);
-    if (!err.empty()) return it.key() + ": " + err;
+    if (!e) return Error{it.key() + ": " + kUnknownMember};
+    if (Status read = e->read(out, it.value(), ctx); !read) return InMember(it.key(), read);
   }
   return {};
 }
 }  // namespace detail
 
 template <class M>
-std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
+Status FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
   if constexpr (std::is_same_v<M, bool>) {
     if (!j.is_boolean()) return detail::Expected("true or false", j);
     out = j.get<bool>();
@@ -146,7 +153,7 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
           }
         std::string list;
         for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
-        return BadValueText(j, "not one of " + list);
+        return Error{BadValueText(j, "not one of " + list)};
       }
       if (j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() < static_cast<int64_t>(names.size())) {
         out = static_cast<M>(j.get<int64_t>());
@@ -162,8 +169,8 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     auto v = j.get<int64_t>();
     if (v < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
         v > static_cast<int64_t>(std::numeric_limits<M>::max()))
-      return BadValueText(j, "must be from " + std::to_string(std::numeric_limits<M>::min()) + " to " +
-                                 std::to_string(std::numeric_limits<M>::max()));
+      return Error{BadValueText(j, "must be from " + std::to_string(std::numeric_limits<M>::min()) + " to " +
+                                       std::to_string(std::numeric_limits<M>::max()))};
     out = static_cast<M>(v);
   } else if constexpr (std::is_floating_point_v<M>) {
     if (!j.is_number()) return detail::Expected("a number", j);
@@ -181,23 +188,23 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     // Euler degrees [x, y, z] or a quaternion [x, y, z, w].
     float v[4] = {0, 0, 0, 1};
     if (j.is_array() && j.size() == 3) {
-      if (auto e = detail::ReadFloats(j, v, 3, "[x, y, z] degrees"); !e.empty()) return e;
+      if (Status e = detail::ReadFloats(j, v, 3, "[x, y, z] degrees"); !e) return e;
       out = Quat::Euler({v[0], v[1], v[2]});
     } else {
-      if (auto e = detail::ReadFloats(j, v, 4, "[x, y, z] degrees or [x, y, z, w]"); !e.empty()) return e;
+      if (Status e = detail::ReadFloats(j, v, 4, "[x, y, z] degrees or [x, y, z, w]"); !e) return e;
       out = Quat{v[0], v[1], v[2], v[3]}.Normalized();
     }
   } else if constexpr (std::is_same_v<M, Color>) {
     Result<Color> c = ParseColor(j, ColorRange::Unit);
-    if (!c) return c.error().message;
+    if (!c) return c.error();
     out = *c;
   } else if constexpr (IsVector<M>::value) {
     if (!j.is_array()) return detail::Expected("a list", j);
     M v;
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      std::string err = FieldCodec<typename M::value_type>::Read(j[i], v[i], ctx);
-      if (!err.empty()) return detail::AtIndex(i, err);
+      if (Status e = FieldCodec<typename M::value_type>::Read(j[i], v[i], ctx); !e)
+        return Error{detail::AtIndex(i, e.error().message)};
     }
     out = std::move(v);
   } else if constexpr (IsHandle<M>::value) {
@@ -209,12 +216,12 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     if (!j.is_string()) return detail::Expected("an object path", j);
     std::string path = j.get<std::string>();
     SceneObject* o = ctx.ResolveObject(path);
-    if (!o) return "no object at path \"" + path + "\"";
+    if (!o) return Error{"no object at path \"" + path + "\""};
     if constexpr (std::is_same_v<T, SceneObject>) {
       out = o;
     } else {
       T* c = o->GetComponent<T>();
-      if (!c) return "object \"" + path + "\" has no such component";
+      if (!c) return Error{"object \"" + path + "\" has no such component"};
       out = c;
     }
   } else if constexpr (IsRecord<M>::value) {
@@ -228,7 +235,7 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     if (!j.is_string()) return detail::Expected("an asset name", j);
     Result<std::shared_ptr<void>> p =
         ctx.ResolveAsset(std::type_index(typeid(std::remove_const_t<T>)), T::kAssetKind, j.get<std::string>());
-    if (!p) return p.error().message;
+    if (!p) return p.error();
     out = std::static_pointer_cast<T>(*p);
   } else {
     static_assert(sizeof(M) == 0, "no JSON form for this field type");
@@ -240,9 +247,9 @@ using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
 
 struct FieldInfo {
   std::string name;
-  std::function<std::string(Component&, const Json&, LoadContext&)> read;
+  std::function<Status(Component&, const Json&, LoadContext&)> read;
   // Reads into a scratch value, so content can be checked at load with no component.
-  std::function<std::string(const Json&, LoadContext&)> check;
+  std::function<Status(const Json&, LoadContext&)> check;
 };
 
 struct MethodInfo {
@@ -270,7 +277,7 @@ struct ComponentType {
 };
 
 template <class M>
-std::string CheckField(const Json& j, LoadContext& ctx) {
+Status CheckField(const Json& j, LoadContext& ctx) {
   M scratch{};
   return FieldCodec<M>::Read(j, scratch, ctx);
 }
@@ -295,9 +302,9 @@ class TypeBuilder {
     t_.fields.push_back({std::move(name),
                          [setter](Component& c, const Json& j, LoadContext& ctx) {
                            V v{};
-                           std::string err = FieldCodec<V>::Read(j, v, ctx);
-                           if (err.empty()) (static_cast<T&>(c).*setter)(v);
-                           return err;
+                           Status read = FieldCodec<V>::Read(j, v, ctx);
+                           if (read) (static_cast<T&>(c).*setter)(v);
+                           return read;
                          },
                          &CheckField<V>});
     return *this;

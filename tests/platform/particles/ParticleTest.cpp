@@ -34,7 +34,9 @@ class ParticleTest : public ::testing::Test {
     NoContext ctx;
     const FieldInfo* f = TypeRegistry::Global().Find("ParticleEmitter")->FindField(field);
     EXPECT_NE(f, nullptr) << field;
-    return f ? f->read(e, Json::parse(json), ctx) : "no field";
+    if (!f) return "no field";
+    Status read = f->read(e, Json::parse(json), ctx);
+    return read ? std::string() : read.error().message;
   }
 };
 

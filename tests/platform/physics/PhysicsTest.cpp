@@ -583,7 +583,8 @@ TEST_F(PhysicsTest, TemplateFieldsReachTheComponents) {
     ASSERT_NE(t, nullptr) << type;
     const FieldInfo* f = t->FindField(field);
     ASSERT_NE(f, nullptr) << type << "." << field;
-    EXPECT_EQ(f->read(c, value, ctx), "");
+    Status read = f->read(c, value, ctx);
+    EXPECT_TRUE(read) << read.error().message;
   };
   SceneObject& o = w->CreateObject("o");
   auto* cap = o.AddComponent<CapsuleCollider>();

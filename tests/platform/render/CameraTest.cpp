@@ -28,7 +28,9 @@ std::string ReadField(Component& c, const char* type, const char* field, const J
   EXPECT_NE(t, nullptr);
   const FieldInfo* f = t ? t->FindField(field) : nullptr;
   EXPECT_NE(f, nullptr) << field;
-  return f ? f->read(c, j, ctx) : "no field";
+  if (!f) return "no field";
+  Status read = f->read(c, j, ctx);
+  return read ? std::string() : read.error().message;
 }
 
 class CameraTest : public ::testing::Test {

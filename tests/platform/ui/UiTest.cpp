@@ -392,9 +392,10 @@ TEST_F(UiButtonTest, ABadBindingIsALoadErrorNamingIt) {
       {R"({"target": "Controller", "method": "Restart"})", {"Button.onClick", "\"Restart\"", "gives no argument"}},
       {R"({"target": "Controller", "method": "Quit", "argument": "now"})", {"\"Quit\"", "takes no argument"}},
       {R"({"target": "Controler", "method": "Quit"})", {"UI/Menu/Next", "Button.onClick", "\"Controler\""}},
-      {R"({"target": "Controller"})", {"Button.onClick", "\"method\""}},
-      {R"({"target": "Controller", "method": "Quit", "args": 1})", {"Button.onClick", "\"args\""}},
-      {R"({"target": "Controller", "method": "Pick", "argument": [1]})", {"Button.onClick", "\"argument\""}},
+      {R"({"target": "Controller"})", {"Button.onClick: [0]: method: missing"}},
+      {R"({"target": "Controller", "method": "Quit", "args": 1})", {"Button.onClick: [0]: args: unknown member"}},
+      {R"({"target": "Controller", "method": "Pick", "argument": [1]})",
+       {"Button.onClick: [0]: argument: expected a bool, a number or a string, found a list of 1"}},
   };
   for (const Case& c : cases) {
     std::string error;
