@@ -183,7 +183,7 @@ TEST_F(GameSceneTest, SavedRecordShowsAndSurvivesARestart) {
   saved.CoinCount = 37;
   saved.UseSound = false;
   saved.LastLevelStartColor = 1;
-  w.store.SetString(GameData::kKey, saved.ToJson());
+  ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
 
   Launch();
   EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static2");

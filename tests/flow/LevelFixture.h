@@ -51,7 +51,7 @@ class LevelFixture : public ::testing::Test {
   }
 
   void StoreRecord(const GameData& d) {
-    w.store.SetString(GameData::kKey, d.ToJson());
+    ASSERT_TRUE(w.store.SetString(GameData::kKey, d.ToJson()));
     w.store.writes = 0;
   }
   GameData Stored() const {
