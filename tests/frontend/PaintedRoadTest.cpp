@@ -178,7 +178,7 @@ TEST_F(PaintedRoadTest, TheTrailBehindTheRunnerShowsTheSprayAndTheGateChangesIt)
   ASSERT_TRUE(player);
   ParticleEmitter* emitter = player->SprayCollisionParticle.get();
   ASSERT_TRUE(emitter);
-  if (!emitter->gameObject().GetComponent<SprayPaint>()) emitter->gameObject().AddComponent<SprayPaint>();
+  ASSERT_TRUE(emitter->gameObject().GetComponent<SprayPaint>()) << "the spray paints nothing";
   const Color start = player->SprayColor;
   const ColorGate* gate = nullptr;
   for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) gate = g;
@@ -219,8 +219,6 @@ TEST_F(PaintedRoadTest, ASprayedBridgeFillsRisesAndCarriesTheRunner) {
   const float gapZ = root.position().z;
   Player* player = Player::Main.get();
   ASSERT_TRUE(player);
-  if (!player->SprayCollisionParticle->gameObject().GetComponent<SprayPaint>())
-    player->SprayCollisionParticle->gameObject().AddComponent<SprayPaint>();
 
   // The aim some ten units ahead, so the spray reaches the bridge well before the runner.
   PressAndHold(0.14f);
