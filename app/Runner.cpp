@@ -1,5 +1,6 @@
 #include "Runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "flow/GameReport.h"
+#include "game/Bot.h"
 #include "platform/AssetLoaders.h"
 #include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
@@ -39,9 +41,19 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool LooksLikeFile(const std::string& scene) {
-  return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
-}
+// Counts what goes out, for the report.
+class CountingAnalytics : public Analytics {
+ public:
+  explicit CountingAnalytics(Analytics& inner) : inner_(inner) {}
+  void Send(const std::string& event, const Json& params) override {
+    ++sent;
+    inner_.Send(event, params);
+  }
+  int sent = 0;
+
+ private:
+  Analytics& inner_;
+};
 
 }  // namespace
 
@@ -50,26 +62,11 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   AssetLibrary library(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles()) : AssetSource::Folder(o.assetsDir));
   InstallAssetLoaders(library);
 
-  std::shared_ptr<const Template> scene;
   std::string error;
-  if (LooksLikeFile(o.scene)) {
-    std::string text;
-    if (!ReadFile(o.scene, text)) {
-      err << "cannot read scene file " << o.scene << "\n";
-      return 1;
-    }
-    auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (!t->Parse(text, library, error)) {
-      err << error << "\n";
-      return 1;
-    }
-    scene = t;
-  } else {
-    scene = library.LoadTemplate(o.scene, error);
-    if (!scene) {
-      err << error << "\n";
-      return 1;
-    }
+  std::shared_ptr<const Template> scene = o.dev.LoadScene(library, o.scene, error);
+  if (!scene) {
+    err << error << "\n";
+    return 1;
   }
 
   InputScript script;
@@ -87,12 +84,22 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
-  FileStore store(saveDir);
-  QueueFileAnalytics analytics(saveDir / "analytics-queue.jsonl");
+  // Development options play on a record in memory and send nothing out.
+  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<Analytics> sink;
+  if (o.dev.any()) {
+    store = std::make_unique<MemoryStore>();
+    o.dev.SeedRecord(*store);
+    sink = std::make_unique<RecordingAnalytics>();
+  } else {
+    store = std::make_unique<FileStore>(saveDir);
+    sink = std::make_unique<QueueFileAnalytics>(saveDir / "analytics-queue.jsonl");
+  }
+  CountingAnalytics analytics(*sink);
   RecordingAppServices app;  // headless runs open no browser
   WorldConfig config;
   config.seed = o.seed;
-  config.store = &store;
+  config.store = store.get();
   config.analytics = &analytics;
   config.app = &app;
   auto world = std::make_unique<World>(config);
@@ -106,9 +113,13 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  std::unique_ptr<Bot> bot;
+  if (o.bot) bot = std::make_unique<Bot>(std::max(1, o.levels));
+
   std::vector<std::string> hashes;
   int played = 0;
   for (; played < o.frames && !app.quitRequested(); ++played) {
+    if (bot) bot->Act(*world);
     world->Step(o.dt);
     if (o.frameHashes) hashes.push_back(Hex(HashWorld(*world)));
   }
@@ -139,15 +150,24 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     Json game = GameReport::Collect(*world);
     if (game.is_object())
       for (auto it = game.begin(); it != game.end(); ++it) j[it.key()] = it.value();
+    j["analyticsEvents"] = analytics.sent;
+    if (bot && o.levels > 0) {
+      j["levelsWon"] = bot->levelsWon();
+      j["levelsLost"] = bot->levelsLost();
+    }
     out << j.dump(2) << "\n";
   } else {
     out << "Hue Rush headless run: scene " << scene->name() << ", " << played << " frames at dt " << o.dt << " ("
         << std::fixed << std::setprecision(2) << world->time.time << " s of game time), seed " << o.seed << "\n"
         << "  objects: " << objects << ", world hash " << Hex(hash) << "\n"
-        << "  saved data in " << saveDir.string() << "\n";
+        << (o.dev.any() ? std::string("  saved data kept in memory (development options)")
+                        : "  saved data in " + saveDir.string())
+        << "\n";
     if (app.quitRequested()) out << "  the game asked to quit\n";
     Json game = GameReport::Collect(*world);
     if (game.is_object()) out << "  game: " << game.dump() << "\n";
+    out << "  analytics events sent: " << analytics.sent << "\n";
+    if (bot) out << "  bot: " << bot->levelsWon() << " won, " << bot->levelsLost() << " lost\n";
     out << "  per-frame time:";
     for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
       double total = prof.seconds[static_cast<size_t>(i)];

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "frontend/GameLoop.h"
+#include "game/DevOptions.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
@@ -39,6 +40,12 @@ int main(int argc, char** argv) {
   cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
+  hue::DevOptions dev;
+  cli.add_option("--level", dev.level, "Development: start at this level number, on a record kept in memory")
+      ->check(CLI::Range(1, 1000000));
+  cli.add_option(
+      "--template", dev.levelTemplate,
+      "Development: build every level from this level template (levels/Static1), on a record kept in memory");
   CLI11_PARSE(cli, argc, argv);
 
   const bool capture = !screenshot.empty();
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
                                               : hue::AssetSource::Folder(assetsDir));
   hue::InstallAssetLoaders(library);
   std::string error;
-  std::shared_ptr<const hue::Template> sceneTemplate = library.LoadTemplate(scene, error);
+  std::shared_ptr<const hue::Template> sceneTemplate = dev.LoadScene(library, scene, error);
   if (!sceneTemplate) {
     std::fprintf(stderr, "hue_game: %s\n", error.c_str());
     return 1;
@@ -68,14 +75,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Captures keep no saved state and open nothing, so the same command gives the same picture.
+  // Captures keep no saved state and open nothing, so the same command gives the same picture;
+  // development options keep the record in memory so the player's progress stays as it was.
   std::unique_ptr<hue::KeyValueStore> store;
   std::unique_ptr<hue::Analytics> analytics;
   std::unique_ptr<hue::AppServices> app;
-  if (capture) {
+  if (capture || dev.any()) {
     store = std::make_unique<hue::MemoryStore>();
+    dev.SeedRecord(*store);
     analytics = std::make_unique<hue::RecordingAnalytics>();
-    app = std::make_unique<hue::RecordingAppServices>();
+    if (capture)
+      app = std::make_unique<hue::RecordingAppServices>();
+    else
+      app = std::make_unique<hue::SystemAppServices>();
   } else {
     std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
     store = std::make_unique<hue::FileStore>(dir);

@@ -243,6 +243,7 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
     cam->SnapView(OnIdleView.get());
