@@ -6,8 +6,8 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameReport.h"
 #include "flow/LevelManager.h"
+#include "game/GameReport.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"

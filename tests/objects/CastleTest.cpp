@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/AssetLibrary.h"
@@ -16,7 +17,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

@@ -1,4 +1,4 @@
-#include "support/GameTypes.h"
+#include "game/GameTypes.h"
 
 #include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
