@@ -212,10 +212,12 @@ void LevelManager::AddScore(int Score) {
 }
 
 void LevelManager::SetWin() {
+  Outcome.Win();
   if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
 }
 
 void LevelManager::SetGameOver() {
+  Outcome.Lose(LevelOutcome::Cause::None);  // the deciding code has named the cause, if any
   if (!GameOverShowRoutine.Running()) GameOverShowRoutine = StartSequence(iSetGameOver());
 }
 
