@@ -214,11 +214,24 @@ void Bot::Start(World& world) {
     wait_ = 5;
     return;
   }
-  float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
-  pointer_ = FreePoint(world, {w * 0.5f, h * 0.5f});
+  pointer_ = GrabPoint(world, *runner);
   world.input.PressPointer(pointer_);
   pressed_ = true;
   wait_ = 1;  // the runner sees the press in the coming frame
+}
+
+Vec2 Bot::GrabPoint(World& world, const Player& runner) const {
+  // The thumb goes where the marker sits within its reach, so the whole reach is one drag
+  // away: the middle of the screen for the middle of the reach.
+  float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
+  Vec2 at{w * 0.5f, h * 0.5f};
+  if (const SceneObject* marker = runner.ShootTargetBall.get()) {
+    Vec3 offset = marker->transform().position() - runner.transform().position();
+    float side = hue::Clamp(offset.x, -kSide, kSide), ahead = hue::Clamp(offset.z, kNearest, kFarthest);
+    at.x += side / (2 * runner.roadWidth()) * w;
+    at.y += (ahead - (kNearest + kFarthest) / 2) / kDragAheadScale * h;
+  }
+  return FreePoint(world, at);
 }
 
 AimTarget Bot::ChooseAim(World& world, const Player& runner) {
@@ -249,8 +262,7 @@ void Bot::Run(World& world) {
   }
   if (runner->Attacking) return;  // the war: the pointer does nothing now
   if (!pressed_) {
-    float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
-    pointer_ = FreePoint(world, {w * 0.5f, h * 0.5f});
+    pointer_ = GrabPoint(world, *runner);
     world.input.PressPointer(pointer_);
     pressed_ = true;
     return;

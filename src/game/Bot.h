@@ -60,6 +60,8 @@ class Bot {
 
   // Within reach of the aim: ahead of the runner between these.
   static constexpr float kNearest = 6, kFarthest = 18, kSide = 5.5f;
+  // World units the aim moves ahead for a drag over the whole screen height.
+  static constexpr float kDragAheadScale = 3.5f * 15;
 
  private:
   void Puzzle(World& world);
@@ -73,6 +75,8 @@ class Bot {
   // A point to press on that no UI element covers, near `wanted`.
   Vec2 FreePoint(World& world, Vec2 wanted) const;
   Vec2 Clamp(World& world, Vec2 p) const;
+  // Where to take hold of the aim: the marker's place in its reach mapped onto the screen.
+  Vec2 GrabPoint(World& world, const Player& runner) const;
 
   int levels_;
   int won_ = 0, lost_ = 0;

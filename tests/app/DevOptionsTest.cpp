@@ -131,5 +131,26 @@ TEST_F(DevOptionsTest, BotSolvesThePuzzleForTheBestOutputAndPressesNext) {
   EXPECT_NE(j["phase"], "Puzzle");
 }
 
+TEST_F(DevOptionsTest, BotReportsTheEndOfEachLevelItPlays) {
+  RunOptions o;
+  o.frames = 3600;
+  o.bot = true;
+  o.dev.level = 1;
+  Json j = Run(o);
+  EXPECT_EQ(j["phase"], "Ended");
+  EXPECT_EQ(j["outcome"], "lost");
+  EXPECT_EQ(j["lossCause"], "no crowd");
+  EXPECT_EQ(j["crowd"], 0);
+  EXPECT_GT(j["runnerZ"].get<double>(), 20.0);
+  EXPECT_EQ(j["analyticsEvents"], 2) << "game started, game finished";
+
+  o.levels = 2;
+  j = Run(o);
+  EXPECT_EQ(j["levelsLost"], 2);
+  EXPECT_EQ(j["levelsWon"], 0);
+  EXPECT_EQ(j["level"], 1) << "a loss replays the level";
+  EXPECT_EQ(j["analyticsEvents"], 4);
+}
+
 }  // namespace
 }  // namespace hue
