@@ -8,6 +8,7 @@
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
+#include "objects/Bridge.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -63,7 +64,19 @@ void RoadAim::Collect(World& world, const Player&, std::vector<AimTarget>& out) 
   out.push_back({Vec3{sweep * std::sin(phase), 0, ahead}, 0, "road"});
 }
 
-Bot::Bot(int levels) : levels_(std::max(1, levels)) { sources_.push_back(std::make_unique<RoadAim>()); }
+void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarget>& out) {
+  const Vec3 base = runner.transform().position();
+  for (Bridge* bridge : world.FindObjectsOfType<Bridge>()) {
+    if (bridge->fillValue() >= 1) continue;  // its planks show full: done
+    Vec3 p = bridge->transform().position() - base;
+    out.push_back({Vec3{p.x, 0, p.z}, kPriority, "bridge"});
+  }
+}
+
+Bot::Bot(int levels) : levels_(std::max(1, levels)) {
+  sources_.push_back(std::make_unique<RoadAim>());
+  sources_.push_back(std::make_unique<BridgeAim>());
+}
 Bot::~Bot() = default;
 
 void Bot::AddAimSource(std::unique_ptr<AimSource> source) { sources_.push_back(std::move(source)); }

@@ -39,10 +39,18 @@ class RoadAim : public AimSource {
   float period = 2;    // seconds for one swing there and back
 };
 
+// Plank bridges not yet filled: they must be full before the runner reaches the gap.
+class BridgeAim : public AimSource {
+ public:
+  void Collect(World& world, const Player& runner, std::vector<AimTarget>& out) override;
+  static constexpr float kPriority = 10;
+};
+
 class Bot {
  public:
   enum class Stage { Puzzle, Start, Run, Ended, Done };
 
+  // Aims at bridges, else along the road.
   explicit Bot(int levels = 1);
   ~Bot();
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "combiner/SprayCombiner.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
+#include "objects/Bridge.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
@@ -26,6 +28,14 @@ class BotTest : public ::testing::Test {
   BotTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
     RegisterGameTypes();
     InstallAssetLoaders(lib);
+    Launch(1);
+  }
+  // A start of the program with the saved record at `level`.
+  void Launch(int level) {
+    w.Reset();
+    GameData saved;
+    saved.LevelIdx = level;
+    w.store.SetString(GameData::kKey, saved.ToJson());
     w->assets = &lib;
     w->screen.width = 540;
     w->screen.height = 960;
@@ -63,6 +73,7 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   while (Outcome().empty() && frames < 6000) {
     Frame(bot), ++frames;
     Player& p = *Player::Main;
+
     if (!p.isPlaying() || p.Attacking || !p.ShootTargetBall->activeInHierarchy()) continue;
     if (++running < 60) continue;
     Vec3 want = p.transform().position() + bot.aim().point;
@@ -82,6 +93,33 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   EXPECT_FALSE(w->input.PointerHeld());
   EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy()) << "the loss menu waits for the player";
   EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
+}
+
+TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
+  int levelsWithBridges = 0;
+  for (int level = 1; level <= 6; ++level) {
+    Launch(level);
+    ASSERT_TRUE(lm);
+    const std::string name = lm->currentTemplate()->name();
+    std::vector<Bridge*> bridges = w->FindObjectsOfType<Bridge>();
+    levelsWithBridges += !bridges.empty();
+    Bot bot;
+    int bridgeFrames = 0;
+    for (int frames = 0; Outcome().empty() && frames < 9000; ++frames) {
+      Frame(bot);
+      bridgeFrames += bot.aim().what == "bridge";
+    }
+    // No crowd yet: the level is lost at the finish, never in the water.
+    EXPECT_EQ(Outcome(), "lost") << name;
+    EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd") << name;
+    const float runnerZ = Player::Main->transform().position().z;
+    for (Bridge* b : bridges) {
+      EXPECT_GE(b->fillValue(), 1) << name << ": bridge at z " << b->transform().position().z;
+      EXPECT_GT(runnerZ, b->transform().position().z) << name << ": crossed";
+    }
+    EXPECT_TRUE(bridges.empty() || bridgeFrames > 0) << name << ": the bot aimed at its bridges";
+  }
+  EXPECT_GE(levelsWithBridges, 3);
 }
 
 TEST_F(BotTest, ReplaysALostLevelFromTheLossMenu) {
