@@ -202,5 +202,53 @@ TEST_F(RunTest, APressAfterTheLossDoesNothingUntilTheReplay) {
   EXPECT_EQ(Runner().MoveSpeed, Runner().defaultMoveSpeed());
 }
 
+TEST_F(RunTest, AfterAWonWarTheRunnerRidesTheFillingCastleAndTheLevelIsWon) {
+  LaunchWithScore(40, 50);
+  ReadyToRun("RoadToTheFinish");
+  PressRoad();
+  w->input.ReleasePointer();
+  // The crowd's fight decides the level; here it is decided for it, as the crowd code will.
+  lm->LevelEnded = true;
+  ASSERT_TRUE(RunUntil([&] { return Runner().Attacking; }, 8));
+  w.Run(2);
+  EXPECT_FALSE(Shown("UI/GameOverMenu")) << "no loss for a decided level";
+  Castle& castle = *Castle::Instance;
+  const Vec3 entrance = castle.Entrance()->transform().position();
+  EXPECT_GT(Distance(Runner().transform().position(), entrance), 1.0f) << "it waits at the stand point";
+
+  Runner().Celebrate();
+  EXPECT_EQ(RunnerTrigger(), "Run");
+  EXPECT_TRUE(Runner().winner());
+  ASSERT_TRUE(RunUntil([&] { return Runner().castleLifting(); }, 5));
+  EXPECT_LE(Distance(Runner().transform().position(), entrance), 1.0f);
+  EXPECT_TRUE(castle.Filling);
+  EXPECT_TRUE(castle.gameObject().GetComponent<Animator>()->IsTriggerSet("Start") ||
+              castle.gameObject().GetComponent<Animator>()->lastTrigger() == "Start");
+  EXPECT_TRUE(lm->winShowing());
+
+  // From the next frame on the runner rides the lift's point as it rises (the lift may
+  // move after the runner within a frame, so a frame's rise behind at most).
+  const float rideStart = castle.RidePoint()->transform().position().y;
+  for (int i = 0; i < 30; ++i) {
+    w.Step();
+    EXPECT_LT(Distance(Runner().transform().position(), castle.RidePoint()->transform().position()), 0.05f);
+  }
+  EXPECT_GT(castle.RidePoint()->transform().position().y, rideStart) << "the lift rises";
+  w.Run(1);
+  EXPECT_TRUE(RunnerTrigger() == "Dance1" || RunnerTrigger() == "Dance2") << RunnerTrigger();
+  EXPECT_TRUE(Shown("UI/WinMenu"));
+  EXPECT_EQ(Label("UI/WinMenu/Score").text, "40");
+  EXPECT_EQ(Label("UI/WinMenu/Best").text, "50");
+  EXPECT_EQ(Stored().MainScore, 40);
+  ASSERT_EQ(Events("game_finished"), 1);
+  EXPECT_EQ(Last("game_finished")->params["won"], true);
+  EXPECT_TRUE(Played(SoundPlayer::Main->Sound_Win));
+  EXPECT_EQ(Events("game_finished"), 1);
+
+  Tap("UI/WinMenu/NextButton");
+  EXPECT_EQ(Phase(), "Puzzle");
+  EXPECT_EQ(GameData::Main->LevelIdx, 2);
+}
+
 }  // namespace
 }  // namespace hue::test
