@@ -3,7 +3,8 @@
 // side to side so the spray keeps landing on unpainted road (particles, their collisions,
 // brush strokes, the hit volumes and their triggers). The mean over 600 frames, against
 // one 4 MiB memcpy measured in the same run: a frame should cost no more than copying a
-// few megabytes, so it fits many times in a 60 Hz frame on a phone.
+// few megabytes, so it fits many times in a 60 Hz frame on a phone. The run fails if it
+// ends during the measurement or the spray changes no texel of the road.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -20,11 +21,13 @@
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
 #include "painting/PaintManager.h"
+#include "painting/Paintable.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
@@ -55,6 +58,23 @@ const char* kLongRoad = R"({
   {"template": "objects/Castle", "name": "Castle", "position": [0, 0, 135]}
  ]
 })";
+
+// The road's paint masks, texel bytes end to end.
+std::vector<uint8_t> Masks(World& world) {
+  std::vector<uint8_t> all;
+  for (Paintable* p : world.FindObjectsOfType<Paintable>()) {
+    const RenderTexture* mask = p->getMask();
+    if (!mask || !mask->data()) continue;
+    all.insert(all.end(), mask->data(), mask->data() + static_cast<size_t>(mask->width()) * mask->height() * 4);
+  }
+  return all;
+}
+
+long ChangedTexels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  long n = 0;
+  for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) n += std::memcmp(&a[i], &b[i], 4) != 0;
+  return n;
+}
 
 struct SprayRun {
   AssetLibrary lib{AssetSource::Embedded(EmbeddedFiles())};
@@ -142,16 +162,22 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const float z0 = Player::Main->transform().position().z;
   const FrameProfile before = run.world->profile();
+  const std::vector<uint8_t> masksBefore = Masks(*run.world);
   auto t0 = Clock::now();
   run.Step(kFrames);
   const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / kFrames;
   const float z1 = Player::Main->transform().position().z;
+  const long painted = ChangedTexels(masksBefore, Masks(*run.world));
+  if (painted <= 0) {
+    std::fprintf(stderr, "bench_spray_frame: the spray painted nothing\n");
+    return 1;
+  }
   if (!Player::Main->isPlaying() || run.level->LevelEnded) {
     std::fprintf(stderr, "bench_spray_frame: the run ended during the measurement\n");
     return 1;
   }
   const FrameProfile& prof = run.world->profile();
-  std::printf("runner from z %.1f to %.1f; per frame:", z0, z1);
+  std::printf("runner from z %.1f to %.1f, %ld texels painted; per frame:", z0, z1, painted);
   for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
     const size_t k = static_cast<size_t>(i);
     std::printf(" %s %.0fus", PhaseName(static_cast<Phase>(i)), (prof.seconds[k] - before.seconds[k]) * 1e6 / kFrames);
