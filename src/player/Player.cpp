@@ -27,6 +27,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
@@ -357,7 +358,8 @@ void Player::MoveInWar(float dt, float sdt) {
 bool Player::OnGround() {
   RaycastHit hit;
   const Vec3 from = transform().position() + Vec3{0, kGroundRayLift, 0};
-  return world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, kGroundRayLength, Layers::Bit(Layers::kGrounds), hit);
+  return world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, kGroundRayLength, Layers::Bit(GameLayers::kGrounds),
+                                           hit);
 }
 
 void Player::Drown() {
@@ -372,6 +374,7 @@ void Player::Drown() {
   // A level already decided (lost at the finish, or won) keeps its one outcome.
   if (level->LevelEnded) return;
   level->LevelEnded = true;
+  level->Outcome.Lose(LevelOutcome::Cause::Drowned);
   level->SetGameOver();
 }
 
@@ -406,6 +409,7 @@ void Player::OnTriggerStay(Collider& other) {
   }
   if (Allys.empty() && !level->LevelEnded) {
     level->LevelEnded = true;
+    level->Outcome.Lose(LevelOutcome::Cause::NoCrowd);
     level->SetGameOver();
     SetTrigger("Defeat");
   }

@@ -15,6 +15,7 @@
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "game/GameTypes.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
 #include "painting/PaintManager.h"
@@ -35,7 +36,7 @@
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "player/RunnerTemplate.h"
-#include "support/GameTypes.h"
+#include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -66,7 +67,7 @@ class PlayerRunTest : public ::testing::Test {
   // A flat slab on "Grounds" whose top is at `top`, from z0 to z1.
   SceneObject& Ground(float z0, float z1, float top = 0, float thickness = 0.5f) {
     SceneObject& g = w->CreateObject("Road");
-    g.layer = Layers::kGrounds;
+    g.layer = GameLayers::kGrounds;
     g.tag = "Ground";
     g.transform().SetPosition({0, top - thickness / 2, (z0 + z1) / 2});
     g.transform().SetLocalScale({6.5f, thickness, z1 - z0});
