@@ -6,12 +6,12 @@
 #include <string>
 
 #include "frontend/SceneRenderer.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
