@@ -111,6 +111,17 @@ TEST_F(BridgeTest, TheGapHasNoGroundUntilTheBridgeIsSprayedFull) {
   EXPECT_EQ(bridge->fillValue(), done);
 }
 
+TEST_F(BridgeTest, AHiddenSprayStopsTheFill) {
+  Onto();
+  w.Run(0.3f);
+  EXPECT_TRUE(bridge->filling());
+  volume->SetActive(false);  // the gun put away with its hit volumes inside the bridge
+  w.Step();
+  const float held = bridge->fillValue();
+  w.Run(0.5f);
+  EXPECT_EQ(bridge->fillValue(), held);
+}
+
 TEST_F(BridgeTest, OtherTagsFillNothing) {
   volume->tag = "Ally";
   Onto();
