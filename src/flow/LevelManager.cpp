@@ -212,10 +212,12 @@ void LevelManager::AddScore(int Score) {
 }
 
 void LevelManager::SetWin() {
+  Outcome.Win();
   if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
 }
 
 void LevelManager::SetGameOver() {
+  Outcome.Lose(LevelOutcome::Cause::None);  // the deciding code has named the cause, if any
   if (!GameOverShowRoutine.Running()) GameOverShowRoutine = StartSequence(iSetGameOver());
 }
 
@@ -311,6 +313,7 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
     cam->SnapView(OnIdleView.get());
