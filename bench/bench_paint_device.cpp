@@ -113,7 +113,7 @@ struct Stroke {
         t[0] = RenderTexture::ToByte(out.r), t[1] = RenderTexture::ToByte(out.g);
         t[2] = RenderTexture::ToByte(out.b), t[3] = RenderTexture::ToByte(out.a);
       }
-    std::memcpy(support.data(), mask.data(), static_cast<size_t>(kSize) * kSize * 4);
+    support.CopyFrom(mask);
     ShaderContext ec;
     ec.target = &shown;
     ec.material = &extend;

@@ -64,8 +64,9 @@ std::vector<uint8_t> Masks(World& world) {
   std::vector<uint8_t> all;
   for (Paintable* p : world.FindObjectsOfType<Paintable>()) {
     const RenderTexture* mask = p->getMask();
-    if (!mask || !mask->data()) continue;
-    all.insert(all.end(), mask->data(), mask->data() + static_cast<size_t>(mask->width()) * mask->height() * 4);
+    if (!mask || !mask->IsCreated()) continue;
+    const std::vector<uint8_t> texels = mask->Pixels();
+    all.insert(all.end(), texels.begin(), texels.end());
   }
   return all;
 }

@@ -65,12 +65,13 @@ Totals Trail(Road& r, float radius) {
   for (int i = 0; i < 80; ++i) {
     const float z = 2 + 0.6f * static_cast<float>(i);
     const float x = 1.5f * std::sin(static_cast<float>(i) * 0.35f);
-    std::memcpy(before.data(), shown.data(), bytes);
+    shown.ReadPixels({0, 0, shown.width(), shown.height()}, before.data());
     r.pm->paint(r.road, {x, 0, z}, radius, SprayPaint::kHardness, SprayPaint::kStrength, colour);
     t.boundingBox += static_cast<int64_t>(shown.dirtyRect().width) * shown.dirtyRect().height * 4;
     shown.TakeDirtyRects(rects);
     for (const RectInt& q : rects) t.marked += static_cast<int64_t>(q.width) * q.height * 4;
-    const uint8_t* now = shown.data();
+    const std::vector<uint8_t> after = shown.Pixels();
+    const uint8_t* now = after.data();
     for (size_t k = 0; k < bytes; k += 4)
       if (std::memcmp(now + k, before.data() + k, 4) != 0) t.changed += 4;
     ++t.strokes;

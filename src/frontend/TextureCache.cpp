@@ -53,7 +53,10 @@ void TextureCache::Upload(Entry& e, RenderTexture& t) {
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (whole) {
     // Rows run bottom-up in memory and in GL alike, so no flip.
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+    // Texels sit in tiles, and tiles never written are not stored: gather them.
+    staging_.resize(static_cast<size_t>(w) * h * 4);
+    t.ReadPixels({0, 0, w, h}, staging_.data());
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
     t.TakeDirtyRect();
     e.generation = t.generation();
     e.width = w;
@@ -67,14 +70,14 @@ void TextureCache::Upload(Entry& e, RenderTexture& t) {
   // (the road's top and, through it, its underside), far apart.
   t.TakeDirtyRects(rects_);
   if (rects_.empty()) return;
-  gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, w);
   for (const RectInt& r : rects_) {
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, t.Texel(r.x, r.y));
+    staging_.resize(static_cast<size_t>(r.width) * r.height * 4);
+    t.ReadPixels(r, staging_.data());
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
     ++stats_.partialUploads;
     stats_.texelsUploaded += static_cast<int64_t>(r.width) * r.height;
     stats_.lastRegion = r;
   }
-  gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void TextureCache::Sweep() {

@@ -49,7 +49,8 @@ class TextureCache {
   std::map<const RenderTexture*, Entry> entries_;
   GLuint white_ = 0, clear_ = 0;
   Stats stats_;
-  std::vector<RectInt> rects_;  // reused by Upload
+  std::vector<RectInt> rects_;    // reused by Upload
+  std::vector<uint8_t> staging_;  // texels gathered for one upload, reused
 };
 
 }  // namespace hue

@@ -6,6 +6,7 @@
 #include "painting/ExtendIslandsKernel.h"
 #include "painting/PaintKernel.h"
 #include "painting/Paintable.h"
+#include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
@@ -23,7 +24,9 @@ PaintManager::PaintManager()
       textureID(Shader::PropertyToID("_MainTex")),
       uvOffsetID(Shader::PropertyToID("_OffsetUV")),
       uvIslandsID(Shader::PropertyToID("_UVIslands")) {
-  device_.RegisterKernel(PaintKernel::kShaderName, std::make_shared<PaintKernel>());
+  auto paint = std::make_shared<PaintKernel>();
+  paintKernel_ = paint.get();
+  device_.RegisterKernel(PaintKernel::kShaderName, std::move(paint));
   device_.RegisterKernel(ExtendIslandsKernel::kShaderName, std::make_shared<ExtendIslandsKernel>());
 }
 
@@ -51,16 +54,81 @@ void PaintManager::Awake() {
   StartSequence(RefreshRoads());
 }
 
+namespace {
+
+// What the island pass reads of a mesh: the UVs and the triangles of submesh 0.
+struct IslandSource {
+  const std::vector<Vec2>* uvs = nullptr;
+  const uint32_t* indices = nullptr;
+  size_t count = 0;
+};
+
+bool IslandSourceOf(const Renderer& r, IslandSource& out) {
+  const Mesh* mesh = r.drawnMesh();
+  if (!mesh || mesh->uvs.size() != mesh->positions.size()) return false;
+  size_t start = 0, count = mesh->indices.size();
+  if (!mesh->submeshes.empty()) {
+    const SubMesh& sm = mesh->submeshes[0];
+    start = static_cast<size_t>(std::max(sm.indexStart, 0));
+    count = static_cast<size_t>(std::max(sm.indexCount, 0));
+    if (start > mesh->indices.size() || count > mesh->indices.size() - start) return false;
+  }
+  out.uvs = &mesh->uvs;
+  out.indices = mesh->indices.data() + start;
+  out.count = count;
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<RenderTexture> PaintManager::CachedIslands(const Renderer& r, int width, int height, uint64_t& key) {
+  IslandSource src;
+  key = 0;
+  // Only the game's own island pass is known to depend on nothing but the mesh.
+  if (!IslandSourceOf(r, src) || device_.FindKernel(paintMaterial->shader()) != paintKernel_) return nullptr;
+  Hasher h;
+  h.Add(width);
+  h.Add(height);
+  h.Add(static_cast<uint64_t>(src.uvs->size()));
+  h.Bytes(src.uvs->data(), src.uvs->size() * sizeof(Vec2));
+  h.Add(static_cast<uint64_t>(src.count));
+  h.Bytes(src.indices, src.count * sizeof(uint32_t));
+  key = h.value() | 1;  // 0 stands for "not cacheable"
+  std::erase_if(islands_, [](const IslandMap& m) { return m.texture.expired(); });
+  for (const IslandMap& m : islands_) {
+    if (m.key != key || m.width != width || m.height != height || m.uvs != *src.uvs ||
+        !std::equal(m.indices.begin(), m.indices.end(), src.indices, src.indices + src.count))
+      continue;
+    if (auto t = m.texture.lock(); t && t->IsCreated()) return t;
+  }
+  return nullptr;
+}
+
 void PaintManager::initTextures(Paintable* paintable) {
   if (!paintable || !paintMaterial || !paintable->texturesReady()) return;
+  RenderTexture* islands = paintable->uvIslandsRenderTexture.get();
+  Renderer* r = paintable->getRenderer();
+  uint64_t key = 0;
+  // The island map depends only on the mesh: surfaces of one mesh share one, made once.
+  if (r) {
+    if (auto shared = CachedIslands(*r, islands->width(), islands->height(), key)) {
+      paintable->uvIslandsRenderTexture = std::move(shared);
+      return;
+    }
+  }
   command.SetRenderTarget(paintable->maskRenderTexture.get());
   command.SetRenderTarget(paintable->extendIslandsRenderTexture.get());
   command.SetRenderTarget(paintable->supportTexture.get());
   paintMaterial->SetFloat(prepareUVID, 1.0f);
-  command.SetRenderTarget(paintable->uvIslandsRenderTexture.get());
-  if (Renderer* r = paintable->getRenderer()) command.DrawRenderer(r, paintMaterial.get(), 0, 0);
-  device_.Execute(command);
+  command.SetRenderTarget(islands);
+  if (r) command.DrawRenderer(r, paintMaterial.get(), 0, 0);
+  const bool ok = device_.Execute(command);
   command.Clear();
+  if (!ok || !key) return;
+  IslandSource src;
+  IslandSourceOf(*r, src);
+  islands_.push_back({key, islands->width(), islands->height(), *src.uvs,
+                      std::vector<uint32_t>(src.indices, src.indices + src.count), paintable->uvIslandsRenderTexture});
 }
 
 void PaintManager::paint(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength,

@@ -40,6 +40,8 @@ class PaintManager : public Component {
   PaintManager();
 
   // Marks the surface's UV islands in its island texture; the other three start empty.
+  // Surfaces of one mesh share one island map (made by the first, read by all): it is
+  // never painted into.
   void initTextures(Paintable* paintable);
   // One brush stroke at world position `pos`; `color` none paints opaque red. A missing
   // surface (or one whose textures are released) takes no paint.
@@ -67,7 +69,20 @@ class PaintManager : public Component {
   // whose world position can lie within `radius` of `centre`; none when no texel can.
   void StrokeRects(const Renderer& r, Vec3 centre, float radius, int width, int height);
 
+  // The island map of the surface's mesh at this size when one is already made, with
+  // `key` set to the mesh's key (0 when the map cannot be shared).
+  std::shared_ptr<RenderTexture> CachedIslands(const Renderer& r, int width, int height, uint64_t& key);
+
+  struct IslandMap {
+    uint64_t key;
+    int width, height;
+    std::vector<Vec2> uvs;  // what the map was made from, compared in full on a hit
+    std::vector<uint32_t> indices;
+    std::weak_ptr<RenderTexture> texture;
+  };
   PaintDevice device_;
+  ShaderKernel* paintKernel_ = nullptr;
+  std::vector<IslandMap> islands_;
   std::vector<Vec3> local_, world_;  // reused by StrokeRects
   std::vector<RectInt> brushRects_, extendRects_;
 };

@@ -36,10 +36,10 @@ bool Paintable::texturesReady() const {
 }
 
 void Paintable::Refresh() {
-  // The replaced set is no longer shown or painted: free its texels now rather than
-  // whenever the last reference lets go (16 MB a surface, at every level build).
-  std::shared_ptr<RenderTexture> old[4] = {maskRenderTexture, extendIslandsRenderTexture, uvIslandsRenderTexture,
-                                           supportTexture};
+  // The replaced set is no longer shown or painted: its tiles go back to the pool now
+  // rather than whenever the last reference lets go.
+  // The island map may be shared with other surfaces of this mesh: it is only let go.
+  std::shared_ptr<RenderTexture> old[3] = {maskRenderTexture, extendIslandsRenderTexture, supportTexture};
   const std::string& owner = gameObject().name;
   maskRenderTexture = NewPaintTexture(owner, "mask");
   extendIslandsRenderTexture = NewPaintTexture(owner, "extend islands");
@@ -68,7 +68,7 @@ void Paintable::OnDestroy() { ReleaseTextures(); }
 void Paintable::ReleaseTextures() {
   if (!maskRenderTexture && !supportTexture) return;
   ReleaseIfAny(maskRenderTexture);
-  ReleaseIfAny(uvIslandsRenderTexture);
+  uvIslandsRenderTexture.reset();  // perhaps shared: others still read it
   ReleaseIfAny(extendIslandsRenderTexture);
   ReleaseIfAny(supportTexture);
   released_ = true;

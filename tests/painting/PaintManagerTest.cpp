@@ -75,8 +75,8 @@ TEST_F(PaintManagerTest, StrokeColoursExactlyTheTexelsWithinTheRadius) {
   const float texelArea = (4.0f / N) * (20.0f / N);
   EXPECT_NEAR(inside, kPi * radius * radius / texelArea, 0.02 * inside);
   // The support holds the same paint for the next stroke; the shown texture too (one island).
-  EXPECT_EQ(std::memcmp(mask.data(), road->getSupport()->data(), size_t{N} * N * 4), 0);
-  EXPECT_EQ(std::memcmp(mask.data(), road->getExtend()->data(), size_t{N} * N * 4), 0);
+  EXPECT_TRUE(mask.Pixels() == road->getSupport()->Pixels());
+  EXPECT_TRUE(mask.Pixels() == road->getExtend()->Pixels());
 }
 
 // The fall-off curve is ours to choose, so this holds any sound brush to what a designer
@@ -235,7 +235,7 @@ TEST_F(PaintManagerTest, IslandExtensionPushesPaintIntoTheGutterButNotIntoTheNex
           << "offset " << c.offset << " column " << 512 + k;
     for (int x = 512 + kGap; x < 768 + kGap; ++x) ASSERT_EQ(At(shown, x, row).a, 0) << "island B, column " << x;
     // Inside A the paint passes through unchanged.
-    EXPECT_EQ(std::memcmp(shown.Texel(256, row), mask.Texel(256, row), 256 * 4), 0);
+    for (int x = 256; x < 512; ++x) ASSERT_EQ(std::memcmp(shown.Texel(x, row), mask.Texel(x, row), 4), 0) << x;
     w->Destroy(s->gameObject());
     w.Step();
   }
@@ -281,8 +281,8 @@ TEST_F(PaintManagerTest, LocalStrokesMatchFullTexturePasses) {
     cmd.Blit(refMask.get(), refShown.get(), pm().extendMaterial.get());
     ASSERT_TRUE(pm().device().Execute(cmd)) << pm().device().lastError();
     cmd.Clear();
-    ASSERT_EQ(std::memcmp(s->getMask()->data(), refMask->data(), size_t{N} * N * 4), 0) << "mask " << st.local.x;
-    ASSERT_EQ(std::memcmp(s->getExtend()->data(), refShown->data(), size_t{N} * N * 4), 0) << "shown " << st.local.x;
+    ASSERT_TRUE(s->getMask()->Pixels() == refMask->Pixels()) << "mask " << st.local.x;
+    ASSERT_TRUE(s->getExtend()->Pixels() == refShown->Pixels()) << "shown " << st.local.x;
   }
   EXPECT_GT(CountPainted(*s->getExtend()), CountPainted(*s->getMask())) << "the gutters took paint";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/GameTypes.h"
 #include "painting/PaintFixture.h"
 #include "platform/content/AssetLibrary.h"
@@ -87,8 +89,9 @@ TEST_F(PaintableTest, SurfacesSharingAMaterialKeepTheirOwnPaint) {
 TEST_F(PaintableTest, TexturesAreReleasedWhenDisabledOrDestroyedAndComeBackFreshOnEnable) {
   Paintable* road = Road();
   pm().paint(road, {0, 0, 0}, 1, 1, 1, std::nullopt);
-  std::shared_ptr<RenderTexture> held[4] = {road->maskRenderTexture, road->uvIslandsRenderTexture,
-                                            road->extendIslandsRenderTexture, road->supportTexture};
+  // The island map is the mesh's, shared by its surfaces: it is let go, not released.
+  std::shared_ptr<RenderTexture> held[3] = {road->maskRenderTexture, road->extendIslandsRenderTexture,
+                                            road->supportTexture};
   road->gameObject().SetActive(false);
   for (auto& t : held) EXPECT_FALSE(t->IsCreated());
   EXPECT_FALSE(road->texturesReady());
@@ -103,12 +106,11 @@ TEST_F(PaintableTest, TexturesAreReleasedWhenDisabledOrDestroyedAndComeBackFresh
   pm().paint(road, {0, 0, 0}, 1, 1, 1, std::nullopt);
   EXPECT_GT(CountPainted(*road->getExtend()), 0);
 
-  std::shared_ptr<RenderTexture> mask = road->maskRenderTexture, islands = road->uvIslandsRenderTexture;
+  std::shared_ptr<RenderTexture> mask = road->maskRenderTexture;
   w->Destroy(road->gameObject());
   EXPECT_TRUE(mask->IsCreated()) << "destruction takes effect at the end of the frame";
   w.Step();
   EXPECT_FALSE(mask->IsCreated());
-  EXPECT_FALSE(islands->IsCreated());
 }
 
 TEST_F(PaintableTest, ASurfaceWithoutAManagerOrRendererStillGetsItsTextures) {
@@ -151,6 +153,82 @@ TEST(PaintableTemplate, SceneTemplateBuildsTheManagerThenSurfacesThatPaint) {
   EXPECT_EQ(PaintFixture::CountPainted(*road->getUVIslands()), Paintable::TEXTURE_SIZE * Paintable::TEXTURE_SIZE);
   pm->paint(road, {0, 0, 0}, 1, 1, 1, std::nullopt);
   EXPECT_GT(PaintFixture::CountPainted(*road->getExtend()), 0);
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+class PaintStorageTest : public test::PaintFixture {};
+
+TEST_F(PaintStorageTest, SurfacesOfOneMeshShareOneIslandMapAndOtherMeshesGetTheirOwn) {
+  Paintable* a = Road();
+  Paintable* b = Road({10, 0, 0});  // its own mesh object, the same shape
+  EXPECT_EQ(a->getUVIslands(), b->getUVIslands());
+  Mesh half = MeshBuilder::Plane({4, 20}, 1, 10);
+  for (Vec2& uv : half.uvs) uv = uv * 0.5f;  // one island on the lower-left quarter
+  Paintable* c = Surface(half, {20, 0, 0});
+  Paintable* d = Surface(half, {30, 0, 0});
+  ASSERT_NE(c->getUVIslands(), a->getUVIslands());
+  EXPECT_EQ(c->getUVIslands(), d->getUVIslands());
+  EXPECT_EQ(CountPainted(*c->getUVIslands()), N * N / 4);
+  EXPECT_EQ(CountPainted(*a->getUVIslands()), N * N);
+
+  // A refresh keeps the map; paint on one surface stays off the other.
+  RenderTexture* islands = a->getUVIslands();
+  a->Refresh();
+  EXPECT_EQ(a->getUVIslands(), islands);
+  pm().paint(a, {0, 0, 0}, 1, 1, 1, std::nullopt);
+  EXPECT_EQ(CountPainted(*b->getExtend()), 0);
+  EXPECT_EQ(CountPainted(*islands), N * N) << "strokes never write into the shared map";
+}
+
+TEST_F(PaintStorageTest, UnpaintedSurfacesHoldNoTexelsAndReleasedTilesGoBackToThePool) {
+  Paintable* road = Road();
+  for (RenderTexture* t : {road->getMask(), road->getExtend(), road->getSupport()}) EXPECT_EQ(t->heldBytes(), 0u);
+  const size_t full = size_t{N} * N * 4;
+  const size_t before = RenderTexture::TotalHeldBytes();
+  pm().paint(road, {0, 0, 0}, 1, 1, 1, Color(0, 1, 0, 1));
+  EXPECT_GT(road->getMask()->heldBytes(), 0u);
+  EXPECT_LT(road->getMask()->heldBytes(), full / 8) << "only the tiles under the brush";
+  EXPECT_EQ(road->getMask()->Pixels(), road->getSupport()->Pixels());
+  const size_t painted = RenderTexture::TotalHeldBytes();
+  EXPECT_GT(painted, before);
+
+  const size_t pooled = RenderTexture::PooledBytes();
+  road->Refresh();
+  EXPECT_EQ(RenderTexture::TotalHeldBytes(), before);
+  EXPECT_EQ(RenderTexture::PooledBytes(), pooled + (painted - before));
+  EXPECT_EQ(CountPainted(*road->getMask()), 0) << "reused tiles come back cleared";
+  pm().paint(road, {0, 0, 0}, 1, 1, 1, Color(0, 1, 0, 1));
+  EXPECT_EQ(RenderTexture::TotalHeldBytes(), painted);
+}
+
+TEST(RenderTextureTiles, ReadsAcrossTilesAndFillsMatchAFlatTexture) {
+  RenderTexture t(100, 70);  // not a whole number of tiles
+  t.Fill(Color(0, 0, 1, 1));
+  EXPECT_EQ(t.heldBytes(), 0u) << "a fill stores one value";
+  t.SetPixel(63, 10, Color(1, 0, 0, 1));
+  t.SetPixel(64, 10, Color(0, 1, 0, 1));
+  t.SetPixel(99, 69, Color(1, 1, 1, 1));
+  std::vector<uint8_t> row(100 * 4);
+  t.ReadPixels({0, 10, 100, 1}, row.data());
+  for (int x = 0; x < 100; ++x) {
+    const uint8_t want[4] = {uint8_t(x == 63 ? 255 : 0), uint8_t(x == 64 ? 255 : 0),
+                             uint8_t(x == 63 || x == 64 ? 0 : 255), 255};
+    ASSERT_EQ(std::memcmp(&row[size_t(x) * 4], want, 4), 0) << x;
+  }
+  EXPECT_EQ(t.GetPixel(99, 69), Color(1, 1, 1, 1));
+  EXPECT_EQ(t.GetPixel(0, 69), Color(0, 0, 1, 1));
+
+  RenderTexture copy(100, 70);
+  ASSERT_TRUE(copy.CopyFrom(t));
+  EXPECT_EQ(copy.Pixels(), t.Pixels());
+  EXPECT_EQ(copy.heldBytes(), t.heldBytes());
+  RenderTexture other(50, 70);
+  EXPECT_FALSE(other.CopyFrom(t));
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ bool PaintDevice::BlitMaterial(size_t index, const CommandBuffer::Command& c) {
     // Reading and writing one texture: the kernel reads a snapshot.
     if (!scratch_ || scratch_->width() != src->width() || scratch_->height() != src->height())
       scratch_ = std::make_unique<RenderTexture>(src->width(), src->height());
-    std::memcpy(scratch_->data(), src->data(), static_cast<size_t>(src->width()) * src->height() * 4);
+    scratch_->CopyFrom(*src);
     scratch_->filterMode = src->filterMode;
     src = scratch_.get();
   }
@@ -328,7 +328,7 @@ bool PaintDevice::Copy(size_t index, const CommandBuffer::Command& c, bool exact
   RenderTexture& dst = *c.target;
   const int W = dst.width(), H = dst.height();
   if (src.width() == W && src.height() == H) {
-    if (&src != &dst) std::memcpy(dst.data(), src.data(), static_cast<size_t>(W) * H * 4);
+    dst.CopyFrom(src);
   } else if (exact) {
     return Fail(index, "copy between textures of different sizes");
   } else {

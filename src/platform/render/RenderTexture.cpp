@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <mutex>
 
 namespace hue {
 
@@ -10,27 +12,110 @@ int ClampSize(int s) {
   assert(s >= 1 && s <= RenderTexture::kMaxSize && "render texture size out of range");
   return s < 1 ? 1 : (s > RenderTexture::kMaxSize ? RenderTexture::kMaxSize : s);
 }
+
+// Tiles free for reuse. Kept up to a bound, so a level's worth of paint is recycled by
+// the next level while memory stays flat over a long session.
+struct TilePool {
+  static constexpr size_t kMaxPooled = size_t{96} << 20;
+  std::mutex mutex;
+  std::vector<uint8_t*> free;
+  size_t held = 0;  // bytes of tiles held by textures
+
+  uint8_t* Take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    held += RenderTexture::kTileBytes;
+    if (!free.empty()) {
+      uint8_t* t = free.back();
+      free.pop_back();
+      return t;
+    }
+    return new uint8_t[RenderTexture::kTileBytes];
+  }
+  void Give(uint8_t* t) {
+    std::lock_guard<std::mutex> lock(mutex);
+    held -= RenderTexture::kTileBytes;
+    if (free.size() * RenderTexture::kTileBytes < kMaxPooled) {
+      free.push_back(t);
+    } else {
+      delete[] t;
+    }
+  }
+  void Reserve(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const size_t want = std::min(bytes, kMaxPooled) / RenderTexture::kTileBytes;
+    free.reserve(kMaxPooled / RenderTexture::kTileBytes + 1);
+    while (free.size() < want) free.push_back(new uint8_t[RenderTexture::kTileBytes]);
+  }
+};
+
+TilePool& Pool() {
+  static TilePool* pool = new TilePool;  // outlives every texture, static ones included
+  return *pool;
+}
+
 }  // namespace
 
-RenderTexture::RenderTexture(int width, int height) : width_(ClampSize(width)), height_(ClampSize(height)) {
-  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+RenderTexture::RenderTexture(int width, int height)
+    : width_(ClampSize(width)),
+      height_(ClampSize(height)),
+      tilesX_((width_ + kTile - 1) >> kTileShift),
+      tilesY_((height_ + kTile - 1) >> kTileShift),
+      tiles_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), nullptr) {
+  dirty_.reserve(kMaxDirtyRects + 1);
   dirty_.assign(1, RectInt{0, 0, width_, height_});
 }
 
+RenderTexture::~RenderTexture() { DropTiles(); }
+
+size_t RenderTexture::TotalHeldBytes() {
+  std::lock_guard<std::mutex> lock(Pool().mutex);
+  return Pool().held;
+}
+
+size_t RenderTexture::PooledBytes() {
+  std::lock_guard<std::mutex> lock(Pool().mutex);
+  return Pool().free.size() * kTileBytes;
+}
+
+void RenderTexture::ReservePool(size_t bytes) { Pool().Reserve(bytes); }
+
+uint8_t* RenderTexture::HoldTile() {
+  uint8_t* t = Pool().Take();
+  ++heldTiles_;
+  if (fill_[0] == fill_[1] && fill_[1] == fill_[2] && fill_[2] == fill_[3]) {
+    std::memset(t, fill_[0], kTileBytes);
+  } else {
+    for (size_t i = 0; i < kTileBytes; i += 4) std::memcpy(t + i, fill_, 4);
+  }
+  return t;
+}
+
+void RenderTexture::DropTiles() {
+  for (uint8_t*& t : tiles_)
+    if (t) {
+      Pool().Give(t);
+      t = nullptr;
+    }
+  heldTiles_ = 0;
+}
+
 void RenderTexture::Release() {
-  std::vector<uint8_t>().swap(pixels_);
+  DropTiles();
+  std::memset(fill_, 0, sizeof fill_);
+  created_ = false;
   dirty_.clear();
 }
 
 void RenderTexture::Create() {
   if (IsCreated()) return;
-  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+  created_ = true;
+  std::memset(fill_, 0, sizeof fill_);
   dirty_.assign(1, RectInt{0, 0, width_, height_});
   ++generation_;
 }
 
 Color RenderTexture::GetPixel(int x, int y) const {
-  if (pixels_.empty()) return Color::Clear();
+  if (!created_) return Color::Clear();
   x = x < 0 ? 0 : (x >= width_ ? width_ - 1 : x);
   y = y < 0 ? 0 : (y >= height_ ? height_ - 1 : y);
   const uint8_t* t = Texel(x, y);
@@ -38,7 +123,7 @@ Color RenderTexture::GetPixel(int x, int y) const {
 }
 
 void RenderTexture::SetPixel(int x, int y, Color c) {
-  if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!created_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* t = Texel(x, y);
   t[0] = ToByte(c.r);
   t[1] = ToByte(c.g);
@@ -48,7 +133,7 @@ void RenderTexture::SetPixel(int x, int y, Color c) {
 }
 
 Color RenderTexture::Sample(Vec2 uv) const {
-  if (pixels_.empty()) return Color::Clear();
+  if (!created_) return Color::Clear();
   const float fx = uv.x * static_cast<float>(width_) - 0.5f;
   const float fy = uv.y * static_cast<float>(height_) - 0.5f;
   if (filterMode == FilterMode::Point) {
@@ -66,15 +151,65 @@ Color RenderTexture::Sample(Vec2 uv) const {
 }
 
 void RenderTexture::Fill(Color c) {
-  if (pixels_.empty()) return;
-  const uint8_t v[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-  for (size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = v[0];
-    pixels_[i + 1] = v[1];
-    pixels_[i + 2] = v[2];
-    pixels_[i + 3] = v[3];
+  if (!created_) return;
+  // Every texel takes one value: no tile needs holding.
+  DropTiles();
+  fill_[0] = ToByte(c.r);
+  fill_[1] = ToByte(c.g);
+  fill_[2] = ToByte(c.b);
+  fill_[3] = ToByte(c.a);
+  MarkDirty({0, 0, width_, height_});
+}
+
+bool RenderTexture::CopyFrom(const RenderTexture& src) {
+  if (&src == this) return created_;
+  if (!created_ || !src.created_ || src.width_ != width_ || src.height_ != height_) return false;
+  std::memcpy(fill_, src.fill_, sizeof fill_);
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    if (!src.tiles_[i]) {
+      if (tiles_[i]) {
+        Pool().Give(tiles_[i]);
+        tiles_[i] = nullptr;
+        --heldTiles_;
+      }
+      continue;
+    }
+    if (!tiles_[i]) {
+      tiles_[i] = Pool().Take();
+      ++heldTiles_;
+    }
+    std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
   }
   MarkDirty({0, 0, width_, height_});
+  return true;
+}
+
+void RenderTexture::ReadPixels(RectInt r, uint8_t* out) const {
+  const size_t row = static_cast<size_t>(r.width) * 4;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    uint8_t* o = out + static_cast<size_t>(y - r.y) * row;
+    for (int x = r.x; x < r.x + r.width;) {
+      // One run to the end of this tile's row.
+      const int end = std::min(r.x + r.width, ((x >> kTileShift) + 1) << kTileShift);
+      const uint8_t* tile = tiles_[TileIndex(x, y)];
+      const size_t n = static_cast<size_t>(end - x) * 4;
+      if (tile) {
+        std::memcpy(o, tile + InTile(x, y), n);
+      } else {
+        for (size_t i = 0; i < n; i += 4) std::memcpy(o + i, fill_, 4);
+      }
+      o += n;
+      x = end;
+    }
+  }
+}
+
+std::vector<uint8_t> RenderTexture::Pixels() const {
+  std::vector<uint8_t> out;
+  if (!created_) return out;
+  out.resize(static_cast<size_t>(width_) * height_ * 4);
+  ReadPixels({0, 0, width_, height_}, out.data());
+  return out;
 }
 
 namespace {
@@ -95,7 +230,7 @@ constexpr int64_t kJoinSlack = 256;
 void RenderTexture::MarkDirty(RectInt r) {
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
-  if (x1 <= x0 || y1 <= y0 || pixels_.empty()) return;
+  if (x1 <= x0 || y1 <= y0 || !created_) return;
   RectInt add{x0, y0, x1 - x0, y1 - y0};
   // Join what the new region overlaps or nearly meets, again while the grown one does.
   for (size_t i = 0; i < dirty_.size();) {

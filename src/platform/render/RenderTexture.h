@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,11 +21,24 @@ struct RectInt {
 // Rows run bottom-up: texel (0, 0) is the bottom-left one, at UV (0, 0), and texel
 // (x, y) has its centre at UV ((x + 0.5) / width, (y + 0.5) / height), as a GL upload
 // expects. A new texture holds zeros in every channel.
+//
+// Texels live in square tiles of kTile x kTile, each held only once something writes
+// into it: a road's paint textures cover a megatexel each, and most of a road is never
+// painted. A tile not held reads as the texture's fill value. Tiles come from a shared
+// pool and go back to it on Release, Fill or destruction, so a level build reuses the
+// last level's memory instead of faulting in fresh pages.
 class RenderTexture {
  public:
   // Sizes are clamped to 1..kMaxSize.
   static constexpr int kMaxSize = 8192;
+  static constexpr int kTileShift = 6;
+  static constexpr int kTile = 1 << kTileShift;
+  static constexpr size_t kTileBytes = size_t{kTile} * kTile * 4;
+
   RenderTexture(int width, int height);
+  ~RenderTexture();
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
 
   std::string name;
   FilterMode filterMode = FilterMode::Bilinear;
@@ -35,9 +49,9 @@ class RenderTexture {
   // Frees the texels. Reads of a released texture give clear texels; the paint device
   // refuses to draw into one until Create is called.
   void Release();
-  // Allocates zeroed texels again after a Release; no-op while created.
+  // Makes the texture hold zeros again after a Release; no-op while created.
   void Create();
-  bool IsCreated() const { return !pixels_.empty(); }
+  bool IsCreated() const { return created_; }
   // Bumped by every Create after a Release, so a GPU mirror knows to allocate anew.
   uint64_t generation() const { return generation_; }
 
@@ -48,18 +62,32 @@ class RenderTexture {
   Color Sample(Vec2 uv) const;
   // Sets every texel and marks the whole texture changed.
   void Fill(Color c);
+  // Makes this texture's texels those of `src` (same size), marking all changed.
+  // Returns false, changing nothing, when the sizes differ or either is released.
+  bool CopyFrom(const RenderTexture& src);
 
-  // Raw texels, 4 bytes per texel (r, g, b, a), bottom row first; null once released.
-  uint8_t* data() { return pixels_.empty() ? nullptr : pixels_.data(); }
-  const uint8_t* data() const { return pixels_.empty() ? nullptr : pixels_.data(); }
-  uint8_t* Texel(int x, int y) { return pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
-  const uint8_t* Texel(int x, int y) const { return pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
+  // The 4 bytes (r, g, b, a) of one texel; (x, y) must lie inside a created texture.
+  // The read form points at nothing past that texel; the write form holds the tile.
+  // Writers report what they touched with MarkDirty.
+  uint8_t* Texel(int x, int y) {
+    uint8_t*& tile = tiles_[TileIndex(x, y)];
+    if (!tile) tile = HoldTile();
+    return tile + InTile(x, y);
+  }
+  const uint8_t* Texel(int x, int y) const {
+    const uint8_t* tile = tiles_[TileIndex(x, y)];
+    return tile ? tile + InTile(x, y) : fill_;
+  }
+  // Copies a region's texels into `out`, rows bottom-up, width * 4 bytes a row.
+  void ReadPixels(RectInt r, uint8_t* out) const;
+  // The whole texture as one block; empty once released.
+  std::vector<uint8_t> Pixels() const;
 
-  // The regions changed since the last take: a new texture is wholly changed. Writers
-  // through data()/Texel() report what they touched with MarkDirty. The list stays
-  // short (at most kMaxDirtyRects): a region that overlaps or nearly touches another
-  // joins it, and past the limit the two whose union wastes least are joined, so paint
-  // on two far parts of the UV layout goes up as two small regions, not one spanning both.
+  // The regions changed since the last take: a new texture is wholly changed. The list
+  // stays short (at most kMaxDirtyRects): a region that overlaps or nearly touches
+  // another joins it, and past the limit the two whose union wastes least are joined,
+  // so paint on two far parts of the UV layout goes up as two small regions, not one
+  // spanning both.
   static constexpr size_t kMaxDirtyRects = 8;
   void MarkDirty(RectInt r);
   const std::vector<RectInt>& dirtyRects() const { return dirty_; }
@@ -68,6 +96,15 @@ class RenderTexture {
   RectInt TakeDirtyRect();
   // Moves the changed regions into `out` (replacing its contents) and clears them.
   void TakeDirtyRects(std::vector<RectInt>& out);
+
+  // Bytes of texel storage this texture holds.
+  size_t heldBytes() const { return heldTiles_ * kTileBytes; }
+  // The texture store's own count: bytes of tiles held by all textures, and bytes kept
+  // in the pool for reuse.
+  static size_t TotalHeldBytes();
+  static size_t PooledBytes();
+  // Puts tiles in the pool ahead of need, so the first strokes of a run allocate nothing.
+  static void ReservePool(size_t bytes);
 
   static uint8_t ToByte(float v) {
     // NaN and out-of-range values clamp; the comparison form sends NaN to 0.
@@ -78,9 +115,22 @@ class RenderTexture {
   static float FromByte(uint8_t b) { return static_cast<float>(b) * (1.0f / 255.0f); }
 
  private:
+  size_t TileIndex(int x, int y) const {
+    return static_cast<size_t>(y >> kTileShift) * static_cast<size_t>(tilesX_) + static_cast<size_t>(x >> kTileShift);
+  }
+  static size_t InTile(int x, int y) {
+    return (static_cast<size_t>(y & (kTile - 1)) * kTile + static_cast<size_t>(x & (kTile - 1))) * 4;
+  }
+  uint8_t* HoldTile();
+  void DropTiles();
+
   int width_;
   int height_;
-  std::vector<uint8_t> pixels_;
+  int tilesX_, tilesY_;
+  bool created_ = true;
+  size_t heldTiles_ = 0;
+  uint8_t fill_[4] = {0, 0, 0, 0};
+  std::vector<uint8_t*> tiles_;
   std::vector<RectInt> dirty_;
   uint64_t generation_ = 1;
 };

@@ -84,7 +84,8 @@ struct PaintFixture : ::testing::Test {
 TEST(RenderTexture, StartsZeroedTracksChangesAndReleases) {
   RenderTexture t(8, 4);
   ASSERT_TRUE(t.IsCreated());
-  for (int i = 0; i < 8 * 4 * 4; ++i) ASSERT_EQ(t.data()[i], 0);
+  for (uint8_t b : t.Pixels()) ASSERT_EQ(b, 0);
+  EXPECT_EQ(t.heldBytes(), 0u) << "nothing written, nothing stored";
   EXPECT_EQ(t.TakeDirtyRect(), (RectInt{0, 0, 8, 4}));  // a new texture was never uploaded
   EXPECT_TRUE(t.TakeDirtyRect().empty());
 
@@ -100,7 +101,8 @@ TEST(RenderTexture, StartsZeroedTracksChangesAndReleases) {
 
   t.Release();
   EXPECT_FALSE(t.IsCreated());
-  EXPECT_EQ(t.data(), nullptr);
+  EXPECT_TRUE(t.Pixels().empty());
+  EXPECT_EQ(t.heldBytes(), 0u);
   EXPECT_EQ(t.GetPixel(2, 1), Color::Clear());
   const uint64_t gen = t.generation();
   t.Create();
@@ -303,13 +305,13 @@ TEST_F(PaintFixture, CopiesAreExactAndCopiesThroughAMaterialSeeTheSource) {
   cmd.Clear();
   cmd.CopyTexture(&src, &dst);
   ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
-  EXPECT_EQ(std::memcmp(src.data(), dst.data(), 16 * 16 * 4), 0);
+  EXPECT_TRUE(src.Pixels() == dst.Pixels());
 
   RenderTexture other(16, 16);
   cmd.Clear();
   cmd.Blit(&src, &other);
   ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
-  EXPECT_EQ(std::memcmp(src.data(), other.data(), 16 * 16 * 4), 0);
+  EXPECT_TRUE(src.Pixels() == other.Pixels());
 
   // Through a material, in place: every texel takes its left neighbour's value, read
   // from the texture as it was before the copy.
