@@ -124,6 +124,8 @@ void PaintManager::initTextures(Paintable* paintable) {
   if (r) command.DrawRenderer(r, paintMaterial.get(), 0, 0);
   const bool ok = device_.Execute(command);
   command.Clear();
+  // The map is only read from now on: runs of island or gutter need no texels each.
+  islands->Compact();
   if (!ok || !key) return;
   IslandSource src;
   IslandSourceOf(*r, src);

@@ -229,6 +229,16 @@ TEST(RenderTextureTiles, ReadsAcrossTilesAndFillsMatchAFlatTexture) {
   EXPECT_EQ(copy.heldBytes(), t.heldBytes());
   RenderTexture other(50, 70);
   EXPECT_FALSE(other.CopyFrom(t));
+
+  // Compacting keeps every texel; only the tile with the three odd texels stays held.
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x) copy.SetPixel(x, y, x < 64 && y < 64 ? Color(1, 1, 0, 1) : Color(0, 0, 1, 1));
+  copy.SetPixel(99, 69, Color(1, 1, 1, 1));
+  const std::vector<uint8_t> texels = copy.Pixels();
+  copy.Compact();
+  EXPECT_EQ(copy.Pixels(), texels);
+  EXPECT_EQ(copy.heldBytes(), RenderTexture::kTileBytes);
+  EXPECT_EQ(copy.GetPixel(10, 10), Color(1, 1, 0, 1));
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ RenderTexture::RenderTexture(int width, int height)
       height_(ClampSize(height)),
       tilesX_((width_ + kTile - 1) >> kTileShift),
       tilesY_((height_ + kTile - 1) >> kTileShift),
-      tiles_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), nullptr) {
+      tiles_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), nullptr),
+      fills_(tiles_.size()) {
   dirty_.reserve(kMaxDirtyRects + 1);
   dirty_.assign(1, RectInt{0, 0, width_, height_});
 }
@@ -79,17 +80,44 @@ size_t RenderTexture::PooledBytes() {
 
 void RenderTexture::ReservePool(size_t bytes) { Pool().Reserve(bytes); }
 
-uint8_t* RenderTexture::HoldTile() {
+uint8_t* RenderTexture::HoldTile(size_t i) {
   uint8_t* t = Pool().Take();
   ++heldTiles_;
-  if (fill_[0] == fill_[1] && fill_[1] == fill_[2] && fill_[2] == fill_[3]) {
-    std::memset(t, fill_[0], kTileBytes);
+  const uint8_t* v = fills_[i].v;
+  if (v[0] == v[1] && v[1] == v[2] && v[2] == v[3]) {
+    std::memset(t, v[0], kTileBytes);
   } else {
-    for (size_t i = 0; i < kTileBytes; i += 4) std::memcpy(t + i, fill_, 4);
+    for (size_t k = 0; k < kTileBytes; k += 4) std::memcpy(t + k, v, 4);
   }
   return t;
 }
 
+void RenderTexture::SetAllFills(const uint8_t v[4]) {
+  for (Fill4& f : fills_) std::memcpy(f.v, v, 4);
+}
+
+void RenderTexture::Compact() {
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    uint8_t* t = tiles_[i];
+    if (!t) continue;
+    // Texels past the texture's edge are never written: they read as the tile's value.
+    const int tx = static_cast<int>(i % static_cast<size_t>(tilesX_)) * kTile;
+    const int ty = static_cast<int>(i / static_cast<size_t>(tilesX_)) * kTile;
+    const int w = std::min(kTile, width_ - tx), h = std::min(kTile, height_ - ty);
+    bool alike = true;
+    for (int y = 0; y < h && alike; ++y)
+      for (int x = 0; x < w; ++x)
+        if (std::memcmp(t + InTile(x, y), t, 4) != 0) {
+          alike = false;
+          break;
+        }
+    if (!alike) continue;
+    std::memcpy(fills_[i].v, t, 4);
+    Pool().Give(t);
+    tiles_[i] = nullptr;
+    --heldTiles_;
+  }
+}
 void RenderTexture::DropTiles() {
   for (uint8_t*& t : tiles_)
     if (t) {
@@ -101,7 +129,8 @@ void RenderTexture::DropTiles() {
 
 void RenderTexture::Release() {
   DropTiles();
-  std::memset(fill_, 0, sizeof fill_);
+  const uint8_t zero[4] = {0, 0, 0, 0};
+  SetAllFills(zero);
   created_ = false;
   dirty_.clear();
 }
@@ -109,7 +138,6 @@ void RenderTexture::Release() {
 void RenderTexture::Create() {
   if (IsCreated()) return;
   created_ = true;
-  std::memset(fill_, 0, sizeof fill_);
   dirty_.assign(1, RectInt{0, 0, width_, height_});
   ++generation_;
 }
@@ -154,17 +182,15 @@ void RenderTexture::Fill(Color c) {
   if (!created_) return;
   // Every texel takes one value: no tile needs holding.
   DropTiles();
-  fill_[0] = ToByte(c.r);
-  fill_[1] = ToByte(c.g);
-  fill_[2] = ToByte(c.b);
-  fill_[3] = ToByte(c.a);
+  const uint8_t v[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+  SetAllFills(v);
   MarkDirty({0, 0, width_, height_});
 }
 
 bool RenderTexture::CopyFrom(const RenderTexture& src) {
   if (&src == this) return created_;
   if (!created_ || !src.created_ || src.width_ != width_ || src.height_ != height_) return false;
-  std::memcpy(fill_, src.fill_, sizeof fill_);
+  fills_ = src.fills_;
   for (size_t i = 0; i < tiles_.size(); ++i) {
     if (!src.tiles_[i]) {
       if (tiles_[i]) {
@@ -175,7 +201,7 @@ bool RenderTexture::CopyFrom(const RenderTexture& src) {
       continue;
     }
     if (!tiles_[i]) {
-      tiles_[i] = Pool().Take();
+      tiles_[i] = Pool().Take();  // overwritten whole just below
       ++heldTiles_;
     }
     std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
@@ -191,12 +217,17 @@ void RenderTexture::ReadPixels(RectInt r, uint8_t* out) const {
     for (int x = r.x; x < r.x + r.width;) {
       // One run to the end of this tile's row.
       const int end = std::min(r.x + r.width, ((x >> kTileShift) + 1) << kTileShift);
-      const uint8_t* tile = tiles_[TileIndex(x, y)];
+      const size_t ti = TileIndex(x, y);
       const size_t n = static_cast<size_t>(end - x) * 4;
-      if (tile) {
-        std::memcpy(o, tile + InTile(x, y), n);
+      if (tiles_[ti]) {
+        std::memcpy(o, tiles_[ti] + InTile(x, y), n);
       } else {
-        for (size_t i = 0; i < n; i += 4) std::memcpy(o + i, fill_, 4);
+        const uint8_t* v = fills_[ti].v;
+        if (v[0] == v[1] && v[1] == v[2] && v[2] == v[3]) {
+          std::memset(o, v[0], n);
+        } else {
+          for (size_t i = 0; i < n; i += 4) std::memcpy(o + i, v, 4);
+        }
       }
       o += n;
       x = end;

@@ -24,14 +24,14 @@ struct RectInt {
 //
 // Texels live in square tiles of kTile x kTile, each held only once something writes
 // into it: a road's paint textures cover a megatexel each, and most of a road is never
-// painted. A tile not held reads as the texture's fill value. Tiles come from a shared
+// painted. A tile not held reads as one value, its own (a fill, or what Compact found). Tiles come from a shared
 // pool and go back to it on Release, Fill or destruction, so a level build reuses the
 // last level's memory instead of faulting in fresh pages.
 class RenderTexture {
  public:
   // Sizes are clamped to 1..kMaxSize.
   static constexpr int kMaxSize = 8192;
-  static constexpr int kTileShift = 6;
+  static constexpr int kTileShift = 5;
   static constexpr int kTile = 1 << kTileShift;
   static constexpr size_t kTileBytes = size_t{kTile} * kTile * 4;
 
@@ -70,13 +70,13 @@ class RenderTexture {
   // The read form points at nothing past that texel; the write form holds the tile.
   // Writers report what they touched with MarkDirty.
   uint8_t* Texel(int x, int y) {
-    uint8_t*& tile = tiles_[TileIndex(x, y)];
-    if (!tile) tile = HoldTile();
-    return tile + InTile(x, y);
+    const size_t i = TileIndex(x, y);
+    if (!tiles_[i]) tiles_[i] = HoldTile(i);
+    return tiles_[i] + InTile(x, y);
   }
   const uint8_t* Texel(int x, int y) const {
-    const uint8_t* tile = tiles_[TileIndex(x, y)];
-    return tile ? tile + InTile(x, y) : fill_;
+    const size_t i = TileIndex(x, y);
+    return tiles_[i] ? tiles_[i] + InTile(x, y) : fills_[i].v;
   }
   // Copies a region's texels into `out`, rows bottom-up, width * 4 bytes a row.
   void ReadPixels(RectInt r, uint8_t* out) const;
@@ -96,6 +96,10 @@ class RenderTexture {
   RectInt TakeDirtyRect();
   // Moves the changed regions into `out` (replacing its contents) and clears them.
   void TakeDirtyRects(std::vector<RectInt>& out);
+
+  // Lets go of every tile whose texels are all alike, keeping its one value: for a
+  // texture written once and then only read, such as a mesh's island map.
+  void Compact();
 
   // Bytes of texel storage this texture holds.
   size_t heldBytes() const { return heldTiles_ * kTileBytes; }
@@ -121,7 +125,7 @@ class RenderTexture {
   static size_t InTile(int x, int y) {
     return (static_cast<size_t>(y & (kTile - 1)) * kTile + static_cast<size_t>(x & (kTile - 1))) * 4;
   }
-  uint8_t* HoldTile();
+  uint8_t* HoldTile(size_t i);
   void DropTiles();
 
   int width_;
@@ -129,8 +133,12 @@ class RenderTexture {
   int tilesX_, tilesY_;
   bool created_ = true;
   size_t heldTiles_ = 0;
-  uint8_t fill_[4] = {0, 0, 0, 0};
+  struct Fill4 {
+    uint8_t v[4] = {0, 0, 0, 0};
+  };
+  void SetAllFills(const uint8_t v[4]);
   std::vector<uint8_t*> tiles_;
+  std::vector<Fill4> fills_;  // what each tile not held reads as
   std::vector<RectInt> dirty_;
   uint64_t generation_ = 1;
 };

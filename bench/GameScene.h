@@ -1,0 +1,138 @@
+#pragma once
+// The game's own scene in a headless world, for the benchmarks that measure what a
+// player sees: level builds, the road refresh, a running level with the pointer swept.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "flow/LevelManager.h"
+#include "game/GameTypes.h"
+#include "painting/PaintManager.h"
+#include "painting/Paintable.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/KeyValueStore.h"
+#include "player/Player.h"
+
+namespace hue::bench {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWidth = 540, kHeight = 960;
+
+// Two road pieces of a shipped level's size end to end: 140 of road, the finish far
+// beyond where several hundred frames of running take the spray.
+inline const char* kLongRoad = R"({
+ "name": "LongRoad",
+ "components": [{"type": "LevelInfo", "Slots": [{"Type": "Multiply", "Value": 2}]}],
+ "children": [
+  {"name": "Road_0", "tag": "Ground", "layer": "Grounds", "position": [0, -0.25, 29], "scale": [6.5, 0.5, 70],
+   "components": [{"type": "MeshRenderer", "mesh": "Cube", "materials": ["LevelRoad"]}, {"type": "BoxCollider"},
+                  {"type": "Paintable"}]},
+  {"name": "Road_1", "tag": "Ground", "layer": "Grounds", "position": [0, -0.25, 99], "scale": [6.5, 0.5, 70],
+   "components": [{"type": "MeshRenderer", "mesh": "Cube", "materials": ["LevelRoad"]}, {"type": "BoxCollider"},
+                  {"type": "Paintable"}]},
+  {"name": "FinishLine", "tag": "FinishLine", "position": [0, 1, 125],
+   "components": [{"type": "FinishLine"}, {"type": "BoxCollider", "isTrigger": true, "size": [8, 2, 0.5]}]},
+  {"template": "objects/Castle", "name": "Castle", "position": [0, 0, 135]}
+ ]
+})";
+
+struct GameScene {
+  AssetLibrary lib{AssetSource::Embedded(EmbeddedFiles())};
+  MemoryStore store;
+  RecordingAnalytics analytics;
+  RecordingAppServices app;
+  std::unique_ptr<World> world;
+  LevelManager* level = nullptr;
+  int frame = 0;
+
+  // The scene as the game starts it, the saved level (the first) built; exits on failure.
+  GameScene() {
+    RegisterGameTypes();
+    InstallAssetLoaders(lib);
+    WorldConfig c;
+    c.store = &store;
+    c.analytics = &analytics;
+    c.app = &app;
+    c.seed = 1234;
+    world = std::make_unique<World>(c);
+    world->assets = &lib;
+    world->screen.width = kWidth;
+    world->screen.height = kHeight;
+    auto scene = lib.LoadTemplate("scenes/game");
+    if (!scene) Die(scene.error().message);
+    if (auto root = Instantiate(*world, **scene, nullptr); !root) Die(root.error().message);
+    level = LevelManager::Instance;
+    if (!level) Die("the scene has no level controller");
+  }
+  [[noreturn]] static void Die(const std::string& why) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    std::exit(1);
+  }
+
+  // The long straight level, the run started at full spray power, the spray on the road.
+  void StartLongRun() {
+    auto road = std::make_shared<Template>("bench/LongRoad");
+    if (Status parsed = road->Parse(std::string(kLongRoad), lib); !parsed) Die(parsed.error().message);
+    level->DebugLevel = road;
+    level->Restart(false);
+    Step(20);
+    level->StartGame();
+    Player::Main->SprayPower = 2;
+    Step(2);
+    world->input.PressPointer(Pointer());
+    if (!Player::Main->isPlaying()) Die("the run did not start");
+  }
+  // The sweep: across most of the reach and back every two seconds, at a fixed distance.
+  Vec2 Pointer() const {
+    float t = static_cast<float>(frame) * kDt;
+    return {kWidth * (0.5f + 0.35f * std::sin(t * 3.14159265f)), kHeight * 0.5f};
+  }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i, ++frame) {
+      world->input.MovePointer(Pointer());
+      world->Step(kDt);
+    }
+  }
+
+  std::vector<Paintable*> Roads() { return world->FindObjectsOfType<Paintable>(); }
+};
+
+// Bytes of texel storage the roads' paint textures hold; a shared island map once.
+inline size_t PaintBytes(const std::vector<Paintable*>& roads) {
+  std::set<const RenderTexture*> seen;
+  size_t n = 0;
+  for (Paintable* p : roads)
+    for (const RenderTexture* t : {p->getMask(), p->getExtend(), p->getSupport(), p->getUVIslands()})
+      if (t && seen.insert(t).second) n += t->heldBytes();
+  return n;
+}
+
+// One 4 MiB memcpy, the yardstick of the paint benchmarks.
+inline double MemcpySeconds() {
+  static std::vector<char> a(4 << 20, 1), b(4 << 20);
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round)
+    best = std::min(best, SecondsPerCall([&] {
+                      std::memcpy(b.data(), a.data(), a.size());
+                      benchmark::DoNotOptimize(b.data());
+                      benchmark::ClobberMemory();
+                    }));
+  return best;
+}
+
+}  // namespace hue::bench
