@@ -84,7 +84,8 @@ struct GameScene {
     std::exit(1);
   }
 
-  // The long straight level, the run started at full spray power, the spray on the road.
+  // The long straight level, the run started at full spray power, then 60 frames of
+  // it: the spray on the road.
   void StartLongRun() {
     auto road = std::make_shared<Template>("bench/LongRoad");
     if (Status parsed = road->Parse(std::string(kLongRoad), lib); !parsed) Die(parsed.error().message);
@@ -95,6 +96,7 @@ struct GameScene {
     Player::Main->SprayPower = 2;
     Step(2);
     world->input.PressPointer(Pointer());
+    Step(60);  // the spray reaches the road
     if (!Player::Main->isPlaying()) Die("the run did not start");
   }
   // The sweep: across most of the reach and back every two seconds, at a fixed distance.

@@ -175,16 +175,16 @@ class Session {
     hue::GameData::Main->LevelIdx = 0;
   }
 
-  // The menu's "next level", timed alone. The frame after it destroys the level before;
-  // the frames after that let the new roads' delayed paint refresh run, as it does long
-  // before a player can press again, so every build starts from a settled level.
+  // What a player waits for after pressing "next level": the press (the save with it),
+  // the frame after it that destroys the level before, and the frames up to and past
+  // the new roads' delayed paint refresh. Every build starts from a settled level.
   double Next() {
     const long a0 = hue::bench::allocations.load();
     auto t0 = Clock::now();
     lm_->Restart(true);
+    for (int i = 0; i < kFramesBetween; ++i) world_->Step(kDt);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     allocations_ = hue::bench::allocations.load() - a0;
-    for (int i = 0; i < kFramesBetween; ++i) world_->Step(kDt);
     return s;
   }
 
@@ -274,8 +274,16 @@ int main(int argc, char** argv) {
     if (p.early < 1e9 && p.late < 1e9)
       std::printf("%s: best of builds 1-10 %.1f us, from build 21 on %.1f us; allocations first %ld, last %ld\n",
                   name.c_str(), p.early * 1e6, p.late * 1e6, p.firstAllocs, p.lastAllocs);
+  // Each template built late against itself built early: the worst of them is the
+  // figure, so one template that slows down is not hidden by the others.
+  double worst = last / first;
+  for (const auto& [name, p] : byTemplate)
+    if (p.early < 1e9 && p.late < 1e9) {
+      std::printf("RATIO bench_generate_%s %.2f goal <= 1.5\n", name.c_str(), p.late / p.early);
+      worst = std::max(worst, p.late / p.early);
+    }
   std::printf("level 1 (%s) %.1f us, level %d (best of %d) %.1f us\n", t.built.front().c_str(), first * 1e6, kLevels,
               kSamples, last * 1e6);
-  std::printf("RATIO bench_generate %.2f goal <= 1.5\n", last / first);
+  std::printf("RATIO bench_generate %.2f goal <= 1.5\n", worst);
   return 0;
 }

@@ -44,6 +44,9 @@ void PaintManager::Awake() {
     return;
   }
   instance = this;
+  // Tiles for a level's worth of paint, set aside once: strokes on fresh road then take
+  // them from the pool instead of the heap, and each level hands them on to the next.
+  RenderTexture::ReservePool(kReservedPaintBytes);
   paintMaterial = std::make_shared<Material>(texturePaint ? texturePaint->name : std::string(PaintKernel::kShaderName));
   paintMaterial->name = "Paint";
   extendMaterial =

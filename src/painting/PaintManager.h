@@ -36,6 +36,7 @@ class PaintManager : public Component {
   CommandBuffer command;
 
   static inline StaticHandle<PaintManager> instance;
+  static constexpr size_t kReservedPaintBytes = size_t{16} << 20;
 
   PaintManager();
 

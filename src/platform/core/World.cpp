@@ -341,9 +341,13 @@ void World::Step(float dt) {
 
 void World::PhaseStart() {
   if (pendingStart_.empty()) return;
-  std::vector<Component*> batch;
+  // The two lists are kept between frames: components that wait (inactive, disabled)
+  // pass through every frame, and a frame should not allocate for them.
+  std::vector<Component*>& batch = startBatch_;
+  std::vector<Component*>& later = startLater_;
+  batch.clear();
+  later.clear();
   batch.swap(pendingStart_);
-  std::vector<Component*> later;
   for (Component* c : batch) {
     if (!c->Alive() || c->started_) continue;
     if (c->destroying_ || !c->awoken_ || !c->isActiveAndEnabled()) {
@@ -356,6 +360,7 @@ void World::PhaseStart() {
   // Components added during Start wait for the next frame, after those still waiting.
   later.insert(later.end(), pendingStart_.begin(), pendingStart_.end());
   pendingStart_.swap(later);
+  batch.clear();
 }
 
 void World::PhaseUpdate() {

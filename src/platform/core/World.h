@@ -172,8 +172,9 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
   std::vector<Component*> pendingStart_;
-  bool updating_ = false;            // the update walk is running
-  bool compactAfterUpdate_ = false;  // components died during it
+  std::vector<Component*> startBatch_, startLater_;  // PhaseStart's, reused
+  bool updating_ = false;                            // the update walk is running
+  bool compactAfterUpdate_ = false;                  // components died during it
   std::vector<SceneObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
   // What dies during a frame (or a flush) is freed after it, so the walks in progress

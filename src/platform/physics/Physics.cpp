@@ -152,11 +152,15 @@ void Physics::Step(float) {
   FindPairs();
 
   // Merge the sorted old contacts with the sorted new pairs.
-  std::vector<Contact> old = std::move(contacts_);
-  contacts_.clear();
+  // Kept between steps, so a step allocates only when contacts outgrow them.
+  std::vector<Contact>& old = oldContacts_;
+  std::vector<Contact>& ended = endedContacts_;
+  std::vector<size_t>& entered = enteredContacts_;
+  old.clear();
+  old.swap(contacts_);
   contacts_.reserve(pairs_.size());
-  std::vector<Contact> ended;
-  std::vector<size_t> entered;
+  ended.clear();
+  entered.clear();
   auto before = [](const uint64_t* x, const uint64_t* y) { return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1]; };
   auto startContact = [&](const Pair& pr) {
     Contact c;
@@ -189,7 +193,8 @@ void Physics::Step(float) {
     }
   }
   // Ended contacts come in id order, apart from one re-registered pair; keep it strict.
-  std::stable_sort(ended.begin(), ended.end(), [&](const Contact& x, const Contact& y) { return before(x.id, y.id); });
+  // Ids are unique among contacts, so a plain sort gives the stable one's order.
+  std::sort(ended.begin(), ended.end(), [&](const Contact& x, const Contact& y) { return before(x.id, y.id); });
 
   for (Contact& c : ended)
     for (int k = 0; k < 2; ++k) Deliver(Event::Leave, c, k);

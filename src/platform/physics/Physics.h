@@ -123,7 +123,9 @@ class Physics final : public WorldSystem {
   uint64_t nextSerial_ = 0;
   uint64_t bodyGeneration_ = 1;
   std::vector<Pair> pairs_;
-  std::vector<Contact> contacts_;  // by (id[0], id[1])
+  std::vector<Contact> contacts_;                     // by (id[0], id[1])
+  std::vector<Contact> oldContacts_, endedContacts_;  // Step's, reused
+  std::vector<size_t> enteredContacts_;
   bool stepping_ = false;
 };
 
