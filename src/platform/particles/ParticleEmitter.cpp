@@ -120,7 +120,10 @@ void ParticleEmitter::RecordHit(const ParticleCollisionEvent& e, SceneObject& ot
       groups_[static_cast<size_t>(i)].events.push_back(e);
       return;
     }
-  if (groupCount_ == static_cast<int>(groups_.size())) groups_.emplace_back();
+  if (groupCount_ == static_cast<int>(groups_.size())) {
+    groups_.emplace_back();
+    groups_.back().events.reserve(64);  // a step's hits on one object, most of the time
+  }
   HitGroup& g = groups_[static_cast<size_t>(groupCount_++)];
   g.object = &other;
   g.events.clear();

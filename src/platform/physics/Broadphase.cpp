@@ -199,7 +199,8 @@ void Broadphase::Maintain() {
 void Broadphase::Rebuild() {
   churn_ = 0;
   if (leaves_ < 3) return;
-  std::vector<int> leaves;
+  std::vector<int>& leaves = rebuildLeaves_;  // kept: a rebuild allocates nothing
+  leaves.clear();
   leaves.reserve(static_cast<size_t>(leaves_));
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const Node& n = nodes_[i];

@@ -144,6 +144,7 @@ class Broadphase {
   int freeList_ = -1;
   int leaves_ = 0;
   int churn_ = 0;  // leaf insertions since the last build
+  std::vector<int> rebuildLeaves_;
   struct RayEntry {
     int node;
     float tEnter;

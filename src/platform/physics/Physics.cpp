@@ -158,9 +158,12 @@ void Physics::Step(float) {
   std::vector<size_t>& entered = enteredContacts_;
   old.clear();
   old.swap(contacts_);
-  contacts_.reserve(pairs_.size());
+  // Both buffers keep the larger size, so they stop growing once at the busiest step.
+  contacts_.reserve(std::max(pairs_.size(), old.capacity()));
   ended.clear();
+  ended.reserve(old.size());
   entered.clear();
+  entered.reserve(pairs_.size());
   auto before = [](const uint64_t* x, const uint64_t* y) { return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1]; };
   auto startContact = [&](const Pair& pr) {
     Contact c;

@@ -1,5 +1,5 @@
 #pragma once
-#include <deque>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +81,27 @@ class Input {
   InputSnapshot current_;
   // Frames fed but not yet shown; the back one takes new events. More than one
   // only while quick re-presses wait for their own frame.
-  std::deque<InputSnapshot> pending_;
+  // A ring of fixed size: feeding input every frame allocates nothing.
+  struct Queue {
+    std::array<InputSnapshot, kMaxQueuedFrames + 1> items;
+    size_t head = 0, count = 0;
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    InputSnapshot& front() { return items[head]; }
+    InputSnapshot& back() { return items[(head + count - 1) % items.size()]; }
+    void push_back(const InputSnapshot& s) {
+      if (count == items.size()) {
+        back() = s;  // cannot happen: re-presses stop at kMaxQueuedFrames
+        return;
+      }
+      items[(head + count++) % items.size()] = s;
+    }
+    void pop_front() {
+      head = (head + 1) % items.size();
+      --count;
+    }
+  };
+  Queue pending_;
   bool down_ = false;  // the pointer is down after the last event fed
   InputScript script_;
 };
