@@ -8,6 +8,7 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/ContentRule.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
@@ -184,7 +185,7 @@ void LevelManager::StartGame() {
   ReadyToPlay = true;
   SetActive(MainCanvas, true);
   ShowMenu(MainMenu.get());
-  // Figures' attack lists are pruned of the fallen here once the crowd joins the game.
+  Ally::PruneAttackTargets(world());
 }
 
 void LevelManager::ShowMenu(SceneObject* menu) {

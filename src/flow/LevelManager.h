@@ -79,6 +79,9 @@ class LevelManager : public Component {
   void SetLevelProgress(float progress);
   void AddScore(int Score);
 
+  // Starts the loss sequence unless it is running.
+  void SetGameOver();
+
   void AddGuards(Handle<Ally> Guard);
   void RemoveGuard(Handle<Ally> Guard);
   // A registered guard, the last one twice as likely; none when there are none.

@@ -1,8 +1,11 @@
 #include "player/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "camera/CameraView.h"
+#include "crowd/Ally.h"
+#include "flow/LevelManager.h"
 #include "platform/anim/AimRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -183,6 +186,73 @@ void Player::DrawShootLine() {
     const int n = std::min(parent.childCount(), 10);
     for (int i = 1; i < n; ++i) parent.GetChild(i)->SetPosition(at(static_cast<float>(i) / 10 * T));
   }
+}
+
+void Player::AddAlly(Ally* ally) {
+  if (ally && std::find(Allys.begin(), Allys.end(), Handle<Ally>(ally)) == Allys.end()) Allys.emplace_back(ally);
+  UpdateFormations();
+}
+
+void Player::RemoveAlly(Ally* ally) {
+  if (ally) {
+    auto it = std::find(Allys.begin(), Allys.end(), Handle<Ally>(ally));
+    if (it != Allys.end()) Allys.erase(it);
+  }
+  UpdateFormations();
+}
+
+void Player::UpdateFormations() {
+  // A new list: whoever walks the old one (the start of the war) is not disturbed.
+  std::vector<Handle<Ally>> members;
+  members.reserve(Allys.size());
+  for (const Handle<Ally>& a : Allys)
+    if (a && !a->gameObject().destroying()) members.push_back(a);
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Handle<Ally>& x, const Handle<Ally>& y) { return x->RolePower() < y->RolePower(); });
+  Allys = std::move(members);
+
+  AllyPos.clear();
+  const int n = static_cast<int>(Allys.size());
+  const int cols = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))), 0, 5);
+  AllyPos.reserve(static_cast<size_t>(n));
+  for (int i = 0, c = 0, r = 0; i < n; ++i) {
+    AllyPos.push_back(
+        {static_cast<float>(c) - static_cast<float>(cols) * 0.5f + 0.35f, 0, -2.0f - static_cast<float>(r)});
+    if (++c == cols) {
+      c = 0;
+      ++r;
+    }
+  }
+  // The last to join (and the stronger roles after them) get the front row.
+  std::reverse(AllyPos.begin(), AllyPos.end());
+  CurrentZoom = Lerp(1.0f, 1.4f, static_cast<float>(cols) / 5.0f);
+  for (int i = 0; i < n; ++i) Allys[static_cast<size_t>(i)]->PosOffset = AllyPos[static_cast<size_t>(i)];
+}
+
+Ally* Player::GetRandomAlly() {
+  const int k = LevelManager::DrawWithDoubledLast(world().random, static_cast<int>(Allys.size()));
+  return k < 0 ? nullptr : Allys[static_cast<size_t>(k)].get();
+}
+
+void Player::StartCrowdWar() {
+  // Over copies: a figure entering the war may re-lay the formation or the guard list.
+  const std::vector<Handle<Ally>> crowd = Allys;
+  for (const Handle<Ally>& h : crowd)
+    if (Ally* a = h.get()) a->StartWar();
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm) return;
+  const std::vector<Handle<Ally>> guards = lm->Guards;
+  for (const Handle<Ally>& h : guards)
+    if (Ally* g = h.get()) g->StartWar();
+}
+
+void Player::SettleWarWithoutGuards() {
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm || lm->LevelEnded || Allys.empty()) return;
+  for (const Handle<Ally>& g : lm->Guards)
+    if (g && !g->gameObject().destroying()) return;
+  lm->LevelEnded = true;
+  Celebrate();
 }
 
 bool Player::IsClickingUI() {

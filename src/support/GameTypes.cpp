@@ -5,6 +5,7 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
   r.Register<Castle>("Castle");
   r.Register<ColorGate>("ColorGate");
   r.Register<SoundPlayer>("SoundPlayer");
+  r.Register<Ally>("Ally");
 }
 
 }  // namespace hue
