@@ -400,16 +400,14 @@ void Ally::OutcomeCheck() {
   }
   if (!main->Allys.empty()) return;
   lm->LevelEnded = true;
-  const std::vector<Handle<Ally>> guards = lm->Guards;
-  for (const Handle<Ally>& h : guards)
-    if (Ally* g = h.get()) DancePick(*g);
+  main->DanceGuards();
   lm->SetGameOver();
   if (Animator* anim = main->gameObject().GetComponentInChildren<Animator>(true)) anim->SetTrigger("Defeat");
 }
 
-void Ally::DancePick(Ally& a) {
-  a.SetTrigger(RandomDance(world().random));
-  a.Attacking = false;
+void Ally::Dance() {
+  SetTrigger(RandomDance(world().random));
+  Attacking = false;
 }
 
 void Ally::PruneAttackTargets(World& world) {

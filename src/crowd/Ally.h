@@ -55,6 +55,8 @@ class Ally : public Component {
   void RemoveTarget(Ally* a);
   void StartWar();
   void OnAttackFinished();
+  // Stops fighting and dances ("Dance1" or "Dance2").
+  void Dance();
 
   // Drops fallen figures from every active figure's opponent list (a run starts).
   static void PruneAttackTargets(World& world);
@@ -85,7 +87,6 @@ class Ally : public Component {
   void SetBarShown(bool shown);
   void SpawnDeathFX(bool recolour);
   void PruneTargets();
-  void DancePick(Ally& a);
 
   PropertyBlock b;
   bool Filling = false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
@@ -102,7 +103,9 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
       .Field("OnWinView", &LevelManager::OnWinView)
       .Method("Restart", &LevelManager::Restart)
       .Method("StartGame", &LevelManager::StartGame)
-      .Method("AddScore", &LevelManager::AddScore);
+      .Method("AddScore", &LevelManager::AddScore)
+      .Method("SetWin", &LevelManager::SetWin)
+      .Method("SetGameOver", &LevelManager::SetGameOver);
 }
 
 void LevelManager::AddContentChecks(ComponentType& type) {
@@ -207,6 +210,71 @@ void LevelManager::AddScore(int Score) {
   data->MainScore = static_cast<int32_t>(
       std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   GameData::Save();
+}
+
+void LevelManager::SetWin() {
+  if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
+}
+
+void LevelManager::SetGameOver() {
+  if (!GameOverShowRoutine.Running()) GameOverShowRoutine = StartSequence(iSetGameOver());
+}
+
+Sequence LevelManager::iSetWin() {
+  if (CameraController* cam = Cam.get()) cam->SwitchView(OnWinView.get());
+  SilenceSpray();
+  co_await WaitSeconds(1);
+  SoundPlayer::Play(SoundType::Win);
+  SendGameFinished(true);
+  if (GameData* data = GameData::Main) {
+    if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
+    ShowScores();
+  }
+  ShowMenu(WinMenu.get());
+  GameData::Save();
+  WinShowRoutine = {};
+}
+
+Sequence LevelManager::iSetGameOver() {
+  co_await WaitSeconds(1);
+  SilenceSpray();
+  SoundPlayer::Play(SoundType::Lose);
+  SendGameFinished(false);
+  if (GameData* data = GameData::Main) {
+    if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
+    // The loss menu shows the score once; the next level starts from nothing.
+    ShowScores();
+    data->MainScore = 0;
+  }
+  ShowMenu(GameOverMenu.get());
+  GameData::Save();
+  GameOverShowRoutine = {};
+}
+
+void LevelManager::SilenceSpray() {
+  Player* player = Player::Main;
+  AudioSource* sound = player ? player->SpraySound.get() : nullptr;
+  if (!sound) return;
+  sound->mute = true;
+  sound->volume = 0;
+}
+
+void LevelManager::SendGameFinished(bool won) {
+  const GameData* data = GameData::Main;
+  Json params = Json::object();
+  params["won"] = won;
+  params["score"] = data ? static_cast<double>(data->MainScore) : 0.0;
+  params["level"] = std::to_string(data ? data->LevelIdx : 0);
+  world().analytics().Send("game_finished", params);
+}
+
+void LevelManager::ShowScores() {
+  const GameData& data = *GameData::Main;
+  const std::string score = std::to_string(data.MainScore), best = std::to_string(data.BestScore);
+  for (const Handle<Text>& t : MainScoreText)
+    if (Text* text = t.get()) text->text = score;
+  for (const Handle<Text>& t : BestScoreText)
+    if (Text* text = t.get()) text->text = best;
 }
 
 void LevelManager::AddGuards(Handle<Ally> Guard) {

@@ -6,6 +6,7 @@
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
 #include "platform/core/Statics.h"
 #include "platform/render/PropertyBlock.h"
 
@@ -79,8 +80,12 @@ class LevelManager : public Component {
   void SetLevelProgress(float progress);
   void AddScore(int Score);
 
-  // Starts the loss sequence unless it is running.
+  // The level is won: the win sequence, unless it is already under way.
+  void SetWin();
+  // The level is lost: the loss sequence, unless it is already under way.
   void SetGameOver();
+  bool winShowing() const { return WinShowRoutine.Running(); }
+  bool gameOverShowing() const { return GameOverShowRoutine.Running(); }
 
   void AddGuards(Handle<Ally> Guard);
   void RemoveGuard(Handle<Ally> Guard);
@@ -109,12 +114,21 @@ class LevelManager : public Component {
   int DrawRepeatable();
   void TileRoads();
   void PlaceMultiplierPieces();
+  Sequence iSetWin();
+  Sequence iSetGameOver();
+  // The spray's sound goes quiet as the level ends.
+  void SilenceSpray();
+  // The analytics game-finished event; the score as a number, the level as text.
+  void SendGameFinished(bool won);
+  void ShowScores();
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;
   Handle<SceneObject> CurrentLevel;
   TemplateRef CurrentTemplate;
   PropertyBlock b;  // reused for every road renderer
+  SequenceHandle WinShowRoutine;
+  SequenceHandle GameOverShowRoutine;
 };
 
 }  // namespace hue

@@ -279,7 +279,7 @@ TEST_F(PlayerTest, ShowingAndHidingTheGunSwitchesTheSprayMarkerNozzleAndVolumes)
   EXPECT_GT(p.SprayParticle->particleCount(), 0);
   EXPECT_TRUE(p.SpraySound->isPlaying());
   EXPECT_FALSE(p.SpraySound->mute);
-  EXPECT_FLOAT_EQ(p.SpraySound->volume, 1);
+  EXPECT_NEAR(p.SpraySound->volume, 0.7f, 1e-5f) << "the gap closes by 30 % a frame";
 
   PlayerProbe::ShowGun(p, true);
   ExpectGunShown(p, true);
