@@ -11,13 +11,18 @@
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
 #include "flow/PanelToggle.h"
+#include "objects/Bridge.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "painting/MousePainter.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
+#include "painting/SprayPaint.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Reflection.h"
 #include "player/Player.h"
+#include "support/BillBoard.h"
+#include "support/Sea.h"
 
 namespace hue {
 
@@ -33,11 +38,16 @@ void RegisterGameTypes() {
   r.Register<CameraController>("CameraController");
   r.Register<Paintable>("Paintable");
   r.Register<PaintManager>("PaintManager");
+  r.Register<SprayPaint>("SprayPaint");
+  r.Register<MousePainter>("MousePainter");
   r.Register<SprayCombiner>("SprayCombiner");
   r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");
   r.Register<Castle>("Castle");
   r.Register<ColorGate>("ColorGate");
+  r.Register<Bridge>("Bridge");
+  r.Register<Sea>("Sea");
+  r.Register<BillBoard>("BillBoard");
   r.Register<SoundPlayer>("SoundPlayer");
   r.Register<Ally>("Ally");
 }

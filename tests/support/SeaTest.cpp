@@ -1,0 +1,75 @@
+#include "support/Sea.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/Camera.h"
+#include "support/BillBoard.h"
+#include "testing/TestWorld.h"
+
+namespace hue {
+namespace {
+
+using test::TestWorld;
+
+void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Sea, KeepsItsHeightAndItsOffsetFromTheCamera) {
+  TestWorld w;
+  SceneObject& cam = w->CreateObject("Camera");
+  cam.transform().SetPosition({0, 10, -15});
+  w->BeginDeferredAwake();
+  SceneObject& s = w->CreateObject("Sea");
+  s.transform().SetPosition({0, -1, 0});
+  s.transform().SetLocalScale({300, 0.1f, 300});
+  auto* sea = s.AddComponent<Sea>();
+  sea->cam = &cam;
+  w->EndDeferredAwake({&s});
+  ExpectNear(sea->offset(), {0, 11, -15});
+
+  cam.transform().SetPosition({3, 12, 85});
+  w.Step();
+  ExpectNear(s.transform().position(), {3, -1, 100});
+  // Rising or sinking alone moves nothing.
+  cam.transform().SetPosition({3, 40, 85});
+  w.Step();
+  ExpectNear(s.transform().position(), {3, -1, 100});
+  EXPECT_EQ(s.transform().localScale(), Vec3(300, 0.1f, 300));
+}
+
+TEST(Sea, WithNothingToFollowStaysPut) {
+  TestWorld w;
+  SceneObject& s = w->CreateObject("Sea");
+  s.transform().SetPosition({1, -2, 3});
+  s.AddComponent<Sea>();
+  w.Step(3);
+  ExpectNear(s.transform().position(), {1, -2, 3});
+}
+
+TEST(BillBoard, LooksAlongTheCamerasLineOfSight) {
+  TestWorld w;
+  SceneObject& c = w->CreateObject("Camera");
+  c.tag = "MainCamera";
+  c.AddComponent<Camera>();
+  w->BeginDeferredAwake();
+  SceneObject& ahead = w->CreateObject("Ahead");
+  ahead.transform().SetPosition({0, 0, 10});
+  ahead.AddComponent<BillBoard>();
+  SceneObject& right = w->CreateObject("Right");
+  right.transform().SetPosition({10, 0, 0});
+  right.AddComponent<BillBoard>();
+  w->EndDeferredAwake({&ahead, &right});
+  w.Step();
+  ExpectNear(ahead.transform().forward(), c.transform().forward());
+  ExpectNear(right.transform().forward(), {1, 0, 0});
+  c.transform().SetPosition({0, 10, 0});
+  w.Step();
+  ExpectNear(ahead.transform().forward(), Vec3(0, -10, 10).Normalized());
+  EXPECT_GT(ahead.transform().up().y, 0.5f);  // stays upright
+}
+
+}  // namespace
+}  // namespace hue
