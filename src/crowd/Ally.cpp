@@ -17,6 +17,7 @@
 #include "platform/render/Shader.h"
 #include "platform/ui/Image.h"
 #include "player/Player.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
@@ -121,7 +122,7 @@ void Ally::FollowPlayer() {
   Player* main = Player::Main;
   player = main;
   if (main) main->AddAlly(this);
-  if (auto layer = Layers::IndexOf("AllyColored")) gameObject().layer = *layer;
+  gameObject().layer = GameLayers::kAllyColored;
   SoundPlayer::Play(Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
 }
 
@@ -132,10 +133,9 @@ void Ally::SetTrigger(const char* trigger) {
 void Ally::GroundSplash(Color c) {
   PaintManager* painter = PaintManager::instance;
   if (!painter) return;
-  static const uint32_t kGrounds = Layers::MaskOf({"Grounds"}).value_or(0);
   RaycastHit hit;
   const Vec3 from = transform().position() + Vec3{0, 1, 0};
-  if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, kGrounds, hit)) return;
+  if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit)) return;
   if (!hit.collider) return;
   if (Paintable* surface = hit.collider->gameObject().GetComponent<Paintable>())
     painter->paint(surface, hit.point, kSplashRadius, kSplashHardness, kSplashStrength, c);

@@ -28,6 +28,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
@@ -358,7 +359,8 @@ void Player::MoveInWar(float dt, float sdt) {
 bool Player::OnGround() {
   RaycastHit hit;
   const Vec3 from = transform().position() + Vec3{0, kGroundRayLift, 0};
-  return world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, kGroundRayLength, Layers::Bit(Layers::kGrounds), hit);
+  return world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, kGroundRayLength, Layers::Bit(GameLayers::kGrounds),
+                                           hit);
 }
 
 void Player::Drown() {

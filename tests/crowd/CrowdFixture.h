@@ -12,6 +12,7 @@
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "game/GameTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -20,7 +21,6 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "crowd/Ally.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/AssetLibrary.h"
@@ -15,7 +16,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/Image.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/AssetLibrary.h"
@@ -16,7 +17,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PropertyBlock.h"
-#include "support/GameTypes.h"
+#include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -50,7 +51,7 @@ class BridgeTest : public ::testing::Test {
   // The runner's ground check above a point of the gap.
   bool GroundAt(float z) {
     RaycastHit hit;
-    return w->System<Physics>().Raycast({0, 0.25f, z}, {0, -1, 0}, 3, 1u << Layers::kGrounds, hit);
+    return w->System<Physics>().Raycast({0, 0.25f, z}, {0, -1, 0}, 3, 1u << GameLayers::kGrounds, hit);
   }
   float PlankFill(int i) {
     auto* r = root->transform().Find("Planks/Plank" + std::to_string(i))->gameObject().GetComponent<MeshRenderer>();
@@ -95,7 +96,7 @@ TEST_F(BridgeTest, TheGapHasNoGroundUntilTheBridgeIsSprayedFull) {
   w.Run(0.6f);
   for (float z : {10.2f, 12.0f, 13.8f}) EXPECT_TRUE(GroundAt(z)) << z;
   RaycastHit hit;
-  ASSERT_TRUE(w->System<Physics>().Raycast({0, 0.25f, 12}, {0, -1, 0}, 3, 1u << Layers::kGrounds, hit));
+  ASSERT_TRUE(w->System<Physics>().Raycast({0, 0.25f, 12}, {0, -1, 0}, 3, 1u << GameLayers::kGrounds, hit));
   EXPECT_NEAR(hit.point.y, 0, 1e-3f);  // flush with the road's top
   // Later spraying changes nothing.
   const float done = bridge->fillValue();

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "PaintFixture.h"
+#include "game/GameTypes.h"
 #include "painting/MousePainter.h"
 #include "platform/core/Layers.h"
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 
 namespace hue::test {
 namespace {
