@@ -10,6 +10,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "crowd/CrowdContent.h"
 #include "flow/ContentRule.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
@@ -45,7 +46,7 @@ int CountLevelInfos(const Template::Node& node) {
 std::string CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
   int n = CountLevelInfos(t->root());
-  if (n == 1) return {};
+  if (n == 1) return CheckCrowdLevel(*t);
   return "level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n);
 }
 

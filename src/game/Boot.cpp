@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "crowd/CrowdContent.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
@@ -51,6 +52,11 @@ bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::str
   } else {
     scene_ = library_->LoadTemplate(o.scene, error);
     if (!scene_) return false;
+  }
+
+  if (std::string e = CheckCrowdScene(*scene_); !e.empty()) {
+    error = e;
+    return false;
   }
 
   InputScript script;

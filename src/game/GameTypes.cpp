@@ -12,8 +12,11 @@
 #include "flow/LevelManager.h"
 #include "flow/PanelToggle.h"
 #include "objects/Bridge.h"
+#include "objects/Bucket.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "objects/Gear.h"
+#include "objects/Jail.h"
 #include "painting/MousePainter.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
@@ -66,6 +69,9 @@ void RegisterGameTypes() {
   r.Register<BillBoard>("BillBoard");
   r.Register<SoundPlayer>("SoundPlayer");
   r.Register<Ally>("Ally");
+  r.Register<Bucket>("Bucket");
+  r.Register<Gear>("Gear");
+  r.Register<Jail>("Jail");
 }
 
 }  // namespace hue
