@@ -98,6 +98,9 @@ TEST_F(BridgeTest, TheGapHasNoGroundUntilTheBridgeIsSprayedFull) {
   RaycastHit hit;
   ASSERT_TRUE(w->System<Physics>().Raycast({0, 0.25f, 12}, {0, -1, 0}, 3, 1u << GameLayers::kGrounds, hit));
   EXPECT_NEAR(hit.point.y, 0, 1e-3f);  // flush with the road's top
+  // The planks drawn rise with the deck they are walked on.
+  EXPECT_NEAR(root->transform().Find("Planks")->localPosition().y, 0, 1e-4f);
+  EXPECT_NEAR(root->transform().Find("Deck")->localPosition().y, 0, 1e-4f);
   // Later spraying changes nothing.
   const float done = bridge->fillValue();
   w.Run(0.5f);

@@ -176,12 +176,21 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     }
 
     if (auto rz = s.find("raise"); rz != s.end()) {
-      std::string rp = path + ".raise";
-      if (!r.Members(*rz, rp, {"child", "height"}) || !r.Get(*rz, rp, "child", st.raise.child, true) ||
-          !r.Get(*rz, rp, "height", st.raise.height, true))
-        return fail();
-      if (st.raise.child.empty()) return bad(rp + ".child", "must not be empty");
-      if (st.loop) return bad(rp, "only a one-shot state (\"loop\": false) can raise");
+      const bool list = rz->is_array();
+      const size_t n = list ? rz->size() : 1;
+      for (size_t k = 0; k < n; ++k) {
+        const Json& one = list ? (*rz)[k] : *rz;
+        std::string rp = path + ".raise" + (list ? "[" + std::to_string(k) + "]" : std::string());
+        Raise raise;
+        if (!r.Members(one, rp, {"child", "height"}) || !r.Get(one, rp, "child", raise.child, true) ||
+            !r.Get(one, rp, "height", raise.height, true))
+          return fail();
+        if (raise.child.empty()) return bad(rp + ".child", "must not be empty");
+        st.raises.push_back(raise);
+      }
+      if (st.raises.empty()) return bad(path + ".raise", "an empty list");
+      st.raise = st.raises.front();
+      if (st.loop) return bad(path + ".raise", "only a one-shot state (\"loop\": false) can raise");
     }
   }
 

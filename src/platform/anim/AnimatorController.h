@@ -12,7 +12,8 @@
 //    "transitions": [{"trigger": "Run", "to": "Run"}, {"trigger": "Start", "from": "Closed", "to": "Open"}]}
 //
 // A transition without "from" leaves any state. "raise" lifts a child object (the
-// simulated transform, so what rides on it rides along) over the state's length.
+// simulated transform, so what rides on it rides along) over the state's length; a
+// list of them lifts several children, each by its own height.
 #include <array>
 #include <memory>
 #include <string>
@@ -55,7 +56,8 @@ class AnimatorController {
     int phaseFrom = -1;  // float parameter added to the cycle phase (loops only); -1: none
     int exitTo = -1;     // state entered after exitAfter seconds; -1: stays
     float exitAfter = 0;
-    Raise raise;
+    Raise raise;                // the first of `raises`, or none
+    std::vector<Raise> raises;  // every child the state lifts
   };
   struct Transition {
     std::string trigger;
