@@ -401,6 +401,7 @@ void Ally::OutcomeCheck() {
   if (!main->Allys.empty()) return;
   lm->LevelEnded = true;
   main->DanceGuards();
+  lm->Outcome.Lose(LevelOutcome::Cause::CrowdDefeated);
   lm->SetGameOver();
   if (Animator* anim = main->gameObject().GetComponentInChildren<Animator>(true)) anim->SetTrigger("Defeat");
 }

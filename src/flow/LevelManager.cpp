@@ -214,10 +214,12 @@ void LevelManager::AddScore(int Score) {
 }
 
 void LevelManager::SetWin() {
+  Outcome.Win();
   if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
 }
 
 void LevelManager::SetGameOver() {
+  Outcome.Lose(LevelOutcome::Cause::None);  // the deciding code has named the cause, if any
   if (!GameOverShowRoutine.Running()) GameOverShowRoutine = StartSequence(iSetGameOver());
 }
 
@@ -313,6 +315,7 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
     cam->SnapView(OnIdleView.get());

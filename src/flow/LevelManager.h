@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/LevelOutcome.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -63,6 +64,7 @@ class LevelManager : public Component {
   Handle<SprayCombiner> SManager;  // found at creation
   bool ReadyToPlay = false;        // a press may start the run
   bool LevelEnded = false;         // the level's outcome is decided
+  LevelOutcome Outcome;            // what decided it, for reports
 
   // The castle's guards of the current level; figures that are gone read as absent.
   std::vector<Handle<Ally>> Guards;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "crowd/CrowdContent.h"
+#include "game/DevOptions.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
@@ -40,7 +41,12 @@ bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::str
                                                                 : AssetSource::Folder(o.assetsDir));
   InstallAssetLoaders(*library_);
 
-  if (LooksLikeFile(o.scene)) {
+  if (!o.debugLevel.empty()) {
+    DevOptions dev;
+    dev.levelTemplate = o.debugLevel;
+    scene_ = dev.LoadScene(*library_, o.scene, error);
+    if (!scene_) return false;
+  } else if (LooksLikeFile(o.scene)) {
     std::string text;
     if (!ReadFile(o.scene, text)) {
       error = "cannot read scene file " + o.scene;

@@ -375,6 +375,7 @@ void Player::Drown() {
   // A level already decided (lost at the finish, or won) keeps its one outcome.
   if (level->LevelEnded) return;
   level->LevelEnded = true;
+  level->Outcome.Lose(LevelOutcome::Cause::Drowned);
   level->SetGameOver();
 }
 
@@ -410,6 +411,7 @@ void Player::OnTriggerStay(Collider& other) {
   if (Allys.empty() && !level->LevelEnded) {
     level->LevelEnded = true;
     DanceGuards();
+    level->Outcome.Lose(LevelOutcome::Cause::NoCrowd);
     level->SetGameOver();
     SetTrigger("Defeat");
   }

@@ -10,6 +10,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
+#include "game/GameTypes.h"
 #include "objects/Bridge.h"
 #include "objects/ColorGate.h"
 #include "painting/SprayPaint.h"
@@ -19,7 +20,6 @@
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 
 namespace hue::test {
 namespace {
