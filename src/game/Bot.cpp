@@ -7,6 +7,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
+#include "game/CrowdAim.h"
 #include "game/GameReport.h"
 #include "objects/Bridge.h"
 #include "platform/core/World.h"
@@ -76,6 +77,8 @@ void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarge
 Bot::Bot(int levels) : levels_(std::max(1, levels)) {
   sources_.push_back(std::make_unique<RoadAim>());
   sources_.push_back(std::make_unique<BridgeAim>());
+  sources_.push_back(std::make_unique<FigureAim>());
+  sources_.push_back(std::make_unique<ObstacleAim>());
 }
 Bot::~Bot() = default;
 

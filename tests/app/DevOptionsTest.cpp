@@ -138,17 +138,18 @@ TEST_F(DevOptionsTest, BotReportsTheEndOfEachLevelItPlays) {
   o.dev.level = 1;
   Json j = Run(o);
   EXPECT_EQ(j["phase"], "Ended");
-  EXPECT_EQ(j["outcome"], "lost");
-  EXPECT_EQ(j["lossCause"], "no crowd");
-  EXPECT_EQ(j["crowd"], 0);
+  // The bot sprays the first level's figures and its crowd takes the castle.
+  EXPECT_EQ(j["outcome"], "won");
+  EXPECT_TRUE(j["lossCause"].is_null());
+  EXPECT_GT(j["crowd"].get<int>(), 0);
   EXPECT_GT(j["runnerZ"].get<double>(), 20.0);
   EXPECT_EQ(j["analyticsEvents"], 2) << "game started, game finished";
 
   o.levels = 2;
   j = Run(o);
-  EXPECT_EQ(j["levelsLost"], 2);
-  EXPECT_EQ(j["levelsWon"], 0);
-  EXPECT_EQ(j["level"], 1) << "a loss replays the level";
+  EXPECT_EQ(j["levelsWon"], 2);
+  EXPECT_EQ(j["levelsLost"], 0);
+  EXPECT_EQ(j["level"], 2) << "the first win went on to the next level";
   EXPECT_EQ(j["analyticsEvents"], 4);
 }
 

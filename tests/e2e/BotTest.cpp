@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
@@ -84,14 +85,14 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   ASSERT_GT(samples, 300);
   EXPECT_LT(error / samples, 0.5) << "mean distance of the marker from the aim, world units";
 
-  // With no crowd the finish loses the level; the bot lets go and stops there.
-  EXPECT_EQ(Outcome(), "lost");
-  EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
+  // The crowd it sprayed together wins the war; the bot lets go and stops there.
+  EXPECT_EQ(Outcome(), "won");
+  EXPECT_EQ(lm->Outcome.CauseName(), nullptr);
   for (int k = 0; k < 300; ++k) Frame(bot);
   EXPECT_EQ(bot.stage(), Bot::Stage::Done);
-  EXPECT_EQ(bot.levelsLost(), 1);
+  EXPECT_EQ(bot.levelsWon(), 1);
   EXPECT_FALSE(w->input.PointerHeld());
-  EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy()) << "the loss menu waits for the player";
+  EXPECT_TRUE(lm->WinMenu->activeInHierarchy()) << "the win menu waits for the player";
   EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
 }
 
@@ -109,9 +110,9 @@ TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
       Frame(bot);
       bridgeFrames += bot.aim().what == "bridge";
     }
-    // No crowd yet: the level is lost at the finish, never in the water.
-    EXPECT_EQ(Outcome(), "lost") << name;
-    EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd") << name;
+    // Decided at the castle, never in the water.
+    EXPECT_FALSE(Outcome().empty()) << name;
+    EXPECT_FALSE(lm->Outcome.CauseName() && std::string(lm->Outcome.CauseName()) == "drowned") << name;
     const float runnerZ = Player::Main->transform().position().z;
     for (Bridge* b : bridges) {
       EXPECT_GE(b->fillValue(), 1) << name << ": bridge at z " << b->transform().position().z;
@@ -126,7 +127,12 @@ TEST_F(BotTest, ReplaysALostLevelFromTheLossMenu) {
   ASSERT_TRUE(lm);
   Bot bot(2);
   int frames = 0;
-  while (bot.stage() != Bot::Stage::Done && frames < 12000) Frame(bot), ++frames;
+  while (bot.stage() != Bot::Stage::Done && frames < 12000) {
+    // The grey figures step off the road before the spray reaches them: no crowd, a loss.
+    for (Ally* a : w->FindObjectsOfType<Ally>())
+      if (a->Type == AllyType::Normal && !a->Colored && !a->gameObject().destroying()) w->Destroy(a->gameObject());
+    Frame(bot), ++frames;
+  }
   ASSERT_EQ(bot.stage(), Bot::Stage::Done);
   EXPECT_EQ(bot.levelsLost(), 2);
   EXPECT_EQ(GameData::Main->LevelIdx, 1) << "a loss replays the same level";
