@@ -152,5 +152,26 @@ TEST_F(DevOptionsTest, BotReportsTheEndOfEachLevelItPlays) {
   EXPECT_EQ(j["analyticsEvents"], 4);
 }
 
+TEST_F(DevOptionsTest, TheBotsPointerAloneReplaysItsGame) {
+  // Whatever the bot did went through the pointer: its events, replayed as a script with
+  // no bot, give the same game to the last bit.
+  RunOptions o;
+  o.frames = 1500;
+  o.dev.level = 2;  // a level with a bridge to fill
+  o.bot = true;
+  o.recordInput = (dir / "bot-input.json").string();
+  Json played = Run(o);
+  ASSERT_EQ(played["outcome"], "lost");
+
+  RunOptions replay;
+  replay.frames = o.frames;
+  replay.dev.level = 2;
+  replay.input = o.recordInput;
+  Json replayed = Run(replay);
+  EXPECT_EQ(replayed["hash"], played["hash"]);
+  EXPECT_EQ(replayed["outcome"], "lost");
+  EXPECT_EQ(replayed["runnerZ"], played["runnerZ"]);
+}
+
 }  // namespace
 }  // namespace hue
