@@ -1,6 +1,7 @@
 // The development options of the headless runner and the report's game fields.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +20,8 @@ class DevOptionsTest : public ::testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("hue-dev-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("hue-dev-" + std::to_string(::getpid()) + "-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
