@@ -63,10 +63,6 @@ void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& 
   }
 }
 
-double PerFrameUs(const FrameProfile& prof, size_t phase) {
-  return prof.frames ? prof.seconds[phase] * 1e6 / static_cast<double>(prof.frames) : 0.0;
-}
-
 void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices& app, const RunRecord& run,
                 std::ostream& out) {
   World& world = game.world();
@@ -82,10 +78,15 @@ void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (o.frameHashes) j["frameHashes"] = run.frameHashes;
   j["quit"] = app.quitRequested();
   j["opened"] = app.opened;
+  // Per phase: the total, the mean per frame, and the worst frame with its number.
   Json p = Json::object();
   for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+    const Phase phase = static_cast<Phase>(i);
     const size_t k = static_cast<size_t>(i);
-    p[PhaseName(static_cast<Phase>(i))] = {{"totalMs", prof.seconds[k] * 1e3}, {"perFrameUs", PerFrameUs(prof, k)}};
+    p[PhaseName(phase)] = {{"totalMs", prof.seconds[k] * 1e3},
+                           {"perFrameUs", prof.MeanSeconds(phase) * 1e6},
+                           {"worstUs", prof.worstSeconds[k] * 1e6},
+                           {"worstFrame", prof.worstFrame[k]}};
   }
   j["profile"] = p;
   // The game's own state, when the scene holds the game.
@@ -115,10 +116,13 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (state.is_object()) out << "  game: " << state.dump() << "\n";
   out << "  analytics events sent: " << run.analyticsEvents << "\n";
   if (run.bot) out << "  bot: " << run.bot->levelsWon() << " won, " << run.bot->levelsLost() << " lost\n";
-  out << "  per-frame time:";
-  for (int i = 0; i < static_cast<int>(Phase::Count); ++i)
-    out << " " << PhaseName(static_cast<Phase>(i)) << " " << std::setprecision(1)
-        << PerFrameUs(prof, static_cast<size_t>(i)) << "us";
+  out << "  per-frame time, mean (worst at frame):";
+  for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+    const Phase phase = static_cast<Phase>(i);
+    const size_t k = static_cast<size_t>(i);
+    out << " " << PhaseName(phase) << " " << std::setprecision(1) << prof.MeanSeconds(phase) * 1e6 << "us ("
+        << prof.worstSeconds[k] * 1e6 << "us at " << prof.worstFrame[k] << ")";
+  }
   out << "\n";
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "combiner/PipePart.h"
-#include "flow/LevelManager.h"
+#include "flow/LevelManager.h"  // loop: the puzzle's next button hands the run to the level controller (StartGame)
 #include "platform/base/Hasher.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"

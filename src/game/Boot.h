@@ -11,12 +11,12 @@
 
 namespace hue {
 
+class Analytics;
 class AppServices;
 class AssetLibrary;
 class KeyValueStore;
 class Template;
 class World;
-class Analytics;
 
 struct BootOptions {
   std::string scene = "scenes/game";  // a template name, or a path to a `.json` template file
