@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/GameSceneFixture.h"
+#include "platform/render/LineRenderer.h"
 
 namespace hue::test {
 namespace {
@@ -114,7 +115,10 @@ TEST_F(GameSceneTest, RunnerAndCameraRigCarryWhatTheGameNeeds) {
   int volumes = 0;
   for (Transform* c : p.ShootColliders->transform().children()) volumes += c->gameObject().tag == "SprayCol";
   EXPECT_GE(volumes, 10);
-  EXPECT_EQ(&p.transform().GetChild(1)->gameObject(), p.Gun.get()) << "the runner's second child is shown with the gun";
+  // The runner's second child is shown with the gun; it carries the gun and its aim line.
+  Transform& kit = *p.transform().GetChild(1);
+  EXPECT_TRUE(p.Gun->transform().IsChildOf(kit));
+  EXPECT_TRUE(p.ShootLine->transform().IsChildOf(kit));
   for (ParticleEmitter* e : {p.SprayParticle.get(), p.SprayCollisionParticle.get()})
     EXPECT_FALSE(e->transform().IsChildOf(p.ShootPoint->transform())) << "hiding the gun would silence the spray";
   EXPECT_TRUE(p.SpraySound->loop);

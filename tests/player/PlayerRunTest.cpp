@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/SoundPlayer.h"
+#include "camera/CameraView.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
@@ -248,6 +249,47 @@ TEST_F(PlayerRunTest, APressOverTheUIStartsNothingAndKeepsTheDragReference) {
   EXPECT_VEC_NEAR(p.shootTarget(), aim);
   EXPECT_VEC_NEAR(PlayerProbe::MouseStart(p), mouse);
   EXPECT_VEC_NEAR(PlayerProbe::ShootStart(p), start);
+}
+
+TEST_F(PlayerRunTest, AfterAReleaseTheRunAndSprayGoOnAndTheNextPressAimsOnFromThere) {
+  Player& p = Build();
+  Ground(-10, 300);
+  Press();
+  w->input.MovePointer({kRoad.x + 54, kRoad.y + 96});
+  w.Step();
+  Release();
+  const Vec3 aim = p.shootTarget();
+  EXPECT_VEC_NEAR(aim, Vec3(1.3f, 0, 8.25f));  // from the set-up aim 3 ahead
+  const float z = At().z;
+  w.Run(1);
+  EXPECT_NEAR(At().z - z, 4.5f, 1e-3f);
+  EXPECT_TRUE(p.SprayParticle->isEmitting());
+  EXPECT_VEC_NEAR(p.shootTarget(), aim);
+  // A new press somewhere else: the drag starts again from the aim as it was.
+  Press({100, 200});
+  EXPECT_VEC_NEAR(p.shootTarget(), aim);
+  w->input.MovePointer({154, 200});
+  w.Step();
+  EXPECT_VEC_NEAR(p.shootTarget(), aim + Vec3(1.3f, 0, 0));
+}
+
+TEST_F(PlayerRunTest, TheSpraySoundAndTheCameraZoomEaseTowardTheirTargets) {
+  Player& p = Build();
+  Ground(-10, 300);
+  p.SpraySound->volume = 0;
+  Press();
+  EXPECT_FALSE(p.SpraySound->mute) << "sound is on in the record";
+  EXPECT_NEAR(p.SpraySound->volume, 0.3f, 1e-6f);
+  w.Step();
+  EXPECT_NEAR(p.SpraySound->volume, 0.51f, 1e-6f);
+
+  PlayerProbe::Zoom(p, 1.4f);
+  p.OnGameCameraView->Zoom = 1;
+  w.Step();
+  const float k = 2 * w->time.smoothDeltaTime;
+  EXPECT_NEAR(p.OnGameCameraView->Zoom, 1 + 0.4f * k, 1e-6f);
+  w.Run(5);
+  EXPECT_NEAR(p.OnGameCameraView->Zoom, 1.4f, 1e-3f);
 }
 
 TEST_F(PlayerRunTest, DraggingMovesTheAimWithinTheRunsLimits) {

@@ -25,6 +25,7 @@ struct PlayerProbe {
   static Vec3 ShootStart(const Player& p) { return p.ShootStartPos; }
   static SceneObject* CastlePos(const Player& p) { return p.CastlePos.get(); }
   static void Win(Player& p) { p.Winner = true; }
+  static void Zoom(Player& p, float zoom) { p.CurrentZoom = zoom; }
 };
 
 namespace test {
