@@ -1,7 +1,9 @@
 // A bridge plank taking paint: the paint rises from the plank's underside and, as the
 // fill goes on, spreads along it from both ends to the middle, so a plank is wholly
 // painted at _FillPos 1. Unpainted it shows _BaseColor (wood), painted _FillColor, with
-// a bright wavy front where the paint is arriving. Lit like Lit.
+// a bright wavy front where the paint is arriving. Unpainted wood is see-through: the
+// bridge is not there yet. Lit like Lit.
+// queue transparent
 // default _BaseColor 1 1 1 1
 // default _FillColor 1 1 1 1
 // default _EmissionColor 0 0 0 0
@@ -45,6 +47,7 @@ void main() {
   base = mix(base, vec3(1.0), 0.6 * front);
   vec3 n = normalize(vNormal);
   float diffuse = max(dot(n, -uLightDirection), 0.0);
-  fragColor = vec4(base * (uAmbient + uLightColor * diffuse) + _EmissionColor.rgb * filled, 1.0);
+  float alpha = mix(0.55, 1.0, max(filled, front));
+  fragColor = vec4(base * (uAmbient + uLightColor * diffuse) + _EmissionColor.rgb * filled, alpha);
 }
 #endif

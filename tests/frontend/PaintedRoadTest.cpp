@@ -152,12 +152,13 @@ class PaintedRoadTest : public ::testing::Test {
   }
   // A press low on the screen, away from the menus, then a drag of `ahead` of the
   // screen's height up, which carries the aim further ahead; the finger stays down.
-  void PressAndHold(float ahead = 0) {
+  void PressAndHold(float ahead = 0, float aside = 0) {
     const Vec2 at{kW * 0.5f, kH * 0.3f};
     PushMouse(SDL_MOUSEBUTTONDOWN, at);
     Shoot(1);
-    for (int k = 1; k <= 4 && ahead > 0; ++k) {
-      PushMove({at.x, at.y + kH * ahead * static_cast<float>(k) / 4});
+    for (int k = 1; k <= 4 && (ahead > 0 || aside != 0); ++k) {
+      const float f = static_cast<float>(k) / 4;
+      PushMove({at.x + kW * aside * f, at.y + kH * ahead * f});
       Shoot(1);
     }
   }
@@ -177,7 +178,7 @@ TEST_F(PaintedRoadTest, TheTrailBehindTheRunnerShowsTheSprayAndTheGateChangesIt)
   ASSERT_TRUE(player);
   ParticleEmitter* emitter = player->SprayCollisionParticle.get();
   ASSERT_TRUE(emitter);
-  if (!emitter->gameObject().GetComponent<SprayPaint>()) emitter->gameObject().AddComponent<SprayPaint>();
+  ASSERT_TRUE(emitter->gameObject().GetComponent<SprayPaint>()) << "the spray paints nothing";
   const Color start = player->SprayColor;
   const ColorGate* gate = nullptr;
   for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) gate = g;
@@ -218,8 +219,6 @@ TEST_F(PaintedRoadTest, ASprayedBridgeFillsRisesAndCarriesTheRunner) {
   const float gapZ = root.position().z;
   Player* player = Player::Main.get();
   ASSERT_TRUE(player);
-  if (!player->SprayCollisionParticle->gameObject().GetComponent<SprayPaint>())
-    player->SprayCollisionParticle->gameObject().AddComponent<SprayPaint>();
 
   // The aim some ten units ahead, so the spray reaches the bridge well before the runner.
   PressAndHold(0.14f);
@@ -250,6 +249,25 @@ TEST_F(PaintedRoadTest, ASprayedBridgeFillsRisesAndCarriesTheRunner) {
   Shoot(1, "bridge_crossed");
   EXPECT_TRUE(player->isPlaying()) << "the runner drowned on the bridge";
   EXPECT_GT(player->transform().position().z, gapZ + 5);
+}
+
+// Spraying only the roadside, the runner reaches the gap with the bridge still sunk and
+// falls into the water.
+TEST_F(PaintedRoadTest, AnUnsprayedBridgeLetsTheRunnerFall) {
+  ASSERT_NO_FATAL_FAILURE(Launch(2));
+  ASSERT_NO_FATAL_FAILURE(SolvePuzzle());
+  Bridge* bridge = nullptr;
+  for (Bridge* b : tw->FindObjectsOfType<Bridge>()) bridge = b;
+  ASSERT_TRUE(bridge);
+  const float gapZ = bridge->transform().parent()->position().z;
+  Player* player = Player::Main.get();
+  PressAndHold(0, 0.45f);  // the aim off the road's right side
+  RunTo(gapZ + 4);
+  EXPECT_FALSE(player->isPlaying()) << "the runner crossed a sunk bridge";
+  EXPECT_LT(bridge->fillValue(), 0.5f);
+  EXPECT_LT(player->transform().position().z, gapZ + 2.5f);
+  Shoot(30, "drowning");
+  Shoot(60, "drowned");
 }
 
 }  // namespace

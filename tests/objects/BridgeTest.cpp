@@ -1,13 +1,17 @@
 #include "objects/Bridge.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "game/GameTypes.h"
+#include "objects/ColorGate.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
+#include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
@@ -107,6 +111,17 @@ TEST_F(BridgeTest, TheGapHasNoGroundUntilTheBridgeIsSprayedFull) {
   EXPECT_EQ(bridge->fillValue(), done);
 }
 
+TEST_F(BridgeTest, AHiddenSprayStopsTheFill) {
+  Onto();
+  w.Run(0.3f);
+  EXPECT_TRUE(bridge->filling());
+  volume->SetActive(false);  // the gun put away with its hit volumes inside the bridge
+  w.Step();
+  const float held = bridge->fillValue();
+  w.Run(0.5f);
+  EXPECT_EQ(bridge->fillValue(), held);
+}
+
 TEST_F(BridgeTest, OtherTagsFillNothing) {
   volume->tag = "Ally";
   Onto();
@@ -142,6 +157,77 @@ TEST_F(BridgeTest, OneSecondCompletesAtAnyFrameRate) {
     // Contact starts with the first physics step; completion comes on the frame the
     // total passes one second.
     EXPECT_NEAR(frames * dt, 1.0f, 1.5f * dt) << dt;
+  }
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+// Every shipped level: its gaps are bridged, so the road from the start to the finish is
+// ground once every bridge is complete (and not before), and its colour gates show a
+// colour none of the level's start colours is, so passing one always changes the spray.
+TEST(LevelContent, EveryGapHasABridgeAndEveryGateANewColour) {
+  RegisterGameTypes();
+  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
+  InstallAssetLoaders(lib);
+  std::string err;
+  const Json* manager = nullptr;
+  std::function<void(const Json&)> find = [&](const Json& node) {
+    if (auto it = node.find("components"); it != node.end())
+      for (const Json& c : *it)
+        if (c["type"] == "LevelManager") manager = &c;
+    if (auto it = node.find("children"); it != node.end())
+      for (const Json& child : *it) find(child);
+  };
+  std::string text;
+  ASSERT_TRUE(lib.source().Read("scenes/game.json", text, err)) << err;
+  const Json sceneJson = Json::parse(text);
+  find(sceneJson);
+  ASSERT_TRUE(manager);
+  std::vector<Color> starts;
+  for (const Json& c : (*manager)["SprayColors"])
+    starts.push_back({c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1});
+  std::vector<std::string> levels;
+  for (const char* list : {"StaticLevels", "RepeatableLevels"})
+    for (const Json& l : (*manager)[list]) levels.push_back(l.get<std::string>());
+  ASSERT_FALSE(levels.empty());
+
+  for (const std::string& name : levels) {
+    SCOPED_TRACE(name);
+    TestWorld w;
+    w->assets = &lib;
+    auto t = lib.LoadTemplate(name, err);
+    ASSERT_TRUE(t) << err;
+    ASSERT_TRUE(Instantiate(*w, *t, nullptr, &err)) << err;
+    w.Step();
+    SceneObject* finish = w->FindWithTag("FinishLine");
+    ASSERT_TRUE(finish);
+    const float end = finish->transform().position().z;
+    auto ground = [&](float z) {
+      RaycastHit hit;
+      return w->System<Physics>().Raycast({0, 0.25f, z}, {0, -1, 0}, 3, 1u << GameLayers::kGrounds, hit);
+    };
+    int gaps = 0;
+    for (float z = 0; z < end; z += 0.25f) gaps += !ground(z);
+    const std::vector<Bridge*> bridges = w->FindObjectsOfType<Bridge>();
+    EXPECT_EQ(gaps > 0, !bridges.empty()) << gaps << " points without ground";
+    for (Bridge* b : bridges) b->transform().parent()->gameObject().GetComponent<Animator>()->SetTrigger("Start");
+    w.Run(1);
+    for (float z = 0; z < end; z += 0.25f) ASSERT_TRUE(ground(z)) << "no ground at z " << z << " with every bridge up";
+
+    const std::vector<ColorGate*> gates = w->FindObjectsOfType<ColorGate>();
+    EXPECT_FALSE(gates.empty());
+    for (ColorGate* g : gates) {
+      EXPECT_LT(g->transform().position().z, end);
+      for (const Color& s : starts) {
+        const float d =
+            std::fabs(g->GateColor.r - s.r) + std::fabs(g->GateColor.g - s.g) + std::fabs(g->GateColor.b - s.b);
+        EXPECT_GT(d, 0.5f) << "gate at z " << g->transform().position().z << " repeats a start colour";
+      }
+    }
   }
 }
 

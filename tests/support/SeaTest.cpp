@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "painting/MousePainter.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
 #include "platform/render/Camera.h"
 #include "support/BillBoard.h"
 #include "testing/TestWorld.h"
@@ -69,6 +78,43 @@ TEST(BillBoard, LooksAlongTheCamerasLineOfSight) {
   w.Step();
   ExpectNear(ahead.transform().forward(), Vec3(0, -10, 10).Normalized());
   EXPECT_GT(ahead.transform().up().y, 0.5f);  // stays upright
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+// The game's sea follows the main camera; the scene keeps the development pointer
+// painter out (its clear colour would wipe the paint under every drag).
+TEST(GameScene, TheSeaFollowsTheMainCameraAndNoPointerPainterIsThere) {
+  RegisterGameTypes();
+  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
+  InstallAssetLoaders(lib);
+  TestWorld w;
+  w->assets = &lib;
+  std::string err;
+  auto scene = lib.LoadTemplate("scenes/game", err);
+  ASSERT_TRUE(scene) << err;
+  ASSERT_TRUE(Instantiate(*w, *scene, nullptr, &err)) << err;
+  w.Step(2);
+  std::vector<Sea*> seas = w->FindObjectsOfType<Sea>();
+  ASSERT_EQ(seas.size(), 1u);
+  Camera* cam = Camera::main(*w);
+  ASSERT_TRUE(cam);
+  EXPECT_EQ(seas[0]->cam.get(), &cam->gameObject());
+  EXPECT_TRUE(w->FindObjectsOfType<MousePainter>().empty());
+  const Vec3 from = seas[0]->transform().position();
+  const Vec3 camFrom = cam->transform().position();
+  // However the camera gets there (the rig follows the runner), the sea keeps up.
+  cam->transform().SetPosition(camFrom + Vec3{0, 0, 120});
+  w.Step();
+  cam->transform().SetPosition(camFrom + Vec3{0, 0, 120});  // against the rig's own move this frame
+  w.Step();
+  const Vec3 to = seas[0]->transform().position();
+  EXPECT_NEAR(to.y, from.y, 1e-4f);
+  EXPECT_NEAR(to.z - cam->transform().position().z, from.z - camFrom.z, 1.0f);
 }
 
 }  // namespace

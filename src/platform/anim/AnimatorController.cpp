@@ -64,6 +64,12 @@ class Reader {
 
 }  // namespace
 
+const AnimatorController::Limb* AnimatorController::FindLimb(std::string_view childName) const {
+  for (const Limb& l : limbs)
+    if (l.child == childName) return &l;
+  return nullptr;
+}
+
 int AnimatorController::FindState(std::string_view stateName) const {
   for (size_t i = 0; i < states.size(); ++i)
     if (states[i].name == stateName) return static_cast<int>(i);
@@ -102,7 +108,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     r.Fail(path, what);
     return fail();
   };
-  if (!r.Members(j, "", {"default", "forward", "blend", "floats", "states", "transitions"})) return fail();
+  if (!r.Members(j, "", {"default", "forward", "blend", "floats", "limbs", "states", "transitions"})) return fail();
 
   if (!r.Get(j, "", "blend", c->blend)) return fail();
   if (!std::isfinite(c->blend) || c->blend < 0) return bad("blend", "must be 0 or more");
@@ -127,6 +133,27 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     }
   }
 
+  if (auto it = j.find("limbs"); it != j.end()) {
+    if (!it->is_array()) return bad("limbs", "expected a list, found " + JsonTypeName(*it));
+    static const char* const kRoles[] = {"leftLeg", "rightLeg", "leftArm", "rightArm", "head"};
+    for (size_t i = 0; i < it->size(); ++i) {
+      std::string path = "limbs[" + std::to_string(i) + "]";
+      const Json& l = (*it)[i];
+      Limb limb;
+      std::string role;
+      if (!r.Members(l, path, {"child", "role"}) || !r.Get(l, path, "child", limb.child, true) ||
+          !r.Get(l, path, "role", role, true))
+        return fail();
+      if (limb.child.empty()) return bad(path + ".child", "must not be empty");
+      if (c->FindLimb(limb.child)) return bad(path + ".child", "\"" + limb.child + "\" listed twice");
+      int k = 0;
+      while (k < 5 && role != kRoles[k]) ++k;
+      if (k == 5) return bad(path + ".role", "unknown role \"" + role + "\"");
+      limb.role = static_cast<LimbRole>(k);
+      c->limbs.push_back(limb);
+    }
+  }
+
   auto states = j.find("states");
   if (states == j.end()) return bad("states", "missing");
   if (!states->is_array() || states->empty())
@@ -136,9 +163,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     std::string path = "states[" + std::to_string(i) + "]";
     const Json& s = (*states)[i];
     State st;
-    if (!r.Members(
-            s, path,
-            {"name", "motion", "length", "speed", "loop", "amount", "phaseFrom", "exitTo", "exitAfter", "raise"}) ||
+    if (!r.Members(s, path,
+                   {"name", "motion", "length", "speed", "loop", "amount", "drop", "phaseFrom", "exitTo", "exitAfter",
+                    "raise"}) ||
         !r.Get(s, path, "name", st.name, true))
       return fail();
     if (st.name.empty()) return bad(path + ".name", "must not be empty");
@@ -156,6 +183,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     if (!std::isfinite(st.speed) || st.speed < 0) return bad(path + ".speed", "must be 0 or more");
     if (!std::isfinite(st.amount) || st.amount < 0 || st.amount > 4)
       return bad(path + ".amount", "must be within 0..4");
+    if (!r.Get(s, path, "drop", st.drop)) return fail();
+    if (!std::isfinite(st.drop) || st.drop < 0 || st.drop > 20) return bad(path + ".drop", "must be within 0..20");
+    if (st.drop > 0 && st.loop) return bad(path + ".drop", "only a one-shot state (\"loop\": false) can drop");
 
     std::string param;
     if (!r.Get(s, path, "phaseFrom", param)) return fail();
