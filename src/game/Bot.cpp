@@ -187,6 +187,7 @@ void Bot::Puzzle(World& world) {
     step_ = 0;
     dragFrame_ = -1;
     settled_ = 0;
+    tries_ = 0;
   }
 
   // The next slot to fill and its piece.
@@ -314,7 +315,7 @@ void Bot::Run(World& world) {
   Vec2 next = pointer_ + error * kSteer;
   Vec2 kept = Clamp(world, next);
   if ((kept - next).Length() > kRegrabPx) {
-    // Out of room at the screen's edge: lift and take hold again in the middle.
+    // Out of room at the screen's edge: lift and take hold again where the reach fits.
     Release(world, last_);
     pressed_ = false;
     wait_ = 1;
