@@ -437,6 +437,26 @@ TEST_F(PlayerRunTest, DrowningStopsTheRunnerForGoodAndLosesTheLevel) {
   EXPECT_EQ(Fired("JumpDead"), 1);
 }
 
+TEST_F(PlayerRunTest, DrowningAfterTheLevelIsLostEndsNoSecondTime) {
+  Player& p = Build();
+  Ground(-10, 20);
+  MakeCastle(40);
+  Across("Finish", "FinishLine", 5);
+  Press();
+  // Lost at the finish with no crowd; the walk to the stand point then leaves the road
+  // after the loss menu is up.
+  for (int i = 0; i < 600 && p.isPlaying(); ++i) w.Step();
+  ASSERT_FALSE(p.isPlaying());
+  EXPECT_TRUE(p.Attacking);
+  EXPECT_NEAR(At().z, 20, 0.2f);
+  EXPECT_FALSE(lm->gameOverShowing()) << "the first loss sequence is over";
+  EXPECT_EQ(Anim().lastTrigger(), "JumpDead");
+  w.Run(3);
+  int finished = 0;
+  for (const auto& e : w.analytics.events) finished += e.name == "game_finished";
+  EXPECT_EQ(finished, 1);
+}
+
 TEST_F(PlayerRunTest, ProgressIsTheRunnersShareOfTheWayToTheStandPoint) {
   struct Case {
     const char* what;
