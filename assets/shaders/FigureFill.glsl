@@ -1,11 +1,12 @@
-// A figure filling with paint from its feet: below _FillPos of _FillHeight (object space)
-// it wears _BottomColor with the _FluidEmission glow, strongest at the rising surface;
-// above it stays the grey _BaseColor. _Rainbow 1 turns the paint into bands of colour
-// that drift up the body.
+// A figure filling with paint from its feet: below _FillPos of _FillHeight (world height
+// above _FillBase, where its feet stand, so every part of the figure fills as one) it
+// wears _BottomColor with the _FluidEmission glow, strongest at the rising surface; above
+// it stays the grey _BaseColor. _Rainbow 1 turns the paint into bands of colour that drift
+// up the body. Buckets and gears fill with it too.
 // default _BaseColor 0.62 0.63 0.66 1
 // default _BottomColor 1 1 1 1
 // default _FluidEmission 0 0 0 0
-// default _FillHeight 1.75 0 0 0
+// default _FillHeight 1.8 0 0 0
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,11 +14,13 @@ uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
+uniform float _FillBase;
 out float vHeight;
 void main() {
   vNormal = mat3(uNormalMatrix) * aNormal;
-  vHeight = aPosition.y;
-  gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vHeight = world.y - _FillBase;
+  gl_Position = uViewProjection * world;
 }
 #endif
 #ifdef FRAGMENT

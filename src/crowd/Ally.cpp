@@ -70,6 +70,10 @@ void Ally::BecomeActive() {
   if (activated_) return;
   activated_ = true;
   b = PropertyBlock();
+  if (Renderer* skin = Skin.get())
+    if (Transform* body = skin->transform().parent())
+      for (Renderer* r : body->gameObject().GetComponentsInChildren<Renderer>(true))
+        if (r != skin) parts_.emplace_back(r);
   const float random = world().random.Value();
   if (Animator* anim = Anim.get()) anim->SetFloat("Random", random);
   if (Type == AllyType::Normal) return;
@@ -84,6 +88,7 @@ void Ally::BecomeActive() {
   sphere->radius = kEngageRadius;
   body->FreezeAll();
   sphere->isTrigger = true;
+  engageSphere_ = sphere;
 }
 
 void Ally::ChangeColor(Color c) {
@@ -95,7 +100,7 @@ void Ally::ChangeColor(Color c) {
   skin->GetPropertyBlock(b);
   b.SetColor(kBottomColor, c);
   b.SetColor(kFluidEmission, c * 0.5f);
-  skin->SetPropertyBlock(b);
+  WriteSkin();
   skin->RefreshEnvironmentLighting();
 }
 
@@ -105,7 +110,16 @@ void Ally::SetFillValue(float t) {
   if (!skin) return;
   skin->GetPropertyBlock(b);
   b.SetFloat(kFillPos, t);
-  skin->SetPropertyBlock(b);
+  WriteSkin();
+}
+
+void Ally::WriteSkin() {
+  static const int kFillBase = Shader::PropertyToID("_FillBase");
+  // The paint rises from where the figure's feet are.
+  b.SetFloat(kFillBase, transform().position().y);
+  if (Renderer* skin = Skin.get()) skin->SetPropertyBlock(b);
+  for (const Handle<Renderer>& h : parts_)
+    if (Renderer* r = h.get()) r->SetPropertyBlock(b);
 }
 
 void Ally::SetBarShown(bool shown) {
@@ -153,6 +167,11 @@ void Ally::Update() {
   const float sdt = world().time.smoothDeltaTime;
   Player* main = Player::Main;
   Transform& self = transform();
+
+  // In the castle fight opponents are paired by the war itself, so the reach for
+  // engagement on contact rests until the next run.
+  if (Collider* sphere = engageSphere_.get(); sphere && main && sphere->enabled() == main->Attacking)
+    sphere->SetEnabled(!main->Attacking);
 
   // Filling.
   if (Filling && !Colored && !Attacking && Type == AllyType::Normal) {

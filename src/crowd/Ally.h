@@ -88,7 +88,12 @@ class Ally : public Component {
   void SpawnDeathFX(bool recolour);
   void PruneTargets();
 
+  // Writes b to the skin and to the figure's other parts, so the whole figure shows it.
+  void WriteSkin();
+
   PropertyBlock b;
+  std::vector<Handle<Renderer>> parts_;  // the limbs and head beside the skin
+  Handle<Collider> engageSphere_;        // enemies' and rainbow figures' reach
   bool Filling = false;
   bool NearAttack = false;
   bool activated_ = false;

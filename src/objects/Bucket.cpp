@@ -76,9 +76,8 @@ void Bucket::Update() {
   if (Renderer* skin = figure->Skin.get()) {
     skin->GetPropertyBlock(b);
     v = b.GetFloat(kFillPos) + sdt;
-    b.SetFloat(kFillPos, v);
-    skin->SetPropertyBlock(b);
   }
+  figure->SetFillValue(v);  // the whole figure, limbs and all
   if (v < 1) return;
   Filling = false;
   SoundPlayer::Play(SoundType::ObstacleComplete);

@@ -164,7 +164,7 @@ TEST_F(DevOptionsTest, TheBotsPointerAloneReplaysItsGame) {
   o.bot = true;
   o.recordInput = (dir / "bot-input.json").string();
   Json played = Run(o);
-  ASSERT_EQ(played["outcome"], "lost");
+  ASSERT_EQ(played["outcome"], "won");
 
   RunOptions replay;
   replay.frames = o.frames;
@@ -172,7 +172,7 @@ TEST_F(DevOptionsTest, TheBotsPointerAloneReplaysItsGame) {
   replay.input = o.recordInput;
   Json replayed = Run(replay);
   EXPECT_EQ(replayed["hash"], played["hash"]);
-  EXPECT_EQ(replayed["outcome"], "lost");
+  EXPECT_EQ(replayed["outcome"], "won");
   EXPECT_EQ(replayed["runnerZ"], played["runnerZ"]);
 }
 

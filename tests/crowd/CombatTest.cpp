@@ -4,6 +4,7 @@
 #include "platform/content/Template.h"
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace hue::test {
 namespace {
@@ -178,6 +179,21 @@ TEST_F(CombatTest, EngagementPairsAnEnemyWithAColouredFigureOnly) {
   ASSERT_EQ(m->AttackTarget.size(), 1u);
   EXPECT_TRUE(m->Attacking);
   EXPECT_TRUE(grey->AttackTarget.empty());
+}
+
+TEST_F(CombatTest, TheReachForEngagementRestsDuringTheCastleFight) {
+  Ally* g = Guard({0, 0, 10}, 50);
+  Member(AllyType::Normal, {0, 0, 0}, 50);
+  auto* sphere = g->gameObject().GetComponent<SphereCollider>();
+  ASSERT_NE(sphere, nullptr);
+  w.Step();
+  EXPECT_TRUE(sphere->enabled());
+  War();
+  w.Step();
+  EXPECT_FALSE(sphere->enabled());
+  player->Attacking = false;  // the next level's run
+  w.Step();
+  EXPECT_TRUE(sphere->enabled());
 }
 
 TEST_F(CombatTest, CrowdAtTheFinishWithNoGuardWins) {

@@ -129,17 +129,17 @@ TEST_F(BotTest, GoesOnToTheNextLevelFromTheWinMenu) {
   int frames = 0;
   while (bot.stage() != Bot::Stage::Run && frames < 1200) Frame(bot), ++frames;
   ASSERT_EQ(bot.stage(), Bot::Stage::Run);
-  // No crowd can win yet: the win is decided here as the castle arrival would decide it.
+  // The first win is decided here as the castle arrival would decide it.
   w.Step(30);
   lm->LevelEnded = true;
   lm->SetWin();
   while (bot.stage() != Bot::Stage::Done && frames < 12000) Frame(bot), ++frames;
   ASSERT_EQ(bot.stage(), Bot::Stage::Done);
-  EXPECT_EQ(bot.levelsWon(), 1);
-  EXPECT_EQ(bot.levelsLost(), 1);
+  EXPECT_EQ(bot.levelsWon(), 2);
+  EXPECT_EQ(bot.levelsLost(), 0);
   EXPECT_EQ(GameData::Main->LevelIdx, 2) << "the win menu's control builds the next level";
   EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static2");
-  EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd") << "the second level played to its finish";
+  EXPECT_EQ(Outcome(), "won") << "the second level played to its end, its crowd taking the castle";
 }
 
 TEST_F(BotTest, ReplaysALostLevelFromTheLossMenu) {
