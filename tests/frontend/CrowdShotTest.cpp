@@ -16,6 +16,7 @@
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
 #include "objects/Castle.h"
+#include "objects/Jail.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
@@ -52,11 +53,13 @@ class CrowdShotTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(loop->Open(s, error)) << error;
     if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
+    if (const char* level = StartLevel()) tw.store.SetString("GameData", std::string("{\"LevelIdx\": ") + level + "}");
     auto scene = library.LoadTemplate("scenes/game", error);
     ASSERT_TRUE(scene) << error;
     root = Instantiate(*tw, *scene, nullptr, &error);
     ASSERT_TRUE(root) << error;
   }
+  virtual const char* StartLevel() const { return nullptr; }
   Screenshot Frame(const char* name = nullptr) {
     bot.Act(*tw);
     Screenshot shot;
@@ -124,6 +127,29 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
   ASSERT_TRUE(Castle::Instance);
   EXPECT_GT(Castle::Instance->currentFillValue(), 0.6f);
   EXPECT_EQ(GameReport::Outcome(*LevelManager::Instance), "won");
+}
+
+// The fourth level (the first of the repeat pool) has a gear and a cage on its road.
+class ObstacleShotTest : public CrowdShotTest {
+ protected:
+  const char* StartLevel() const override { return "4"; }
+};
+
+TEST_F(ObstacleShotTest, TheCageFreesItsRainbowFigureIntoTheCrowd) {
+  Player* player = Player::Main.get();
+  ASSERT_TRUE(player);
+  Jail* cage = tw->FindObjectOfType<Jail>();
+  ASSERT_TRUE(cage);
+  Handle<Ally> guy = cage->rainbowGuy();
+  const float cageZ = cage->transform().position().z;
+  PlayUntil([&] { return player->transform().position().z > cageZ - 12; }, "cage_ahead");
+  PlayUntil([&] { return player->transform().position().z > cageZ + 2; }, "cage_passed");
+  ASSERT_TRUE(guy);
+  EXPECT_TRUE(guy->Colored) << "the bot sprayed the cage full";
+  bool inCrowd = false;
+  for (const Handle<Ally>& a : player->Allys) inCrowd = inCrowd || a == guy;
+  EXPECT_TRUE(inCrowd);
+  PlayUntil([&] { return !GameReport::Outcome(*LevelManager::Instance).empty(); }, "obstacle_level_end");
 }
 
 }  // namespace
