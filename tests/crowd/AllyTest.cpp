@@ -132,6 +132,26 @@ TEST_F(AllyTest, FollowingStopsWithinHalfAUnitOfTheSlot) {
   EXPECT_EQ(a->transform().position().z, before.z);
 }
 
+TEST_F(AllyTest, MissingReferencesSkipTheirStep) {
+  // A collider tagged "Ally" with no figure on it has nobody to engage.
+  Ally* e = Figure(AllyType::Enemy, {0, 0, 0});
+  SceneObject& stray = w->CreateObject("Stray");
+  stray.tag = "Ally";
+  stray.transform().SetPosition({0, 0, 2});
+  stray.AddComponent<CapsuleCollider>()->isTrigger = true;
+  stray.AddComponent<Rigidbody>();
+  w.Step(2);
+  EXPECT_FALSE(e->Attacking);
+  // With the runner gone a sprayed figure takes no paint, and nothing breaks.
+  Ally* a = Grey();
+  w->Destroy(player->gameObject());
+  w.Step();
+  Spray({0, 1, 8});
+  w.Run(0.5f);
+  EXPECT_EQ(a->FillValue, 0);
+  EXPECT_FALSE(a->Colored);
+}
+
 TEST_F(AllyTest, StartOfARunDropsTheFallenFromOpponentLists) {
   Ally* a = Figure(AllyType::Enemy);
   Ally* b = Member();

@@ -196,6 +196,31 @@ TEST_F(CombatTest, TheReachForEngagementRestsDuringTheCastleFight) {
   EXPECT_TRUE(sphere->enabled());
 }
 
+TEST_F(CombatTest, AFallenGuardsOpponentsAreEachToldOnceAndPairAnew) {
+  Ally* weak = Guard({0, 0, 2}, 0.001f);
+  Ally* other = Guard({0, 0, 30}, 50);
+  std::vector<Ally*> crowd;
+  for (int i = 0; i < 3; ++i) crowd.push_back(Member(AllyType::Normal, {static_cast<float>(i) - 1, 0, 0}, 50));
+  player->Attacking = true;
+  for (Ally* m : crowd) {
+    m->AttackTarget = {weak};
+    m->Attacking = true;
+  }
+  weak->AttackTarget = {crowd[0], crowd[1], crowd[2]};
+  weak->Attacking = true;
+  w.Step(2);
+  ASSERT_TRUE(Gone(Handle<Ally>(weak)));
+  // Every member walked to the guard that is left, none skipped and none twice.
+  ASSERT_EQ(other->AttackTarget.size(), 3u);
+  for (Ally* m : crowd) {
+    int seen = 0;
+    for (const Handle<Ally>& a : other->AttackTarget) seen += a.get() == m;
+    EXPECT_EQ(seen, 1);
+    ASSERT_EQ(m->AttackTarget.size(), 1u);
+    EXPECT_EQ(m->AttackTarget[0].get(), other);
+  }
+}
+
 TEST_F(CombatTest, CrowdAtTheFinishWithNoGuardWins) {
   Member();
   Member();

@@ -193,5 +193,21 @@ TEST_F(SprayObstacleTest, CageBarNeverPassesFullAndTheFreedFigureRunsWithTheCrow
   EXPECT_EQ(player->Allys[0].get(), guy);
 }
 
+TEST_F(SprayObstacleTest, MissingPartsSkipOnlyTheStepsThatNeedThem) {
+  // A bucket with no figure never fills; a gear with no burst effect still bursts and goes.
+  SceneObject& bucketRoot = Root("Bucket", {0, 0, 10});
+  Bucket* bucket = Build<Bucket>(bucketRoot, TriggerUnder(bucketRoot));
+  SceneObject& gearRoot = Root("Gear", {4, 0, 10});
+  Gear* gear = Build<Gear>(gearRoot, TriggerUnder(gearRoot));
+  EXPECT_EQ(gear->destroyFX(), nullptr);
+  Spray({0, 1, 10});
+  Spray({4, 1, 10});
+  w.Run(2.0f);
+  EXPECT_EQ(bucket->fillValue(), 0);
+  EXPECT_GE(gear->fillAmount(), 1);
+  EXPECT_FALSE(gearRoot.activeSelf());
+  EXPECT_EQ(CountPlayed("obstacle"), 1);
+}
+
 }  // namespace
 }  // namespace hue::test
