@@ -2,8 +2,9 @@
 // A player that plays the real game through the pointer alone: it solves the puzzle by
 // dragging the pieces into their slots, taps the next button, presses to run, drags the
 // aim marker onto what matters ahead, holds until the level is decided, and uses the end
-// menu's buttons to go on. Everything it touches on screen is found by projecting the
-// world through the cameras the player looks through; it never calls into the game.
+// menu's buttons to go on. It looks at the world as a player looks at the screen (what
+// stands where, what shows, what a label says), finds every place it touches by projecting
+// the world through the cameras the player looks through, and never calls into the game.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,12 @@
 
 namespace hue {
 
-class Button;
 class Player;
 class World;
 
-// A point the spray could be aimed at: a world point on the ground and how much it matters.
+// A place the spray could be aimed at and how much it matters.
 struct AimTarget {
-  Vec3 point;
+  Vec3 point;          // on the ground, from the runner: x sideways, z ahead
   float priority = 0;  // higher wins; the road is 0
   std::string what;
 };
