@@ -22,6 +22,7 @@ void SprayPaint::OnParticleCollision(SceneObject& other) {
   if (!other.CompareTag("Ground") || !player || !Painting) return;
   ParticleEmitter* emitter = part.get();
   if (!emitter) return;
+  if (collisionEvents.capacity() < 256) collisionEvents.reserve(256);  // a frame's hits, without growing
   const int n = emitter->GetCollisionEvents(other, collisionEvents);
   // Without a paint service the hits still move the spacing point, as with a road
   // piece that takes no paint.

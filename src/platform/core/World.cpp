@@ -47,6 +47,7 @@ const char* PhaseName(Phase p) {
 }
 
 World::World(WorldConfig config) : random(config.seed), gravity(config.gravity) {
+  doomedObjects_.reserve(256);  // effects and pickups go every few frames of a run
   if (!config.store) ownStore_ = std::make_unique<MemoryStore>();
   if (!config.analytics) ownAnalytics_ = std::make_unique<RecordingAnalytics>();
   if (!config.app) ownApp_ = std::make_unique<RecordingAppServices>();

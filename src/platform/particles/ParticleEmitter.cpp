@@ -18,6 +18,8 @@ ParticleEmitter::~ParticleEmitter() {
 void ParticleEmitter::Awake() {
   manager_ = &ParticleSystemManager::Of(world());
   manager_->Add(*this);
+  // The live particles reach the cap within a second of play: room for them now.
+  particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, 4096)));
 }
 
 void ParticleEmitter::OnEnable() {

@@ -158,12 +158,14 @@ void Physics::Step(float) {
   std::vector<size_t>& entered = enteredContacts_;
   old.clear();
   old.swap(contacts_);
-  // Both buffers keep the larger size, so they stop growing once at the busiest step.
-  contacts_.reserve(std::max(pairs_.size(), old.capacity()));
+  // Both buffers keep the larger size, so they stop growing once at the busiest step;
+  // a level's usual few hundred contacts fit from the start.
+  constexpr size_t kUsualContacts = 512;
+  contacts_.reserve(std::max({pairs_.size(), old.capacity(), kUsualContacts}));
   ended.clear();
-  ended.reserve(old.size());
+  ended.reserve(std::max(old.size(), kUsualContacts));
   entered.clear();
-  entered.reserve(pairs_.size());
+  entered.reserve(std::max(pairs_.size(), kUsualContacts));
   auto before = [](const uint64_t* x, const uint64_t* y) { return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1]; };
   auto startContact = [&](const Pair& pr) {
     Contact c;
