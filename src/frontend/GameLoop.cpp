@@ -114,6 +114,9 @@ bool GameLoop::Capture(int frames, float dt, Screenshot& out, std::string& error
   if (frames < 1) frames = 1;
   for (int i = 0; i < frames; ++i) {
     if (!Step(dt, true, error)) return false;
+    // Off screen nothing presents, so nothing makes the driver finish its queued work:
+    // without this the software renderer's memory grows with every frame.
+    window_.gl().Finish();
     // A quit on the very last frame still leaves that frame drawn.
     if (!running_ && i + 1 < frames) {
       error = "the game quit after " + std::to_string(i + 1) + " of " + std::to_string(frames) + " frames";
