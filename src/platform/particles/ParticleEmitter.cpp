@@ -20,6 +20,11 @@ void ParticleEmitter::Awake() {
   manager_->Add(*this);
   // The live particles reach the cap within a second of play: room for them now.
   particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, 4096)));
+  // And for the hits of a step on the few objects a spray reaches at once.
+  if (collides && groups_.empty()) {
+    groups_.resize(4);
+    for (HitGroup& g : groups_) g.events.reserve(64);
+  }
 }
 
 void ParticleEmitter::OnEnable() {

@@ -56,6 +56,7 @@ class Broadphase {
     const Node& root = nodes_[static_cast<size_t>(root_)];
     if (!wanted(root) || !root.box.RayEnter(origin, dir, maxT, t0)) return;
     rayStack_.clear();
+    if (rayStack_.capacity() < 128) rayStack_.reserve(128);  // deeper than any level's tree
     rayStack_.push_back({root_, t0});
     while (!rayStack_.empty()) {
       auto [index, tEnter] = rayStack_.back();
