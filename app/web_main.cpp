@@ -1,0 +1,167 @@
+// The game in a browser: the content comes from the page's preloaded folder, the saved
+// record from IndexedDB (read before the scene starts), and the page's animation
+// frames drive the loop. A small probe lets the browser test find what a player
+// sees: the pieces, the slots and the buttons, in the page's pixels.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
+#include "flow/GameData.h"
+#include "flow/GameReport.h"
+#include "flow/LevelManager.h"
+#include "frontend/web/IdbStore.h"
+#include "frontend/web/WebAppServices.h"
+#include "frontend/web/WebLoop.h"
+#include "platform/AssetLoaders.h"
+#include "platform/base/Json.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/UIRect.h"
+#include "support/GameTypes.h"
+
+namespace {
+
+struct WebGame {
+  std::unique_ptr<hue::AssetLibrary> library;
+  std::unique_ptr<hue::IdbStore> store;
+  hue::RecordingAnalytics analytics;
+  hue::WebAppServices app;
+  std::unique_ptr<hue::World> world;
+  std::unique_ptr<hue::WebLoop> loop;
+  hue::SceneObject* root = nullptr;
+  std::string probe;
+};
+
+WebGame* game = nullptr;
+
+// clang-format off
+EM_JS(void, hue_page_ready, (int ok, const char* message), {
+  if (Module.onGameReady) Module.onGameReady(!!ok, UTF8ToString(message));
+});
+// clang-format on
+
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "hue_web: %s\n", why.c_str());
+  hue_page_ready(0, why.c_str());
+}
+
+void Tick(void*) {
+  if (game && game->loop) game->loop->Frame(emscripten_get_now());
+}
+
+hue::SceneObject* Find(const std::string& path) {
+  if (!game || !game->root) return nullptr;
+  hue::Transform* t = &game->root->transform();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    hue::Transform* next = nullptr;
+    for (hue::Transform* c : t->children())
+      if (c->gameObject().name == name && !c->gameObject().destroying()) next = c;
+    if (!next) return nullptr;
+    t = next;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return &t->gameObject();
+}
+
+}  // namespace
+
+// What the page shows, as JSON, in CSS pixels from the top left.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv) {
+  using namespace hue;
+  Json j = Json::object();
+  if (!game || !game->world) return "{}";
+  World& world = *game->world;
+  const float scale = game->loop->pixelScale();
+  const float h = static_cast<float>(world.screen.height);
+  auto css = [&](float x, float y) { return Json::array({x / scale, (h - y) / scale}); };
+  Json report = GameReport::Collect(world);
+  if (report.is_object()) j["game"] = report;
+  if (const GameData* data = GameData::Main) j["saved"] = Json::parse(data->ToJson(), nullptr, false);
+  j["framesPlayed"] = game->loop->framesPlayed();
+  j["framesDrawn"] = game->loop->framesDrawn();
+  j["writer"] = game->store->writer();
+  LevelManager* level = LevelManager::Instance.get();
+  SprayCombiner* puzzle = level ? level->SManager.get() : nullptr;
+  Json pieces = Json::array(), slots = Json::array();
+  if (puzzle && puzzle->Cam && level->MultiplierSlots) {
+    for (Transform* c : level->MultiplierSlots->transform().children()) {
+      const PipePart* p = c->gameObject().GetComponent<PipePart>();
+      if (!p || c->gameObject().destroying()) continue;
+      Vec3 s = puzzle->Cam->WorldToScreenPoint(p->transform().position());
+      pieces.push_back({{"at", css(s.x, s.y)}, {"attached", p->Attached}, {"slot", p->GridPos}});
+    }
+    for (auto& g : puzzle->Grids)
+      if (g) slots.push_back(css(g->position().x, g->position().y));
+  }
+  j["pieces"] = pieces;
+  j["slots"] = slots;
+  Json buttons = Json::object();
+  std::string csv = buttonsCsv ? buttonsCsv : "";
+  for (size_t start = 0; start < csv.size();) {
+    size_t end = csv.find(',', start);
+    if (end == std::string::npos) end = csv.size();
+    std::string path = csv.substr(start, end - start);
+    start = end + 1;
+    SceneObject* o = Find(path);
+    const UIRect* r = o ? o->GetComponent<UIRect>() : nullptr;
+    if (!o) continue;
+    Json b = {{"shown", o->activeInHierarchy()}};
+    if (r) b["at"] = css(r->screenRect().center().x, r->screenRect().center().y);
+    buttons[path] = b;
+  }
+  j["objects"] = buttons;
+  game->probe = j.dump();
+  return game->probe.c_str();
+}
+
+int main() {
+  using namespace hue;
+  game = new WebGame;  // lives as long as the page
+  RegisterGameTypes();
+  // The page preloads the content and the UI font into these folders.
+  Font::SetDefaultPath("/fonts/DejaVuSans.ttf");
+  game->library = std::make_unique<AssetLibrary>(AssetSource::Folder("/assets"));
+  InstallAssetLoaders(*game->library);
+  std::string error;
+  std::shared_ptr<const Template> scene = game->library->LoadTemplate("scenes/game", error);
+  if (!scene) {
+    Fail(error);
+    return 1;
+  }
+  game->store = std::make_unique<IdbStore>();
+  WorldConfig config;
+  config.seed = static_cast<uint64_t>(emscripten_get_now());
+  config.store = game->store.get();
+  config.analytics = &game->analytics;
+  config.app = &game->app;
+  game->world = std::make_unique<World>(config);
+  World& world = *game->world;
+  world.assets = game->library.get();
+  world.log.echo = true;
+  game->loop = std::make_unique<WebLoop>(world, &game->library->source(), "#canvas");
+  if (!game->loop->Open(error)) {
+    Fail(error);
+    return 1;
+  }
+  // The scene's creation handlers see the canvas's real size.
+  game->root = Instantiate(world, *scene, nullptr, &error);
+  if (!game->root) {
+    Fail(error);
+    return 1;
+  }
+  hue_page_ready(1, "");
+  emscripten_set_main_loop_arg(Tick, nullptr, 0, false);
+  return 0;
+}
