@@ -117,7 +117,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
     SceneObject* o = Find(path);
     const UIRect* r = o ? o->GetComponent<UIRect>() : nullptr;
     if (!o) continue;
-    Json b = {{"shown", o->activeInHierarchy()}};
+    Json b = {{"shown", o->activeInHierarchy()}, {"self", o->activeSelf()}};
     if (r) b["at"] = css(r->screenRect().center().x, r->screenRect().center().y);
     buttons[path] = b;
   }

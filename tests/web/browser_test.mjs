@@ -1,0 +1,235 @@
+// The game in a real browser: Debian's chromium, headless, driven by playwright-core in
+// a phone-sized touch context (390 × 844 CSS pixels at device scale 3), WebGL2 on
+// SwiftShader. Plays the puzzle by touch, checks what the player sees in the drawn
+// pixels, the saved record across reloads and a second tab, and that the console
+// stays free of errors. Needs build/web/ (bash scripts/web.sh --build-only).
+//   node tests/web/browser_test.mjs [--out DIR]   (screenshots go to DIR, default build/web-test)
+import {chromium} from 'playwright-core';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {serve} from '../../scripts/web-serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const outArg = process.argv.indexOf('--out');
+const outDir = path.resolve(outArg > 0 ? process.argv[outArg + 1] : path.join(root, 'build/web-test'));
+fs.mkdirSync(outDir, {recursive: true});
+
+const BUTTONS = [
+  'Puzzle', 'Puzzle/PuzzleCanvas/NextButton', 'UI/MainMenu', 'UI/MainMenu/SettingsButton',
+  'UI/MainMenu/SettingsPanel', 'UI/MainMenu/SettingsPanel/SoundToggle', 'UI/MainMenu/SettingsPanel/SoundToggle/On',
+  'UI/MainMenu/SettingsPanel/SoundToggle/Off',
+];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+function chromiumPath() {
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  } catch {
+    throw new Error('chromium is not installed (bash scripts/web-test.sh installs it)');
+  }
+}
+
+async function probe(page) {
+  return page.evaluate((csv) => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [csv])), BUTTONS.join(','));
+}
+
+// Waits until the game has played `n` more frames.
+async function frames(page, n) {
+  const start = (await probe(page)).framesPlayed;
+  await page.waitForFunction(
+      ([s, k]) => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [''])).framesPlayed >= s + k, [start, n],
+      {timeout: 30000});
+}
+
+// The drawn colour at CSS points, read right after the game's frame is drawn.
+async function colours(page, points) {
+  return page.evaluate((pts) => new Promise((resolve) => requestAnimationFrame(() => {
+    const src = Module.canvas;
+    const c = document.createElement('canvas');
+    c.width = src.width;
+    c.height = src.height;
+    const g = c.getContext('2d');
+    g.drawImage(src, 0, 0);
+    const sx = src.width / src.clientWidth, sy = src.height / src.clientHeight;
+    resolve(pts.map(([x, y]) => Array.from(g.getImageData(Math.round(x * sx), Math.round(y * sy), 1, 1).data.slice(0, 3))));
+  })), points);
+}
+
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// A colour's hue and saturation without its brightness.
+const chroma = (c) => {
+  const sum = c[0] + c[1] + c[2] || 1;
+  return c.map((v) => v / sum);
+};
+
+async function loadGame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.calledRun && document.getElementById('loading').style.display === 'none',
+                             null, {timeout: 60000});
+  await frames(page, 10);
+}
+
+// A finger's drag through the browser's own touch events.
+async function drag(cdp, from, to) {
+  const point = ([x, y]) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from)});
+  for (let k = 1; k <= 8; ++k) {
+    const f = k / 8;
+    await cdp.send('Input.dispatchTouchEvent',
+                   {type: 'touchMove', touchPoints: point([from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f])});
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+async function tap(page, at) {
+  await page.touchscreen.tap(at[0], at[1]);
+  await frames(page, 5);
+}
+
+async function savedRecordWritten(page) {
+  await page.waitForFunction(() => Module.hueRecord && Module.hueRecord.pending === 0, null, {timeout: 10000});
+}
+
+const server = await serve({dir: path.join(root, 'build/web'), port: 0});
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+});
+const errors = [];
+try {
+  const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
+                                            hasTouch: true});
+  const watch = (page, name) => {
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(`${name}: ${m.text()}`); });
+    page.on('pageerror', (e) => errors.push(`${name}: ${e.message}`));
+  };
+  const page = await context.newPage();
+  watch(page, 'tab 1');
+
+  // The page loads, the loading bar ran to its end, and the puzzle is up.
+  await loadGame(page, url);
+  let p = await probe(page);
+  check(p.game && p.game.phase === 'Puzzle' && p.game.level === 1, `the page loads into the puzzle of level 1 (${JSON.stringify(p.game)})`);
+  const progress = await page.evaluate(() => Module.loadProgress);
+  check(progress.length > 0 && progress[progress.length - 1] === 1, `the loading bar ran to its end (${progress.map((x) => x.toFixed(2))})`);
+  const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, Module.canvas.clientWidth, Module.canvas.clientHeight]);
+  check(size[2] === 390 && size[3] === 844 && size[0] > 390 && size[1] > 844,
+        `the canvas fills the screen above CSS resolution (${size[0]}×${size[1]} for ${size[2]}×${size[3]})`);
+  check(!(await page.evaluate(() => document.scrollingElement.scrollHeight > innerHeight)), 'the page does not scroll');
+  check(p.writer === true, 'the only tab writes the saved record');
+
+  // Touch drags the pieces into the slots, right to left, and the slots show them.
+  const cdp = await context.newCDPSession(page);
+  check(p.pieces.length === p.slots.length && p.pieces.length > 0, `${p.pieces.length} pieces for ${p.slots.length} slots`);
+  // A piece's colour is read above and below its label.
+  const spacing = Math.abs(p.slots[p.slots.length - 1][0] - p.slots[0][0]) / Math.max(1, p.slots.length - 1) || 90;
+  const around = (at) => [[at[0], at[1] - 0.22 * spacing], [at[0], at[1] + 0.22 * spacing]];
+  const colourOf = async (at) => {
+    const [a, b] = await colours(page, around(at));
+    return a.map((v, i) => Math.round((v + b[i]) / 2));
+  };
+  const pieceColours = [];
+  for (const x of p.pieces) pieceColours.push(await colourOf(x.at));
+  const emptySlots = [];
+  for (const s of p.slots) emptySlots.push(await colourOf(s));
+  const order = p.pieces.map((piece, k) => ({piece, slot: p.slots.length - 1 - k}));
+  for (const {piece, slot} of order) {
+    await drag(cdp, piece.at, p.slots[slot]);
+    await frames(page, 30);
+  }
+  p = await probe(page);
+  check(p.pieces.every((x) => x.attached), `every piece sits in a slot (${JSON.stringify(p.pieces.map((x) => x.slot))})`);
+  const filledSlots = [];
+  for (const s of p.slots) filledSlots.push(await colourOf(s));
+  // Lit from another angle in its slot, a piece keeps its hue: the slot's drawn colour
+  // is nearest to its own piece's among all the pieces, and far from the empty slot's.
+  order.forEach(({slot}, k) => {
+    const drawn = chroma(filledSlots[slot]);
+    const nearest = pieceColours.map((c) => distance(drawn, chroma(c))).reduce((best, d, j, all) => (d < all[best] ? j : best), 0);
+    check(nearest === k && distance(drawn, chroma(emptySlots[slot])) > 0.08,
+          `slot ${slot} shows its piece's colour (${pieceColours[k]}, drawn ${filledSlots[slot]}, empty ${emptySlots[slot]})`);
+  });
+  await page.screenshot({path: path.join(outDir, 'puzzle-filled.png')});
+
+  // The next button shows the main menu.
+  await tap(page, p.objects['Puzzle/PuzzleCanvas/NextButton'].at);
+  p = await probe(page);
+  check(p.game.phase === 'Waiting' && p.objects['UI/MainMenu'].shown && !p.objects['Puzzle'].shown,
+        `the next button shows the main menu (${p.game.phase})`);
+
+  // A setting changed through the settings panel is saved.
+  await tap(page, p.objects['UI/MainMenu/SettingsButton'].at);
+  p = await probe(page);
+  check(p.objects['UI/MainMenu/SettingsPanel'].shown, 'the settings panel opens');
+  await tap(page, p.objects['UI/MainMenu/SettingsPanel/SoundToggle'].at);
+  p = await probe(page);
+  check(p.saved.UseSound === false && p.objects['UI/MainMenu/SettingsPanel/SoundToggle/Off'].self,
+        'the sound switch turns off');
+  await savedRecordWritten(page);
+  await page.screenshot({path: path.join(outDir, 'main-menu.png')});
+
+  // The frame rate, reported (software rendering here; the goal is 50).
+  const before = await probe(page);
+  const t0 = Date.now();
+  await page.waitForTimeout(5000);
+  const after = await probe(page);
+  const fps = (after.framesDrawn - before.framesDrawn) / ((Date.now() - t0) / 1000);
+  console.log(`FPS main menu over 5 s: ${fps.toFixed(1)} (goal 50, reported)`);
+
+  // A second tab of the game plays but does not write: no torn record.
+  const second = await context.newPage();
+  watch(second, 'tab 2');
+  await loadGame(second, url);
+  const p2 = await probe(second);
+  check(p2.writer === false && (await probe(page)).writer === true, 'a second tab does not write the saved record');
+  check(p2.saved.UseSound === false, 'the second tab reads the saved setting');
+  await second.close();
+
+  // After a reload the setting is still there.
+  await loadGame(page, url);
+  p = await probe(page);
+  check(p.saved.UseSound === false && p.game.level === 1, `a reload keeps the settings (${JSON.stringify(p.saved)})`);
+  check(p.writer === true, 'the first tab writes again after its reload');
+
+  // A record from an earlier session, saved at level 2: the reload opens level 2 with it.
+  await page.evaluate(async (record) => {
+    const db = await new Promise((res, rej) => {
+      const r = indexedDB.open('hue-rush', 1);
+      r.onsuccess = () => res(r.result);
+      r.onerror = () => rej(r.error);
+    });
+    await new Promise((res, rej) => {
+      const tx = db.transaction('record', 'readwrite');
+      tx.objectStore('record').put(record, 'GameData');
+      tx.oncomplete = res;
+      tx.onerror = () => rej(tx.error);
+    });
+    db.close();
+  }, JSON.stringify({...p.saved, LevelIdx: 2}));
+  await loadGame(page, url);
+  p = await probe(page);
+  check(p.game.level === 2 && p.game.levelTemplate === 'levels/Static2' && p.saved.UseSound === false,
+        `a reload keeps the saved level and settings (${JSON.stringify(p.game)})`);
+
+  check(errors.length === 0, `no error in the browser console${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  console.log('not built yet, so not tested: a touch press starting the run, a drag moving the aim, the paint trail');
+} catch (e) {
+  console.log(`FAIL ${e.stack || e}`);
+  failures++;
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
+process.exit(failures ? 1 : 0);
