@@ -1,24 +1,20 @@
 #include "Runner.h"
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <iomanip>
-#include <memory>
 #include <ostream>
-#include <sstream>
+#include <vector>
 
-#include "flow/GameReport.h"
-#include "platform/AssetLoaders.h"
+#include "game/Boot.h"
+#include "game/GameReport.h"
 #include "platform/base/Json.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
-#include "support/GameTypes.h"
 
 namespace hue {
 
@@ -30,132 +26,102 @@ std::string Hex(uint64_t v) {
   return buf;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// What a run played, for the report.
+struct RunRecord {
+  int played = 0;
+  std::vector<std::string> frameHashes;
+};
+
+RunRecord Play(const RunOptions& o, World& world, const AppServices& app) {
+  RunRecord run;
+  for (; run.played < o.frames && !app.quitRequested(); ++run.played) {
+    world.Step(o.dt);
+    if (o.frameHashes) run.frameHashes.push_back(Hex(HashWorld(world)));
+  }
+  return run;
 }
 
-bool LooksLikeFile(const std::string& scene) {
-  return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
+void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices& app, const RunRecord& run,
+                std::ostream& out) {
+  World& world = game.world();
+  const FrameProfile& prof = world.profile();
+  Json j = Json::object();
+  j["scene"] = game.scene().name();
+  j["frames"] = run.played;
+  j["dt"] = o.dt;
+  j["seed"] = o.seed;
+  j["gameTime"] = world.time.time;
+  j["objects"] = world.AllObjects().size();
+  j["hash"] = Hex(HashWorld(world));
+  if (o.frameHashes) j["frameHashes"] = run.frameHashes;
+  j["quit"] = app.quitRequested();
+  j["opened"] = app.opened;
+  // Per phase: the total, the mean per frame, and the worst frame with its number.
+  Json p = Json::object();
+  for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+    const Phase phase = static_cast<Phase>(i);
+    const size_t k = static_cast<size_t>(i);
+    p[PhaseName(phase)] = {{"totalMs", prof.seconds[k] * 1e3},
+                           {"perFrameUs", prof.MeanSeconds(phase) * 1e6},
+                           {"worstUs", prof.worstSeconds[k] * 1e6},
+                           {"worstFrame", prof.worstFrame[k]}};
+  }
+  j["profile"] = p;
+  // The game's own state, when the scene holds the game.
+  Json state = GameReport::Collect(world);
+  if (state.is_object())
+    for (auto it = state.begin(); it != state.end(); ++it) j[it.key()] = it.value();
+  out << j.dump(2) << "\n";
+}
+
+void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices& app, const RunRecord& run,
+                const std::filesystem::path& saveDir, std::ostream& out) {
+  World& world = game.world();
+  const FrameProfile& prof = world.profile();
+  out << "Hue Rush headless run: scene " << game.scene().name() << ", " << run.played << " frames at dt " << o.dt
+      << " (" << std::fixed << std::setprecision(2) << world.time.time << " s of game time), seed " << o.seed << "\n"
+      << "  objects: " << world.AllObjects().size() << ", world hash " << Hex(HashWorld(world)) << "\n"
+      << "  saved data in " << saveDir.string() << "\n";
+  if (app.quitRequested()) out << "  the game asked to quit\n";
+  Json state = GameReport::Collect(world);
+  if (state.is_object()) out << "  game: " << state.dump() << "\n";
+  out << "  per-frame time, mean (worst at frame):";
+  for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
+    const Phase phase = static_cast<Phase>(i);
+    const size_t k = static_cast<size_t>(i);
+    out << " " << PhaseName(phase) << " " << std::setprecision(1) << prof.MeanSeconds(phase) * 1e6 << "us ("
+        << prof.worstSeconds[k] * 1e6 << "us at " << prof.worstFrame[k] << ")";
+  }
+  out << "\n";
 }
 
 }  // namespace
 
 int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  RegisterGameTypes();
-  AssetLibrary library(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles()) : AssetSource::Folder(o.assetsDir));
-  InstallAssetLoaders(library);
-
-  std::shared_ptr<const Template> scene;
-  std::string error;
-  if (LooksLikeFile(o.scene)) {
-    std::string text;
-    if (!ReadFile(o.scene, text)) {
-      err << "cannot read scene file " << o.scene << "\n";
-      return 1;
-    }
-    auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (!t->Parse(text, library, error)) {
-      err << error << "\n";
-      return 1;
-    }
-    scene = t;
-  } else {
-    scene = library.LoadTemplate(o.scene, error);
-    if (!scene) {
-      err << error << "\n";
-      return 1;
-    }
-  }
-
-  InputScript script;
-  if (!o.input.empty()) {
-    std::string text;
-    if (!ReadFile(o.input, text)) {
-      err << "cannot read input script " << o.input << "\n";
-      return 1;
-    }
-    std::string e = script.Parse(text);
-    if (!e.empty()) {
-      err << o.input << ": " << e << "\n";
-      return 1;
-    }
-  }
-
   std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
   FileStore store(saveDir);
   QueueFileAnalytics analytics(saveDir / "analytics-queue.jsonl");
   RecordingAppServices app;  // headless runs open no browser
-  WorldConfig config;
-  config.seed = o.seed;
-  config.store = &store;
-  config.analytics = &analytics;
-  config.app = &app;
-  auto world = std::make_unique<World>(config);
-  world->assets = &library;
-  world->screen.width = o.width;
-  world->screen.height = o.height;
-  world->input.SetScript(std::move(script));
 
-  if (!Instantiate(*world, *scene, nullptr, &error)) {
+  BootOptions boot;
+  boot.scene = o.scene;
+  boot.assetsDir = o.assetsDir;
+  boot.input = o.input;
+  boot.seed = o.seed;
+  boot.width = o.width;
+  boot.height = o.height;
+  GameBoot game;
+  std::string error;
+  if (!game.Load(boot, {&store, &analytics, &app}, error) || !game.Start(error)) {
     err << error << "\n";
     return 1;
   }
 
-  std::vector<std::string> hashes;
-  int played = 0;
-  for (; played < o.frames && !app.quitRequested(); ++played) {
-    world->Step(o.dt);
-    if (o.frameHashes) hashes.push_back(Hex(HashWorld(*world)));
-  }
-
-  const uint64_t hash = HashWorld(*world);
-  const FrameProfile& prof = world->profile();
-  size_t objects = world->AllObjects().size();
-  if (o.report == "json") {
-    Json j = Json::object();
-    j["scene"] = scene->name();
-    j["frames"] = played;
-    j["dt"] = o.dt;
-    j["seed"] = o.seed;
-    j["gameTime"] = world->time.time;
-    j["objects"] = objects;
-    j["hash"] = Hex(hash);
-    if (o.frameHashes) j["frameHashes"] = hashes;
-    j["quit"] = app.quitRequested();
-    j["opened"] = app.opened;
-    Json p = Json::object();
-    for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
-      double total = prof.seconds[static_cast<size_t>(i)];
-      p[PhaseName(static_cast<Phase>(i))] = {
-          {"totalMs", total * 1e3}, {"perFrameUs", prof.frames ? total * 1e6 / static_cast<double>(prof.frames) : 0.0}};
-    }
-    j["profile"] = p;
-    // The game's own state, when the scene holds the game.
-    Json game = GameReport::Collect(*world);
-    if (game.is_object())
-      for (auto it = game.begin(); it != game.end(); ++it) j[it.key()] = it.value();
-    out << j.dump(2) << "\n";
-  } else {
-    out << "Hue Rush headless run: scene " << scene->name() << ", " << played << " frames at dt " << o.dt << " ("
-        << std::fixed << std::setprecision(2) << world->time.time << " s of game time), seed " << o.seed << "\n"
-        << "  objects: " << objects << ", world hash " << Hex(hash) << "\n"
-        << "  saved data in " << saveDir.string() << "\n";
-    if (app.quitRequested()) out << "  the game asked to quit\n";
-    Json game = GameReport::Collect(*world);
-    if (game.is_object()) out << "  game: " << game.dump() << "\n";
-    out << "  per-frame time:";
-    for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
-      double total = prof.seconds[static_cast<size_t>(i)];
-      out << " " << PhaseName(static_cast<Phase>(i)) << " " << std::setprecision(1)
-          << (prof.frames ? total * 1e6 / static_cast<double>(prof.frames) : 0.0) << "us";
-    }
-    out << "\n";
-  }
+  RunRecord run = Play(o, game.world(), app);
+  if (o.report == "json")
+    ReportJson(o, game, app, run, out);
+  else
+    ReportText(o, game, app, run, saveDir, out);
   return 0;
 }
 

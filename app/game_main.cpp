@@ -4,21 +4,15 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "frontend/GameLoop.h"
-#include "platform/AssetLoaders.h"
+#include "game/Boot.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
-#include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
-#include "platform/services/Input.h"
 #include "platform/services/KeyValueStore.h"
-#include "support/GameTypes.h"
 
 int main(int argc, char** argv) {
   hue::WindowSettings window;
@@ -33,7 +27,7 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames, "Frames to render for --screenshot")->check(CLI::Range(1, 1000000));
   cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(CLI::Range(1e-4, 1.0));
   cli.add_option("--seed", seed, "Random seed");
-  cli.add_option("--scene", scene, "Scene template to open");
+  cli.add_option("--scene", scene, "Scene template name, or a .json template file, to open");
   cli.add_option("--input", input, "Scripted pointer and key input (JSON), as for hue_headless")
       ->check(CLI::ExistingFile);
   cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
@@ -44,30 +38,6 @@ int main(int argc, char** argv) {
   const bool capture = !screenshot.empty();
   window.offscreen = capture;
 
-  hue::RegisterGameTypes();
-  hue::AssetLibrary library(assetsDir.empty() ? hue::AssetSource::Embedded(hue::EmbeddedFiles())
-                                              : hue::AssetSource::Folder(assetsDir));
-  hue::InstallAssetLoaders(library);
-  std::string error;
-  std::shared_ptr<const hue::Template> sceneTemplate = library.LoadTemplate(scene, error);
-  if (!sceneTemplate) {
-    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
-    return 1;
-  }
-  hue::InputScript script;
-  if (!input.empty()) {
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hue_game: cannot read input script %s\n", input.c_str());
-      return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (std::string e = script.Parse(text.str()); !e.empty()) {
-      std::fprintf(stderr, "hue_game: %s: %s\n", input.c_str(), e.c_str());
-      return 1;
-    }
-  }
   // Captures keep no saved state and open nothing, so the same command gives the same picture.
   std::unique_ptr<hue::KeyValueStore> store;
   std::unique_ptr<hue::Analytics> analytics;
@@ -82,19 +52,23 @@ int main(int argc, char** argv) {
     analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
     app = std::make_unique<hue::SystemAppServices>();
   }
-  hue::WorldConfig config;
-  config.seed = seed;
-  config.store = store.get();
-  config.analytics = analytics.get();
-  config.app = app.get();
-  hue::World world(config);
-  world.assets = &library;
+  hue::BootOptions boot;
+  boot.scene = scene;
+  boot.assetsDir = assetsDir;
+  boot.input = input;
+  boot.seed = seed;
+  boot.width = window.width;
+  boot.height = window.height;
+  hue::GameBoot game;
+  std::string error;
+  if (!game.Load(boot, {store.get(), analytics.get(), app.get()}, error)) {
+    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+    return 1;
+  }
+  hue::World& world = game.world();
   world.log.echo = true;
-  world.screen.width = window.width;
-  world.screen.height = window.height;
-  world.input.SetScript(std::move(script));
 
-  hue::GameLoop loop(world, &library.source());
+  hue::GameLoop loop(world, &game.library().source());
   if (!loop.Open(window, error)) {
     std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
                  error.c_str());
@@ -107,7 +81,7 @@ int main(int argc, char** argv) {
     world.screen.width = drawableW;
     world.screen.height = drawableH;
   }
-  if (!hue::Instantiate(world, *sceneTemplate, nullptr, &error)) {
+  if (!game.Start(error)) {
     std::fprintf(stderr, "hue_game: %s\n", error.c_str());
     return 1;
   }

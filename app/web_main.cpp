@@ -1,6 +1,7 @@
-// The game in a browser: the content comes from the page's preloaded folder, the saved
-// record from IndexedDB (read before the scene starts), and the page's animation
-// frames drive the loop. A small probe lets the browser test find what a player
+// The game in a browser, on the boot path every front end shares: the content is the
+// embedded copy, the UI font comes from the page's preloaded data, the saved record from
+// IndexedDB (read before the scene starts), and the page's animation frames drive the
+// loop. A small probe lets the browser test find what a player
 // sees: the pieces, the slots and the buttons, in the page's pixels.
 #include <emscripten/emscripten.h>
 
@@ -11,32 +12,29 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/GameData.h"
-#include "flow/GameReport.h"
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
 #include "frontend/web/WebAppServices.h"
 #include "frontend/web/WebLoop.h"
-#include "platform/AssetLoaders.h"
+#include "game/Boot.h"
+#include "game/GameReport.h"
 #include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UIRect.h"
-#include "support/GameTypes.h"
 
 namespace {
 
 struct WebGame {
-  std::unique_ptr<hue::AssetLibrary> library;
   std::unique_ptr<hue::IdbStore> store;
   hue::RecordingAnalytics analytics;
   hue::WebAppServices app;
-  std::unique_ptr<hue::World> world;
+  hue::GameBoot boot;
   std::unique_ptr<hue::WebLoop> loop;
-  hue::SceneObject* root = nullptr;
+  bool started = false;
   std::string probe;
 };
 
@@ -57,9 +55,17 @@ void Tick(void*) {
   if (game && game->loop) game->loop->Frame(emscripten_get_now());
 }
 
+// An object by its path under the scene's root ("Puzzle/PuzzleCanvas/NextButton").
 hue::SceneObject* Find(const std::string& path) {
-  if (!game || !game->root) return nullptr;
-  hue::Transform* t = &game->root->transform();
+  if (!game || !game->started) return nullptr;
+  hue::SceneObject* root = nullptr;
+  for (hue::SceneObject* o : game->boot.world().AllObjects())
+    if (!o->transform().parent() && !o->destroying()) {
+      root = o;
+      break;
+    }
+  if (!root) return nullptr;
+  hue::Transform* t = &root->transform();
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
@@ -81,8 +87,8 @@ hue::SceneObject* Find(const std::string& path) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv) {
   using namespace hue;
   Json j = Json::object();
-  if (!game || !game->world) return "{}";
-  World& world = *game->world;
+  if (!game || !game->started) return "{}";
+  World& world = game->boot.world();
   const float scale = game->loop->pixelScale();
   const float h = static_cast<float>(world.screen.height);
   auto css = [&](float x, float y) { return Json::array({x / scale, (h - y) / scale}); };
@@ -129,38 +135,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
 int main() {
   using namespace hue;
   game = new WebGame;  // lives as long as the page
-  RegisterGameTypes();
-  // The page preloads the content and the UI font into these folders.
+  // The page preloads the UI font here.
   Font::SetDefaultPath("/fonts/DejaVuSans.ttf");
-  game->library = std::make_unique<AssetLibrary>(AssetSource::Folder("/assets"));
-  InstallAssetLoaders(*game->library);
+  game->store = std::make_unique<IdbStore>();
+  BootOptions options;
+  options.seed = static_cast<uint64_t>(emscripten_get_now());
   std::string error;
-  std::shared_ptr<const Template> scene = game->library->LoadTemplate("scenes/game", error);
-  if (!scene) {
+  if (!game->boot.Load(options, {game->store.get(), &game->analytics, &game->app}, error)) {
     Fail(error);
     return 1;
   }
-  game->store = std::make_unique<IdbStore>();
-  WorldConfig config;
-  config.seed = static_cast<uint64_t>(emscripten_get_now());
-  config.store = game->store.get();
-  config.analytics = &game->analytics;
-  config.app = &game->app;
-  game->world = std::make_unique<World>(config);
-  World& world = *game->world;
-  world.assets = game->library.get();
+  World& world = game->boot.world();
   world.log.echo = true;
-  game->loop = std::make_unique<WebLoop>(world, &game->library->source(), "#canvas");
+  game->loop = std::make_unique<WebLoop>(world, &game->boot.library().source(), "#canvas");
   if (!game->loop->Open(error)) {
     Fail(error);
     return 1;
   }
   // The scene's creation handlers see the canvas's real size.
-  game->root = Instantiate(world, *scene, nullptr, &error);
-  if (!game->root) {
+  if (!game->boot.Start(error)) {
     Fail(error);
     return 1;
   }
+  game->started = true;
   hue_page_ready(1, "");
   emscripten_set_main_loop_arg(Tick, nullptr, 0, false);
   return 0;

@@ -21,6 +21,7 @@
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "game/GameTypes.h"
 #include "painting/PaintManager.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
@@ -35,7 +36,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 
 namespace {
 

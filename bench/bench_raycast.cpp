@@ -13,6 +13,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "support/GameLayers.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Road {
     for (float z = 0; z < kRoadLength; z += 10, ++made) {
       if (made % 7 == 6) continue;
       SceneObject& o = world.CreateObject("road");
-      o.layer = Layers::kGrounds;
+      o.layer = GameLayers::kGrounds;
       o.transform().SetPosition({0, -0.5f, z + 5});
       o.AddComponent<BoxCollider>()->size = {10, 1, 10};
     }
@@ -60,14 +61,14 @@ struct Road {
           break;
         }
         default:
-          o.layer = Layers::kPipePart;
+          o.layer = GameLayers::kPipePart;
           o.AddComponent<BoxCollider>()->size = {1 + unit(rng), 1 + unit(rng), 1 + unit(rng)};
           break;
       }
       ++made;
     }
     world.System<Physics>().Step();
-    const uint32_t grounds = Layers::Bit(Layers::kGrounds);
+    const uint32_t grounds = Layers::Bit(GameLayers::kGrounds);
     for (int i = 0; i < 1000; ++i) {
       Vec3 at{across(rng), 1, along(rng)};
       switch (i % 4) {

@@ -8,8 +8,8 @@ target_link_options(hue_headless PRIVATE ${HUE_EM_COMMON} -sWASM_ASYNC_COMPILATI
                     -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 
 # The browser game: the shared GL renderer, the page's front end and a web main. The
-# content and the UI font are one preloaded data file beside the .wasm, so the page's
-# loading bar follows them.
+# content is embedded as on the desktop; the UI font is a preloaded data file beside the
+# .wasm, which the page's loading bar follows.
 set(HUE_SHARED_FRONTEND GlApi GpuMesh GpuProgram MeshCache PauseOverlay SceneRenderer ShaderLibrary SuspendState
     TextureCache UiRenderer)
 set(HUE_WEB_FRONTEND_SOURCES)
@@ -28,10 +28,10 @@ if(NOT HUE_WEB_FONT)
 endif()
 set(HUE_WEB_DIR ${CMAKE_SOURCE_DIR}/src/frontend/web)
 add_executable(hue_web app/web_main.cpp)
-target_link_libraries(hue_web PRIVATE hue_frontend_web hue_game)
+target_link_libraries(hue_web PRIVATE hue_frontend_web hue_game hue_assets)
 target_link_options(hue_web PRIVATE ${HUE_EM_COMMON} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -sMINIFY_HTML=0 --shell-file ${HUE_WEB_DIR}/index.html --pre-js ${HUE_WEB_DIR}/record_store.js
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--preload-file ${HUE_WEB_FONT}@/fonts/DejaVuSans.ttf")
+  "SHELL:--preload-file ${HUE_WEB_FONT}@/fonts/DejaVuSans.ttf")
 set_target_properties(hue_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   LINK_DEPENDS "${HUE_WEB_DIR}/index.html;${HUE_WEB_DIR}/record_store.js")

@@ -3,6 +3,7 @@
 # only the platform, and inside the platform a room includes only rooms below it:
 #   base < services < core < content < physics, render < particles, anim, audio, ui
 # (rooms of one floor do not include each other; the top files may include every room).
+# It ends with the check that no two folders of the tree include each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 game='game|flow|player|crowd|objects|painting|combiner|camera|audio|support'
@@ -26,3 +27,5 @@ if [ -n "$(tr -d '\n' <<<"$bad")" ]; then
   echo "layer breach:"; echo "$bad"; exit 1
 fi
 echo "layers: clean"
+# Across the whole tree, no two folders include each other.
+bash scripts/check-folder-loops.sh

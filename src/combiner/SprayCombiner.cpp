@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "combiner/PipePart.h"
-#include "flow/LevelManager.h"
+#include "flow/LevelManager.h"  // loop: the puzzle's next button hands the run to the level controller (StartGame)
 #include "platform/base/Hasher.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/UIRect.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
@@ -126,8 +127,8 @@ void SprayCombiner::Update() {
   if (input.PointerDown() && !SelectedPart) {
     Ray ray = cam.ScreenPointToRay(input.PointerPosition());
     RaycastHit hit;
-    if (world().System<Physics>().Raycast(ray.origin, ray.direction, kPickDistance, Layers::Bit(Layers::kPipePart), hit,
-                                          QueryTriggers::Collide)) {
+    if (world().System<Physics>().Raycast(ray.origin, ray.direction, kPickDistance, Layers::Bit(GameLayers::kPipePart),
+                                          hit, QueryTriggers::Collide)) {
       if (PipePart* p = hit.collider->gameObject().GetComponentInParent<PipePart>()) {
         SelectedPart = &p->gameObject();
         p->AnimTime = 1;

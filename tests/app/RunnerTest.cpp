@@ -55,8 +55,14 @@ TEST_F(RunnerTest, SameScriptAndSeedGiveTheSameHash) {
   EXPECT_EQ(ja["hash"], jb["hash"]);
   EXPECT_EQ(ja["frames"], 30);
   EXPECT_EQ(ja["scene"], "scenes/game");
-  for (const char* phase : {"input", "physics", "start", "update", "sequences", "particles", "end_of_frame"})
-    EXPECT_TRUE(ja["profile"].contains(phase)) << phase;
+  for (const char* phase :
+       {"input", "physics", "start", "update", "sequences", "particles", "animation", "audio", "end_of_frame"}) {
+    ASSERT_TRUE(ja["profile"].contains(phase)) << phase;
+    const Json& p = ja["profile"][phase];
+    EXPECT_GE(p["worstUs"].get<double>(), p["perFrameUs"].get<double>()) << phase;
+    EXPECT_LE(p["worstUs"].get<double>(), p["totalMs"].get<double>() * 1e3 + 1e-9) << phase;
+    EXPECT_TRUE(p["worstFrame"].get<int>() >= 0 && p["worstFrame"].get<int>() < 30) << phase;
+  }
 
   o.frames = 31;
   EXPECT_NE(Json::parse(fresh(o, "c").out)["hash"], ja["hash"]) << "one more frame must change the state hash";

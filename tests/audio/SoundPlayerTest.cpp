@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/GameData.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Json.h"
@@ -16,7 +17,6 @@
 #include "platform/content/Template.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Transform.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "camera/CameraView.h"
+#include "game/GameTypes.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

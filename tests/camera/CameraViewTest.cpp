@@ -7,6 +7,7 @@
 
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
+#include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -259,7 +260,7 @@ TEST_F(CameraViewTest, GeometryBetweenTargetAndPlacementPullsTheViewIn) {
   const Case cases[] = {
       {"blocked", true, Layers::kDefault, false, {0.55f, 0, -4.5f}},
       {"collision off", false, Layers::kDefault, false, {0, 0, -10}},
-      {"wall not in the mask", true, Layers::kGrounds, false, {0, 0, -10}},
+      {"wall not in the mask", true, GameLayers::kGrounds, false, {0, 0, -10}},
       {"trigger volume", true, Layers::kDefault, true, {0, 0, -10}},
   };
   view->Offset = {0, 0, -10};

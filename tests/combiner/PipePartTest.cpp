@@ -14,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(PipePartTest, AnimateEasesTheBlendShapeForAboutHalfASecond) {
 TEST_F(PipePartTest, TemplateCarriesWhatThePuzzleNeeds) {
   PipePart* p = Lone({X, 2});
   SceneObject& o = p->gameObject();
-  EXPECT_EQ(o.layer, Layers::kPipePart);
+  EXPECT_EQ(o.layer, GameLayers::kPipePart);
   auto* skin = o.GetComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(skin);
   ASSERT_TRUE(skin->mesh);
@@ -189,7 +190,7 @@ TEST_F(PipePartTest, FourPiecesInTheRowEachOfferAThumbSizedHitArea) {
     for (Vec2 off : {Vec2{23, 0}, Vec2{-23, 0}, Vec2{0, 23}, Vec2{0, -23}}) {
       Ray ray = cam->ScreenPointToRay({c.x + off.x, c.y + off.y, 0});
       RaycastHit hit;
-      ASSERT_TRUE(physics.Raycast(ray.origin, ray.direction, 100, Layers::Bit(Layers::kPipePart), hit));
+      ASSERT_TRUE(physics.Raycast(ray.origin, ray.direction, 100, Layers::Bit(GameLayers::kPipePart), hit));
       EXPECT_EQ(&hit.collider->gameObject(), &p->gameObject());
     }
   }

@@ -11,6 +11,7 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
@@ -19,7 +20,6 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -13,8 +13,9 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/GameData.h"
-#include "flow/GameReport.h"
 #include "flow/LevelManager.h"
+#include "game/GameReport.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/GameTypes.h"
+#include "game/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

@@ -13,6 +13,7 @@
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "game/GameTypes.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -15,6 +15,7 @@
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/core/Layers.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 namespace {
@@ -307,7 +308,7 @@ TEST(GameLevelsTest, TheShippedLevelSetLoadsAndHasWhatALevelNeeds) {
     int roads = 0;
     for (SceneObject* o : w->FindObjectsWithTag("Ground")) {
       EXPECT_NE(o->name.find("Road"), std::string::npos) << o->name;
-      EXPECT_EQ(o->layer, Layers::kGrounds);
+      EXPECT_EQ(o->layer, GameLayers::kGrounds);
       EXPECT_TRUE(o->GetComponent<Paintable>()) << o->name;
       EXPECT_TRUE(o->GetComponent<MeshRenderer>()) << o->name;
       Vec3 p = o->transform().position(), s = o->transform().localScale();

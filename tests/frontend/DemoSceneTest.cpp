@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "FrontendFixture.h"
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDrawList.h"
-#include "support/GameTypes.h"
 
 namespace hue::test {
 namespace {

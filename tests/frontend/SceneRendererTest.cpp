@@ -53,7 +53,7 @@ TEST_F(FrontendTest, UnknownShaderDrawsMagentaAndSaysSoOnce) {
 }
 
 TEST_F(FrontendTest, CamerasDrawByDepthEachWithItsLayers) {
-  const int kOverlay = Layers::kAllyColored;
+  const int kOverlay = 9;  // any layer but the default
   Camera& back = AddCamera({0, 0, -8}, {0, 0, 0});
   back.cullingMask = LayerMask(Layers::kAll & ~Layers::Bit(kOverlay));
   Camera& front = AddCamera({0, 0, -8}, {0, 0, 0}, "Untagged");

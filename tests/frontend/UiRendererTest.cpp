@@ -128,9 +128,10 @@ TEST_F(UiRendererTest, AWorldSpaceCanvasIsSeenByTheCameraThatDrawsItsLayer) {
   // A second camera, drawn later, that sees only the puzzle pieces' layer from elsewhere.
   Camera& puzzle = AddCamera({40, 0, -6}, {0, 0, 0}, "Untagged");
   puzzle.depth = 1;
-  puzzle.cullingMask = LayerMask(Layers::Bit(Layers::kPipePart));
+  const int kPieces = 10;
+  puzzle.cullingMask = LayerMask(Layers::Bit(kPieces));
   SceneObject& holder = tw->CreateObject("Label");
-  holder.layer = Layers::kPipePart;
+  holder.layer = kPieces;
   holder.transform().SetPosition({40, 0, 0});
   holder.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
   holder.AddComponent<Canvas>()->renderMode = CanvasRenderMode::WorldSpace;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/AssetLibrary.h"
@@ -16,7 +17,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/GameTypes.h"
+#include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -153,7 +154,7 @@ class CastleContentTest : public ::testing::Test {
   // The runner's ground check from a point it stands on.
   bool GroundUnder(Vec3 p) {
     RaycastHit hit;
-    return w->System<Physics>().Raycast(p + Vec3{0, 0.25f, 0}, {0, -1, 0}, 3, 1u << Layers::kGrounds, hit);
+    return w->System<Physics>().Raycast(p + Vec3{0, 0.25f, 0}, {0, -1, 0}, 3, 1u << GameLayers::kGrounds, hit);
   }
 
   AssetLibrary lib;

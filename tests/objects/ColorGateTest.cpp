@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
@@ -12,7 +13,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PropertyBlock.h"
 #include "platform/render/SpriteRenderer.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

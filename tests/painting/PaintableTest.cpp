@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/GameTypes.h"
 #include "painting/PaintFixture.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
-#include "support/GameTypes.h"
 
 namespace hue {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/CameraView.h"
+#include "game/GameTypes.h"
 #include "platform/anim/AimRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
-#include "support/GameTypes.h"
 #include "testing/TestWorld.h"
 
 namespace hue {

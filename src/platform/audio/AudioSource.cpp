@@ -8,12 +8,6 @@
 
 namespace hue {
 
-namespace {
-uint64_t g_nextSerial = 1;
-}
-
-AudioSource::AudioSource() : serial_(g_nextSerial++) {}
-
 AudioSource::~AudioSource() { Unregister(); }
 
 void AudioSource::Register() {

@@ -15,7 +15,6 @@ class Mixer;
 
 class AudioSource : public Component {
  public:
-  AudioSource();
   ~AudioSource() override;
 
   std::shared_ptr<AudioClip> clip;
@@ -43,8 +42,6 @@ class AudioSource : public Component {
 
   static void Reflect(TypeBuilder<AudioSource>& t);
 
-  uint64_t serial() const { return serial_; }
-
  private:
   friend class Mixer;
   void Register();
@@ -52,7 +49,6 @@ class AudioSource : public Component {
   // Moves the play position on by `samples`; a one-shot that reaches its end stops.
   void Advance(double samples);
 
-  uint64_t serial_;
   Mixer* mixer_ = nullptr;
   std::shared_ptr<AudioClip> playingClip_;  // the clip started by Play
   double position_ = 0;                     // in samples

@@ -37,6 +37,9 @@ class Component : public Object {
   void SetEnabled(bool e);
   // Enabled and on an object active in the hierarchy.
   bool isActiveAndEnabled() const;
+  // The order the component was made in, within its world (from 1); systems that keep
+  // their members in creation order sort by it.
+  uint64_t serial() const { return serial_; }
 
   // Starts a sequence owned by this component; it ends with the object.
   SequenceHandle StartSequence(Sequence seq);
@@ -62,6 +65,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
   SceneObject* owner_ = nullptr;
+  uint64_t serial_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable

@@ -103,6 +103,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::ComponentAdded(Component& c) {
+  c.serial_ = ++componentSerial_;
   components_.push_back(&c);
   pendingStart_.push_back(&c);
   if (!deferAwake_ && c.gameObject().activeInHierarchy()) ActivateComponent(c);
@@ -330,7 +331,7 @@ void World::Step(float dt) {
   for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
     RunPhase(static_cast<Phase>(p), dt);
     auto t1 = Clock::now();
-    profile_.seconds[static_cast<size_t>(p)] += std::chrono::duration<double>(t1 - t0).count();
+    profile_.Add(static_cast<Phase>(p), std::chrono::duration<double>(t1 - t0).count(), time.frameCount - 1);
     t0 = t1;
   }
   ++profile_.frames;

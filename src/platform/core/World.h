@@ -26,9 +26,31 @@ namespace hue {
 class AssetLibrary;
 class World;
 
+// Time spent in each phase of the frame. A one-off stall shows in the worst frame and
+// its number, where the mean would hide it.
 struct FrameProfile {
-  std::array<double, static_cast<size_t>(Phase::Count)> seconds{};  // summed over all frames
+  static constexpr size_t kPhases = static_cast<size_t>(Phase::Count);
+  std::array<double, kPhases> seconds{};  // summed over all frames
+  std::array<double, kPhases> worstSeconds{};
+  // The frame of the worst time, counted from 0 as input scripts count them; -1 before any.
+  std::array<int64_t, kPhases> worstFrame = [] {
+    std::array<int64_t, kPhases> a{};
+    a.fill(-1);
+    return a;
+  }();
   int64_t frames = 0;
+
+  double MeanSeconds(Phase p) const {
+    return frames ? seconds[static_cast<size_t>(p)] / static_cast<double>(frames) : 0.0;
+  }
+  void Add(Phase p, double s, int64_t frame) {
+    const size_t k = static_cast<size_t>(p);
+    seconds[k] += s;
+    if (worstFrame[k] < 0 || s > worstSeconds[k]) {
+      worstSeconds[k] = s;
+      worstFrame[k] = frame;
+    }
+  }
 };
 
 struct WorldConfig {
@@ -160,6 +182,7 @@ class World {
   std::vector<std::unique_ptr<Component>> deadComponents_;
   int walking_ = 0;  // depth of frames and flushes in progress
   int deferAwake_ = 0;
+  uint64_t componentSerial_ = 0;                      // the last serial given to a component
   std::vector<Handle<SceneObject>> deferredCreated_;  // of inner deferrals, run by the outermost
   struct SystemEntry {
     size_t slot;

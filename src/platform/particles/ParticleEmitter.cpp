@@ -11,12 +11,6 @@
 
 namespace hue {
 
-namespace {
-uint64_t g_nextSerial = 1;
-}
-
-ParticleEmitter::ParticleEmitter() : serial_(g_nextSerial++) {}
-
 ParticleEmitter::~ParticleEmitter() {
   if (manager_) manager_->Remove(*this);
 }

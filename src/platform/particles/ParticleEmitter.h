@@ -38,7 +38,6 @@ struct ParticleCollisionEvent {
 
 class ParticleEmitter : public Component {
  public:
-  ParticleEmitter();
   ~ParticleEmitter() override;
 
   bool playOnAwake = true;
@@ -91,8 +90,6 @@ class ParticleEmitter : public Component {
 
   static void Reflect(TypeBuilder<ParticleEmitter>& t);
 
-  uint64_t serial() const { return serial_; }
-
  private:
   struct HitGroup {
     Handle<SceneObject> object;
@@ -106,7 +103,6 @@ class ParticleEmitter : public Component {
   void DeliverCollisions();
   void FinishIfDone();
 
-  uint64_t serial_;
   ParticleSystemManager* manager_ = nullptr;
   std::vector<Particle> particles_;
   std::vector<HitGroup> groups_;  // the first groupCount_ hold this step's hits

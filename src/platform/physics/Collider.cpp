@@ -6,13 +6,6 @@
 
 namespace hue {
 
-namespace {
-// Only the relative order matters (it orders contacts), so one counter serves every world.
-uint64_t g_nextColliderId = 0;
-}  // namespace
-
-Collider::Collider() : id_(++g_nextColliderId) {}
-
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
 void Collider::OnEnable() { world().System<Physics>().Add(*this); }

@@ -15,13 +15,9 @@ struct RaycastHit;
 // physics while it is enabled on an active object.
 class Collider : public Component {
  public:
-  Collider();
-
   Vec3 center;  // local centre of the shape
   bool isTrigger = false;
 
-  // Creation order of colliders; contacts and ties are ordered by it.
-  uint64_t id() const { return id_; }
   // The body on this object or the nearest ancestor, if any.
   Rigidbody* attachedRigidbody() const;
   // Registered with the physics world (enabled on an active object).
@@ -57,7 +53,6 @@ class Collider : public Component {
 
  private:
   friend class Physics;
-  uint64_t id_;
   int proxy_ = -1;  // slot in Physics, -1 when not registered
 };
 

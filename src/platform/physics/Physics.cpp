@@ -55,7 +55,7 @@ void Physics::Add(Collider& c) {
   p.object = &c.gameObject();
   p.trigger = c.isTrigger;
   p.layerBit = LayerBit(c.gameObject().layer);
-  p.id = c.id();
+  p.id = c.serial();
   p.serial = ++nextSerial_;
   p.version = c.transform().version();
   p.params = c.params();
@@ -294,7 +294,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, uint32_
     const Proxy& p = proxies_[static_cast<size_t>(slot)];
     if (Accepts(p, layerMask, withTriggers) && p.shape.Overlaps(probe)) out.push_back(p.collider);
   });
-  std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
+  std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
   return out;
 }
 

@@ -5,34 +5,24 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/CanvasRegistry.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace hue {
 
-namespace {
-
-std::vector<Canvas*>& Registry() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
-}
-// Canvases keep the order they were made in, for ties of sort order.
-uint64_t nextSerial = 1;
-
-}  // namespace
-
-Canvas::Canvas() : serial_(nextSerial++) {}
+Canvas::Canvas() = default;
 
 Canvas::~Canvas() { Unregister(); }
 
 void Canvas::Unregister() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (registry_) registry_->Remove(*this);
+  registry_ = nullptr;
 }
 
 void Canvas::OnEnable() {
-  Unregister();
-  Registry().push_back(this);
+  registry_ = &world().System<CanvasRegistry>();
+  registry_->Add(*this);
   dirty_ = true;
 }
 
@@ -40,12 +30,14 @@ void Canvas::OnDisable() { Unregister(); }
 
 std::vector<Canvas*> Canvas::ActiveCanvases(const World& world) {
   std::vector<Canvas*> out;
-  for (Canvas* c : Registry())
-    if (&c->world() == &world && c->isActiveAndEnabled()) out.push_back(c);
+  const CanvasRegistry* registry = world.FindSystem<CanvasRegistry>();
+  if (!registry) return out;
+  for (Canvas* c : registry->canvases())
+    if (c->isActiveAndEnabled()) out.push_back(c);
   std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->worldSpace() != b->worldSpace()) return a->worldSpace();
     if (!a->worldSpace() && a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
-    return a->serial_ < b->serial_;
+    return a->serial() < b->serial();
   });
   return out;
 }

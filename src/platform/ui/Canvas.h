@@ -22,6 +22,7 @@
 namespace hue {
 
 class Camera;
+class CanvasRegistry;
 class Graphic;
 class World;
 struct UiDrawList;
@@ -109,7 +110,7 @@ class Canvas : public Component {
   void BuildGrid();
   void Unregister();
 
-  uint64_t serial_;
+  CanvasRegistry* registry_ = nullptr;  // while enabled
   bool dirty_ = true;
   int64_t builtFrame_ = -1;
   std::array<float, 6> builtScreen_{};

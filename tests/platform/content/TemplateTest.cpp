@@ -55,11 +55,17 @@ class Probe : public Component {
 
 class Plain : public Component {};
 
+constexpr int kFloor = 12, kCrowd = 13;
+
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TypeRegistry::Global().Register<Probe>("TestProbe");
     TypeRegistry::Global().Register<Plain>("TestPlain");
+    // Names of our own, the way a game defines its layers and tags before its content.
+    Layers::Define(kFloor, "Floor");
+    Layers::Define(kCrowd, "Crowd");
+    Tags::Define("Member");
     g_events.clear();
   }
 
@@ -88,7 +94,7 @@ class TemplateTest : public ::testing::Test {
 };
 
 const char* kFigure = R"({
-  "name": "Figure", "tag": "Ally", "layer": "AllyColored",
+  "name": "Figure", "tag": "Member", "layer": "Crowd",
   "components": [ {"type": "TestProbe", "Id": 10, "Target": "Skin"} ],
   "children": [ {"name": "Skin", "position": [0, 1, 0]} ]
 })";
@@ -99,7 +105,7 @@ const char* kLevel = R"({
                    "List": [".", "Fig1/Skin", null], "Spawn": "objects/Figure", "Colours": "warm",
                    "Size": [1, 2, 3], "Speed": 2.5} ],
   "children": [
-    {"name": "Gun", "tag": "Player", "layer": "Grounds", "position": [0, 2, 0],
+    {"name": "Gun", "tag": "Player", "layer": "Floor", "position": [0, 2, 0],
      "children": [ {"name": "Nozzle", "position": [0, 0, 1], "scale": [2, 2, 2],
                     "components": [ {"type": "TestProbe", "Id": 2, "Target": "."} ]} ]},
     {"template": "objects/Figure", "name": "Fig1", "position": [1, 0, 4]},
@@ -128,13 +134,13 @@ TEST_F(TemplateTest, BuildsTreeWithReferencesAndNestedTemplates) {
   SceneObject& fig1 = rt.GetChild(1)->gameObject();
   SceneObject& fig2 = rt.GetChild(2)->gameObject();
   EXPECT_EQ(gun.tag, "Player");
-  EXPECT_EQ(gun.layer, Layers::kGrounds);
+  EXPECT_EQ(gun.layer, kFloor);
   EXPECT_EQ(nozzle.transform().localScale(), Vec3(2, 2, 2));
 
   // A copy keeps its template's tag, layer and children, with the overrides on top.
   EXPECT_EQ(fig1.name, "Fig1");
-  EXPECT_EQ(fig1.tag, "Ally");
-  EXPECT_EQ(fig1.layer, Layers::kAllyColored);
+  EXPECT_EQ(fig1.tag, "Member");
+  EXPECT_EQ(fig1.layer, kCrowd);
   EXPECT_EQ(fig1.transform().localPosition(), Vec3(1, 0, 4));
   EXPECT_FALSE(fig2.activeSelf());
   ASSERT_EQ(fig1.transform().childCount(), 1);

@@ -148,7 +148,8 @@ TEST_F(WorldLifecycle, FrameRunsItsPhasesInOrderAndProfilesThem) {
   w->System<StepProbe<Phase::Particles>>().onStep = [&](float dt) {
     log.push_back("particles");
     EXPECT_FLOAT_EQ(dt, test::TestWorld::kDt);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // One stall, in the second frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(w->time.frameCount == 2 ? 30 : 2));
   };
   auto seq = [](EventLog* log) -> Sequence {
     for (;;) {
@@ -171,8 +172,18 @@ TEST_F(WorldLifecycle, FrameRunsItsPhasesInOrderAndProfilesThem) {
   const FrameProfile& p = w->profile();
   EXPECT_EQ(p.frames, 3);
   EXPECT_GE(p.seconds[static_cast<size_t>(Phase::Update)], 0.002);
-  EXPECT_GE(p.seconds[static_cast<size_t>(Phase::Particles)], 0.006);
-  for (double s : p.seconds) EXPECT_GE(s, 0.0);
+  const size_t particles = static_cast<size_t>(Phase::Particles);
+  EXPECT_GE(p.seconds[particles], 0.034);
+  EXPECT_EQ(p.worstFrame[particles], 1) << "frames count from 0, as input scripts count them";
+  EXPECT_GE(p.worstSeconds[particles], 0.030);
+  EXPECT_LT(p.MeanSeconds(Phase::Particles), p.worstSeconds[particles]);
+  EXPECT_NEAR(p.MeanSeconds(Phase::Particles), p.seconds[particles] / 3, 1e-12);
+  for (size_t k = 0; k < p.seconds.size(); ++k) {
+    EXPECT_GE(p.seconds[k], 0.0);
+    EXPECT_GE(p.worstSeconds[k], 0.0);
+    EXPECT_LE(p.worstSeconds[k], p.seconds[k]);
+    EXPECT_TRUE(p.worstFrame[k] >= 0 && p.worstFrame[k] < 3) << k;
+  }
   std::vector<std::string> names;
   for (int i = 0; i < static_cast<int>(Phase::Count); ++i) names.push_back(PhaseName(static_cast<Phase>(i)));
   EXPECT_EQ(names, (std::vector<std::string>{"input", "physics", "start", "update", "sequences", "particles",
@@ -332,6 +343,22 @@ TEST(World, TeardownClearsSingleInstanceStatics) {
   test::TestWorld next;
   Boss* b2 = next->CreateObject("boss").AddComponent<Boss>();
   EXPECT_EQ(Boss::Instance.get(), b2) << "the next world sets its own";
+}
+
+TEST(World, ComponentSerialsCountTheCreationOrderOfEachWorld) {
+  test::TestWorld a, b;
+  SceneObject& oa = a->CreateObject("a");
+  Component* a1 = oa.AddComponent<Marker>();
+  Component* b1 = b->CreateObject("b").AddComponent<Marker>();
+  Component* a2 = a->CreateObject("a2", &oa.transform()).AddComponent<Marker>();
+  Component* a3 = oa.AddComponent<Marker>();
+  EXPECT_EQ(a1->serial(), 1u);
+  EXPECT_EQ(a2->serial(), 2u);
+  EXPECT_EQ(a3->serial(), 3u);
+  EXPECT_EQ(b1->serial(), 1u) << "another world counts on its own";
+  a->Destroy(*a1);
+  a.Step();
+  EXPECT_EQ(oa.AddComponent<Marker>()->serial(), 4u) << "a serial is never given twice";
 }
 
 TEST(World, SmoothedFrameTimeIsARunningAverageSeededByTheFirstFrame) {

@@ -11,6 +11,8 @@
 namespace hue {
 namespace {
 
+constexpr int kFloor = 8;  // a layer of our own: collisions need only its number
+
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
   std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
@@ -297,8 +299,8 @@ TEST_F(ParticleTest, TemplateFields) {
   EXPECT_EQ(e->startColor, MinMaxColor(Color(0, 0, 1), Color(1, 1, 1, 0.5f)));
   EXPECT_EQ(Read(*e, "velocityOverLifetime", R"({"x": {"min": 15, "max": 12}, "z": 3})"), "");
   EXPECT_EQ(e->velocityOverLifetime, MinMax3(MinMax(15, 12), MinMax(0), MinMax(3)));
-  EXPECT_EQ(Read(*e, "collisionMask", R"(["Grounds"])"), "");
-  EXPECT_EQ(e->collisionMask.value, Layers::Bit(Layers::kGrounds));
+  EXPECT_EQ(Read(*e, "collisionMask", R"(["Water"])"), "");
+  EXPECT_EQ(e->collisionMask.value, Layers::Bit(Layers::kWater));
   for (const char* f : {"playOnAwake", "collides", "destroyWhenDone", "looping"}) EXPECT_EQ(Read(*e, f, "true"), "");
   for (const char* f : {"rateOverTime", "gravityModifier", "duration", "shapeRadius"})
     EXPECT_EQ(Read(*e, f, "2.5"), "");
@@ -312,7 +314,7 @@ TEST_F(ParticleTest, TemplateFields) {
   for (Bad b : {Bad{"startSize", R"({"min": 1})", "max"}, Bad{"startSize", R"("big")", "a string"},
                 Bad{"startSize", R"({"min": 1, "max": 2, "mid": 3})", "mid"},
                 Bad{"startColor", R"({"min": [2, 0, 0], "max": [0, 0, 0]})", "min"},
-                Bad{"velocityOverLifetime", R"({"w": 1})", "w"}, Bad{"collisionMask", R"(["Grounds", "Sky"])", "Sky"},
+                Bad{"velocityOverLifetime", R"({"w": 1})", "w"}, Bad{"collisionMask", R"(["Water", "Sky"])", "Sky"},
                 Bad{"maxParticles", "1.5", "integer"}}) {
     std::string err = Read(*e, b.field, b.json);
     EXPECT_NE(err.find(b.mentions), std::string::npos) << b.field << " " << b.json << ": " << err;
@@ -338,7 +340,7 @@ struct HitRecorder : Component {
 class ParticleCollisionTest : public ParticleTest {
  protected:
   // A slab whose top face is at y = 0, centred on x.
-  SceneObject& Slab(const char* name, float x, float width, int layer = Layers::kGrounds, bool trigger = false) {
+  SceneObject& Slab(const char* name, float x, float width, int layer = kFloor, bool trigger = false) {
     SceneObject& o = w->CreateObject(name);
     o.layer = layer;
     o.transform().SetPosition({x, -0.5f, 0});
@@ -351,7 +353,7 @@ class ParticleCollisionTest : public ParticleTest {
   ParticleEmitter* Spray() {
     ParticleEmitter* e = MakeEmitter({0, 2, 0});
     e->collides = true;
-    e->collisionMask = Layers::Bit(Layers::kGrounds);
+    e->collisionMask = Layers::Bit(kFloor);
     e->velocityOverLifetime = MinMax3(MinMax(-3, 3), MinMax(-10), MinMax(0));
     recorder = e->gameObject().AddComponent<HitRecorder>();
     return e;
@@ -405,10 +407,9 @@ TEST_F(ParticleCollisionTest, OnlySolidCollidersOnTheMaskStopParticles) {
     bool collides;
     bool hit;
   };
-  for (Case c :
-       {Case{"solid ground", Layers::kGrounds, false, true, true}, Case{"trigger", Layers::kGrounds, true, true, false},
-        Case{"layer off the mask", Layers::kDefault, false, true, false},
-        Case{"collisions off", Layers::kGrounds, false, false, false}}) {
+  for (Case c : {Case{"solid ground", kFloor, false, true, true}, Case{"trigger", kFloor, true, true, false},
+                 Case{"layer off the mask", Layers::kDefault, false, true, false},
+                 Case{"collisions off", kFloor, false, false, false}}) {
     w.Reset();
     Slab("ground", 0, 20, c.layer, c.trigger);
     ParticleEmitter* e = Spray();
@@ -422,12 +423,12 @@ TEST_F(ParticleCollisionTest, OnlySolidCollidersOnTheMaskStopParticles) {
 
 TEST_F(ParticleCollisionTest, FastParticlesDoNotTunnelThroughThinColliders) {
   SceneObject& o = w->CreateObject("wall");
-  o.layer = Layers::kGrounds;
+  o.layer = kFloor;
   o.transform().SetPosition({0, 0, 5});
   o.AddComponent<BoxCollider>()->size = {10, 10, 0.01f};
   ParticleEmitter* e = MakeEmitter();
   e->collides = true;
-  e->collisionMask = Layers::Bit(Layers::kGrounds);
+  e->collisionMask = Layers::Bit(kFloor);
   e->velocityOverLifetime = MinMax3(Vec3{0, 0, 200});  // over 3 units a frame
   e->gameObject().AddComponent<HitRecorder>();
   e->rateOverTime = 600;

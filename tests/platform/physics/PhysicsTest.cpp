@@ -17,6 +17,8 @@
 namespace hue {
 namespace {
 
+constexpr int kFloor = 8;  // a layer of our own: queries need only its number
+
 // Writes every trigger callback of its object as "<object> <event> <other>".
 class Recorder : public Component {
  public:
@@ -211,7 +213,7 @@ TEST_F(PhysicsTest, ChangedShapeFieldsAreSeenAtTheNextStep) {
 }
 
 TEST_F(PhysicsTest, RayHonoursLengthMaskAndTriggers) {
-  Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false, Layers::kGrounds);
+  Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false, kFloor);
   Box("fog", {0, 2, 0}, {10, 1, 10}, true, Layers::kDefault);
   physics().SyncTransforms();  // the sizes were set after the colliders were added
   RaycastHit hit;
@@ -224,7 +226,7 @@ TEST_F(PhysicsTest, RayHonoursLengthMaskAndTriggers) {
 
   EXPECT_TRUE(physics().Raycast(from, down, 5, Layers::kAll, hit));
   EXPECT_FALSE(physics().Raycast(from, down, 4.99f, Layers::kAll, hit));
-  EXPECT_FALSE(physics().Raycast(from, down, 10, ~Layers::Bit(Layers::kGrounds), hit));
+  EXPECT_FALSE(physics().Raycast(from, down, 10, ~Layers::Bit(kFloor), hit));
   EXPECT_FALSE(physics().Raycast(from, down, -1, Layers::kAll, hit));
   EXPECT_FALSE(physics().Raycast(from, Vec3{}, 10, Layers::kAll, hit));
 
@@ -244,9 +246,9 @@ TEST_F(PhysicsTest, RayHonoursLengthMaskAndTriggers) {
   ASSERT_TRUE(physics().Raycast(from, down, 10, Layers::kAll, hit, QueryTriggers::Ignore));
   hit.collider->gameObject().layer = Layers::kDefault;
   hit.collider->isTrigger = true;
-  EXPECT_TRUE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kGrounds), hit, QueryTriggers::Ignore));
+  EXPECT_TRUE(physics().Raycast(from, down, 10, Layers::Bit(kFloor), hit, QueryTriggers::Ignore));
   w.Step();
-  EXPECT_FALSE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kGrounds), hit, QueryTriggers::Collide));
+  EXPECT_FALSE(physics().Raycast(from, down, 10, Layers::Bit(kFloor), hit, QueryTriggers::Collide));
   ASSERT_TRUE(physics().Raycast(from, down, 10, Layers::Bit(Layers::kDefault), hit, QueryTriggers::Collide));
   EXPECT_EQ(hit.collider->gameObject().name, "fog");
   EXPECT_TRUE(physics().broadphase().Valid());

@@ -142,8 +142,8 @@ TEST_F(CameraTest, MainCameraIsTheFirstActiveTaggedOne) {
 
 TEST_F(CameraTest, TemplateFields) {
   Camera* cam = MakeCamera({}, {});
-  EXPECT_EQ(ReadField(*cam, "Camera", "cullingMask", Json::parse(R"(["Default", "Grounds"])")), "");
-  EXPECT_EQ(cam->cullingMask.value, Layers::Bit(Layers::kDefault) | Layers::Bit(Layers::kGrounds));
+  EXPECT_EQ(ReadField(*cam, "Camera", "cullingMask", Json::parse(R"(["Default", "Water"])")), "");
+  EXPECT_EQ(cam->cullingMask.value, Layers::Bit(Layers::kDefault) | Layers::Bit(Layers::kWater));
   EXPECT_EQ(ReadField(*cam, "Camera", "cullingMask", Json::parse("[]")), "");
   EXPECT_EQ(cam->cullingMask.value, 0u);
   EXPECT_NE(ReadField(*cam, "Camera", "cullingMask", Json::parse(R"(["Nope"])")).find("Nope"), std::string::npos);

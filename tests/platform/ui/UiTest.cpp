@@ -60,6 +60,37 @@ void ExpectRect(const Rect& r, float x, float y, float w, float h) {
   EXPECT_NEAR(r.height, h, 1e-3f);
 }
 
+TEST(UiCanvasList, EachWorldListsItsOwnCanvasesInDrawingOrder) {
+  TestWorld a, b;
+  auto make = [](TestWorld& w, const char* name, int sortOrder, bool worldSpace = false) {
+    auto* c = w->CreateObject(name).AddComponent<Canvas>();
+    c->sortOrder = sortOrder;
+    if (worldSpace) c->renderMode = CanvasRenderMode::WorldSpace;
+    return c;
+  };
+  auto names = [](TestWorld& w) {
+    std::vector<std::string> out;
+    for (Canvas* c : Canvas::ActiveCanvases(*w)) out.push_back(c->gameObject().name);
+    return out;
+  };
+  EXPECT_TRUE(names(a).empty()) << "a world with no canvas lists none";
+  // Made interleaved across the worlds: each keeps its own creation order for ties.
+  make(a, "menu", 1);
+  make(b, "other", 0);
+  Canvas* hud = make(a, "hud", 0);
+  make(a, "popup", 1);
+  make(a, "bar", 7, true);
+  EXPECT_EQ(names(a), (std::vector<std::string>{"bar", "hud", "menu", "popup"}));
+  EXPECT_EQ(names(b), (std::vector<std::string>{"other"}));
+
+  hud->SetEnabled(false);
+  EXPECT_EQ(names(a), (std::vector<std::string>{"bar", "menu", "popup"}));
+  hud->SetEnabled(true);
+  a->Destroy(*a->Find("menu"));
+  a.Step();
+  EXPECT_EQ(names(a), (std::vector<std::string>{"bar", "hud", "popup"})) << "re-enabled, it keeps its place";
+}
+
 TEST_F(UiTest, ScaleFollowsTheScreenByWidthHeightOrABlend) {
   struct Case {
     int w, h;

@@ -1,4 +1,4 @@
-#include "support/GameTypes.h"
+#include "game/GameTypes.h"
 
 #include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
@@ -14,13 +14,29 @@
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
 #include "platform/PlatformTypes.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Reflection.h"
 #include "player/Player.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
+namespace {
+
+void DefineLayersAndTags() {
+  Layers::Define(GameLayers::kGrounds, "Grounds");
+  Layers::Define(GameLayers::kAllyColored, "AllyColored");
+  Layers::Define(GameLayers::kPipePart, "PipePart");
+  for (const char* tag :
+       {"SprayCol", "Ally", "Enemies", "FinishLine", "ColorGate", "Ground", "AllyParent", "CoinCollectParent"})
+    Tags::Define(tag);
+}
+
+}  // namespace
+
 void RegisterGameTypes() {
   RegisterPlatformTypes();  // templates are read before any world exists
+  DefineLayersAndTags();
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");

@@ -1,4 +1,4 @@
-#include "flow/GameReport.h"
+#include "game/GameReport.h"
 
 #include "combiner/SprayCombiner.h"
 #include "flow/GameData.h"

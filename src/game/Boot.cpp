@@ -1,0 +1,84 @@
+#include "game/Boot.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "game/GameTypes.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/core/World.h"
+#include "platform/services/Input.h"
+
+namespace hue {
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool LooksLikeFile(const std::string& scene) {
+  return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
+}
+
+}  // namespace
+
+GameBoot::GameBoot() = default;
+GameBoot::~GameBoot() = default;  // the world goes first: its objects hold the library's assets
+
+bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::string& error) {
+  RegisterGameTypes();
+  library_ = std::make_unique<AssetLibrary>(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles())
+                                                                : AssetSource::Folder(o.assetsDir));
+  InstallAssetLoaders(*library_);
+
+  if (LooksLikeFile(o.scene)) {
+    std::string text;
+    if (!ReadFile(o.scene, text)) {
+      error = "cannot read scene file " + o.scene;
+      return false;
+    }
+    auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
+    if (!t->Parse(text, *library_, error)) return false;
+    scene_ = t;
+  } else {
+    scene_ = library_->LoadTemplate(o.scene, error);
+    if (!scene_) return false;
+  }
+
+  InputScript script;
+  if (!o.input.empty()) {
+    std::string text;
+    if (!ReadFile(o.input, text)) {
+      error = "cannot read input script " + o.input;
+      return false;
+    }
+    if (std::string e = script.Parse(text); !e.empty()) {
+      error = o.input + ": " + e;
+      return false;
+    }
+  }
+
+  WorldConfig config;
+  config.seed = o.seed;
+  config.store = services.store;
+  config.analytics = services.analytics;
+  config.app = services.app;
+  world_ = std::make_unique<World>(config);
+  world_->assets = library_.get();
+  world_->screen.width = o.width;
+  world_->screen.height = o.height;
+  world_->input.SetScript(std::move(script));
+  return true;
+}
+
+bool GameBoot::Start(std::string& error) { return Instantiate(*world_, *scene_, nullptr, &error) != nullptr; }
+
+}  // namespace hue

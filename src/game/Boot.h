@@ -1,0 +1,60 @@
+#pragma once
+// One way into the game for every front end: the window, the headless runner and, later,
+// the browser. Booting reads the content, the scene (a template name, or a `.json`
+// template file) and the input script, and makes the world on services the caller made,
+// so a front end can prepare them first (the browser loads the saved record before the
+// scene starts). The scene's objects are made by Start, once the front end has said how
+// large the screen really is.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace hue {
+
+class Analytics;
+class AppServices;
+class AssetLibrary;
+class KeyValueStore;
+class Template;
+class World;
+
+struct BootOptions {
+  std::string scene = "scenes/game";  // a template name, or a path to a `.json` template file
+  std::string assetsDir;              // content from a folder instead of the embedded copy
+  std::string input;                  // scripted pointer and key input (JSON); empty for none
+  uint64_t seed = 1;
+  int width = 540, height = 960;  // the screen until the front end knows better
+};
+
+// Services the game runs on; the caller owns them and keeps them past the boot.
+struct BootServices {
+  KeyValueStore* store = nullptr;
+  Analytics* analytics = nullptr;
+  AppServices* app = nullptr;
+};
+
+class GameBoot {
+ public:
+  GameBoot();
+  ~GameBoot();
+  GameBoot(const GameBoot&) = delete;
+  GameBoot& operator=(const GameBoot&) = delete;
+
+  // Registers the game's types, reads the content, the scene and the input script, and
+  // makes the world. False with `error` naming what is wrong.
+  bool Load(const BootOptions& options, const BootServices& services, std::string& error);
+  // Makes the scene's objects in the world. False with `error` naming what is wrong.
+  bool Start(std::string& error);
+
+  // Valid after a successful Load.
+  World& world() { return *world_; }
+  AssetLibrary& library() { return *library_; }
+  const Template& scene() const { return *scene_; }
+
+ private:
+  std::unique_ptr<AssetLibrary> library_;
+  std::shared_ptr<const Template> scene_;
+  std::unique_ptr<World> world_;
+};
+
+}  // namespace hue
