@@ -167,6 +167,7 @@ try {
   p = await probe(page);
   check(p.game.phase === 'Waiting' && p.objects['UI/MainMenu'].shown && !p.objects['Puzzle'].shown,
         `the next button shows the main menu (${p.game.phase})`);
+  await page.screenshot({path: path.join(outDir, 'main-menu.png')});
 
   // A setting changed through the settings panel is saved.
   await tap(page, p.objects['UI/MainMenu/SettingsButton'].at);
@@ -177,7 +178,7 @@ try {
   check(p.saved.UseSound === false && p.objects['UI/MainMenu/SettingsPanel/SoundToggle/Off'].self,
         'the sound switch turns off');
   await savedRecordWritten(page);
-  await page.screenshot({path: path.join(outDir, 'main-menu.png')});
+  await page.screenshot({path: path.join(outDir, 'settings.png')});
 
   // The frame rate, reported (software rendering here; the goal is 50).
   const before = await probe(page);
@@ -186,6 +187,28 @@ try {
   const after = await probe(page);
   const fps = (after.framesDrawn - before.framesDrawn) / ((Date.now() - t0) / 1000);
   console.log(`FPS main menu over 5 s: ${fps.toFixed(1)} (goal 50, reported)`);
+
+  // A hidden tab, or one that lost focus, plays no game time; back, it goes on.
+  for (const [name, hide, show] of [
+    ['hidden', () => {
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, () => {
+      Object.defineProperty(document, 'hidden', {value: false, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }],
+    ['unfocused', () => window.dispatchEvent(new FocusEvent('blur')), () => window.dispatchEvent(new FocusEvent('focus'))],
+  ]) {
+    await page.evaluate(hide);
+    await page.waitForTimeout(100);
+    const still = (await probe(page)).framesPlayed;
+    await page.waitForTimeout(700);
+    const stillAfter = (await probe(page)).framesPlayed;
+    if (name === 'unfocused') await page.screenshot({path: path.join(outDir, 'paused.png')});
+    await page.evaluate(show);
+    await frames(page, 10);
+    check(stillAfter === still, `the page ${name} pauses the game (${stillAfter - still} frames played while away) and resumes`);
+  }
 
   // A second tab of the game plays but does not write: no torn record.
   const second = await context.newPage();
