@@ -21,12 +21,19 @@
 #include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldHash.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UIRect.h"
 
 namespace {
+
+std::string Hex(uint64_t v) {
+  char buf[19];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
 
 struct WebGame {
   std::unique_ptr<hue::IdbStore> store;
@@ -35,12 +42,16 @@ struct WebGame {
   hue::GameBoot boot;
   std::unique_ptr<hue::WebLoop> loop;
   bool started = false;
-  std::string probe;
+  uint64_t seed = 0;
+  int startWidth = 0, startHeight = 0;
+  std::string probe, recording;
 };
 
 WebGame* game = nullptr;
 
 // clang-format off
+EM_JS(double, hue_date_now, (), { return Date.now(); });
+
 EM_JS(void, hue_page_ready, (int ok, const char* message), {
   if (Module.onGameReady) Module.onGameReady(!!ok, UTF8ToString(message));
 });
@@ -95,6 +106,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   Json report = GameReport::Collect(world);
   if (report.is_object()) j["game"] = report;
   if (const GameData* data = GameData::Main) j["saved"] = Json::parse(data->ToJson(), nullptr, false);
+  j["frame"] = world.time.frameCount;
+  j["hash"] = Hex(HashWorld(world));
   j["framesPlayed"] = game->loop->framesPlayed();
   j["framesDrawn"] = game->loop->framesDrawn();
   j["writer"] = game->store->writer();
@@ -132,6 +145,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   return game->probe.c_str();
 }
 
+// The play so far as an input script, with what the headless runner needs to replay it:
+//   hue_headless --input FILE --seed SEED --width W --height H --dt DT --frames FRAMES
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
+  if (!game || !game->started) return "{}";
+  hue::Json j = game->loop->input().recording();
+  const hue::World& world = game->boot.world();
+  j["seed"] = game->seed;
+  j["width"] = game->startWidth;
+  j["height"] = game->startHeight;
+  j["resized"] = world.screen.width != game->startWidth || world.screen.height != game->startHeight;
+  j["dt"] = hue::WebLoop::kFixedDt;
+  j["frames"] = world.time.frameCount;
+  j["hash"] = Hex(hue::HashWorld(world));
+  game->recording = j.dump();
+  return game->recording.c_str();
+}
+
 int main() {
   using namespace hue;
   game = new WebGame;  // lives as long as the page
@@ -139,7 +169,7 @@ int main() {
   Font::SetDefaultPath("/fonts/DejaVuSans.ttf");
   game->store = std::make_unique<IdbStore>();
   BootOptions options;
-  options.seed = static_cast<uint64_t>(emscripten_get_now());
+  options.seed = game->seed = static_cast<uint64_t>(hue_date_now());
   std::string error;
   if (!game->boot.Load(options, {game->store.get(), &game->analytics, &game->app}, error)) {
     Fail(error);
@@ -153,6 +183,8 @@ int main() {
     return 1;
   }
   // The scene's creation handlers see the canvas's real size.
+  game->startWidth = world.screen.width;
+  game->startHeight = world.screen.height;
   if (!game->boot.Start(error)) {
     Fail(error);
     return 1;

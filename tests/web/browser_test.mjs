@@ -6,6 +6,7 @@
 //   node tests/web/browser_test.mjs [--out DIR]   (screenshots go to DIR, default build/web-test)
 import {chromium} from 'playwright-core';
 import {execFileSync} from 'node:child_process';
+import os from 'node:os';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -179,6 +180,25 @@ try {
         'the sound switch turns off');
   await savedRecordWritten(page);
   await page.screenshot({path: path.join(outDir, 'settings.png')});
+
+  // The play recorded in the browser replays in the native headless runner to the same
+  // world, from the same seed at the same screen size and fixed step.
+  const native = ['build/release/hue_headless', 'build/debug/hue_headless'].map((f) => path.join(root, f))
+                     .find((f) => fs.existsSync(f));
+  if (check(native, 'a native hue_headless is built to replay the browser play')) {
+    const play = await page.evaluate(() => JSON.parse(Module.ccall('hue_web_recording', 'string', [], [])));
+    const file = path.join(outDir, 'browser-play.json');
+    fs.writeFileSync(file, JSON.stringify(play, null, 1));
+    const saveDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hue-replay-'));
+    const report = JSON.parse(execFileSync(native, [
+      '--input', file, '--seed', String(play.seed), '--width', String(play.width), '--height', String(play.height),
+      '--dt', play.dt.toPrecision(9), '--frames', String(play.frames), '--save-dir', saveDir, '--report', 'json'],
+    {encoding: 'utf8'}));
+    fs.rmSync(saveDir, {recursive: true, force: true});
+    check(!play.resized && report.frames === play.frames && report.hash === play.hash && report.phase === 'Waiting',
+          `the browser's play (${play.events.length} events, ${play.frames} frames) replays natively to the same world ` +
+              `(browser ${play.hash}, native ${report.hash}, ${report.phase})`);
+  }
 
   // The frame rate, reported (software rendering here; the goal is 50).
   const before = await probe(page);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/core/World.h"
 #include "platform/services/Input.h"
 
 namespace hue {
@@ -48,7 +49,7 @@ EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
 
 }  // namespace
 
-WebInput::WebInput(const char* canvas, Input& input) : canvas_(canvas), input_(input) {
+WebInput::WebInput(const char* canvas, World& world) : canvas_(canvas), world_(world) {
   emscripten_set_touchstart_callback(canvas_, this, true, Touch);
   emscripten_set_touchmove_callback(canvas_, this, true, Touch);
   emscripten_set_touchend_callback(canvas_, this, true, Touch);
@@ -77,6 +78,21 @@ WebInput::~WebInput() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
 }
 
+// An event fed now reaches the world in the frame it steps next, numbered by the
+// frames stepped before it.
+void WebInput::Record(const char* pointer, const Vec2* pos) {
+  Json e = {{"frame", world_.time.frameCount}, {"pointer", pointer}};
+  if (pos) {
+    e["x"] = pos->x;
+    e["y"] = pos->y;
+  }
+  recording_["events"].push_back(std::move(e));
+}
+
+void WebInput::RecordKey(const char* key) {
+  recording_["events"].push_back({{"frame", world_.time.frameCount}, {"key", key}});
+}
+
 Vec2 WebInput::ToDrawable(long cssX, long cssY) const {
   return {static_cast<float>(cssX) * scale_, static_cast<float>(height_) - static_cast<float>(cssY) * scale_};
 }
@@ -89,13 +105,16 @@ bool WebInput::OnTouch(int type, int numTouches, const long* ids, const long* xs
       if (fingerDown_ || mouseDown_) continue;  // one pointer: later fingers wait
       fingerDown_ = true;
       finger_ = ids[i];
-      input_.PressPointer(pos);
+      world_.input.PressPointer(pos);
+      Record("down", &pos);
     } else if (fingerDown_ && ids[i] == finger_) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-        input_.MovePointer(pos);
+        world_.input.MovePointer(pos);
+        Record("move", &pos);
       } else {
         fingerDown_ = false;
-        input_.ReleasePointer(pos);
+        world_.input.ReleasePointer(pos);
+        Record("up", &pos);
       }
     }
   }
@@ -107,15 +126,18 @@ bool WebInput::OnMouse(int type, int button, long x, long y) {
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     if (button != 0 || fingerDown_ || mouseDown_) return false;
     mouseDown_ = true;
-    input_.PressPointer(pos);
+    world_.input.PressPointer(pos);
+    Record("down", &pos);
     return true;
   }
   if (!mouseDown_) return false;
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    input_.MovePointer(pos);
+    world_.input.MovePointer(pos);
+    Record("move", &pos);
   } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && button == 0) {
     mouseDown_ = false;
-    input_.ReleasePointer(pos);
+    world_.input.ReleasePointer(pos);
+    Record("up", &pos);
   }
   return false;
 }
@@ -123,21 +145,28 @@ bool WebInput::OnMouse(int type, int button, long x, long y) {
 void WebInput::OnSuspend(SuspendState::Event e) {
   if (!suspend_.Feed(e) || !suspend_.suspended()) return;
   // The gesture in progress ends here: its release may never reach this page.
-  if (mouseDown_ || fingerDown_) input_.ReleasePointer();
+  if (mouseDown_ || fingerDown_) {
+    world_.input.ReleasePointer();
+    Record("up", nullptr);
+  }
   mouseDown_ = fingerDown_ = false;
 }
 
 bool WebInput::OnKey(const char* code) {
-  if (std::strcmp(code, "Space") == 0) {
-    input_.PressKey(Key::Space);
-  } else if (std::strcmp(code, "KeyC") == 0) {
-    input_.PressKey(Key::C);
-  } else if (std::strcmp(code, "Escape") == 0) {
-    input_.PressKey(Key::Escape);
-  } else {
-    return false;
-  }
-  return true;
+  struct Named {
+    const char* code;
+    Key key;
+    const char* name;  // in the input script
+  };
+  static constexpr Named kKeys[] = {
+      {"Space", Key::Space, "Space"}, {"KeyC", Key::C, "C"}, {"Escape", Key::Escape, "Escape"}};
+  for (const Named& k : kKeys)
+    if (std::strcmp(code, k.code) == 0) {
+      world_.input.PressKey(k.key);
+      RecordKey(k.name);
+      return true;
+    }
+  return false;
 }
 
 }  // namespace hue

@@ -3,18 +3,26 @@
 // mouse button when no finger is down: a touch handler that takes its event stops the
 // browser from also sending the mouse events it would fake), in drawable pixels with
 // the origin at the bottom left; the keys the game knows; and focus and visibility,
-// which suspend the game as the window's focus and minimising do.
+// which suspend the game as the window's focus and minimising do. Every event is also
+// recorded with the frame it reaches the world in, in the headless runner's input
+// script format, so a play in the browser replays anywhere.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "frontend/SuspendState.h"
+#include "platform/base/Json.h"
 #include "platform/base/Math.h"
 
 namespace hue {
 
-class Input;
+class World;
 
 class WebInput {
  public:
-  // Listens on the canvas with the CSS selector `canvas` (which must outlive this).
-  WebInput(const char* canvas, Input& input);
+  // Listens on the canvas with the CSS selector `canvas` (which must outlive this) and
+  // feeds the world's input.
+  WebInput(const char* canvas, World& world);
   ~WebInput();
   WebInput(const WebInput&) = delete;
   WebInput& operator=(const WebInput&) = delete;
@@ -25,6 +33,8 @@ class WebInput {
     height_ = drawableHeight;
   }
   SuspendState& suspend() { return suspend_; }
+  // The play so far as an input script ({"events": [...]}, one entry per event).
+  const Json& recording() const { return recording_; }
 
   // The event handlers (public for the C callbacks).
   bool OnTouch(int type, int numTouches, const long* ids, const long* xs, const long* ys, const int* changed);
@@ -34,9 +44,12 @@ class WebInput {
 
  private:
   Vec2 ToDrawable(long cssX, long cssY) const;
+  void Record(const char* pointer, const Vec2* pos);
+  void RecordKey(const char* key);
 
   const char* canvas_;
-  Input& input_;
+  World& world_;
+  Json recording_ = Json::object({{"events", Json::array()}});
   SuspendState suspend_;
   float scale_ = 1;
   int height_ = 0;

@@ -11,7 +11,7 @@
 namespace hue {
 
 WebLoop::WebLoop(World& world, const AssetSource* shaders, const char* canvas)
-    : world_(world), shaders_(shaders), canvas_(canvas), input_(canvas, world.input) {}
+    : world_(world), shaders_(shaders), canvas_(canvas), input_(canvas, world) {}
 
 WebLoop::~WebLoop() {
   audio_.Close();
@@ -54,10 +54,10 @@ void WebLoop::FitCanvas() {
 }
 
 void WebLoop::Frame(double nowMs) {
-  float dt = lastMs_ < 0 ? kFixedDt : static_cast<float>((nowMs - lastMs_) / 1000.0);
+  double dt = lastMs_ < 0 ? kFixedDt : (nowMs - lastMs_) / 1000.0;
   lastMs_ = nowMs;
-  if (!(dt > 0)) dt = kFixedDt;
-  dt = std::min(dt, kMaxDt);
+  if (!(dt > 0)) dt = 0;
+  dt = std::min(dt, static_cast<double>(kMaxDt));
 
   SuspendState& suspend = input_.suspend();
   const SuspendState::Frame frame = suspend.NextFrame();
@@ -67,11 +67,16 @@ void WebLoop::Frame(double nowMs) {
 
   FitCanvas();
   if (frame == SuspendState::Frame::Play) {
-    // Back from a suspension, the time measured was the time away: play on at the old pace.
-    if (suspend.resumed()) dt = lastDt_;
-    world_.Step(dt);
-    lastDt_ = dt;
-    ++framesPlayed_;
+    // Back from a suspension, the time measured was the time away: one step, then on.
+    owed_ = suspend.resumed() ? kFixedDt : owed_ + dt;
+    // A frame a little short of a step still takes it (the next one pays it back), so a
+    // 60 Hz screen steps once per frame despite the jitter of its timer.
+    for (int i = 0; i < kMaxStepsPerFrame && owed_ >= kFixedDt * 0.75; ++i) {
+      world_.Step(kFixedDt);
+      owed_ -= kFixedDt;
+      ++framesPlayed_;
+    }
+    if (owed_ > kFixedDt) owed_ = 0;  // too slow to catch up: the game slows down instead
   }
   gl_.gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
   renderer_->Render(world_, width_, height_);

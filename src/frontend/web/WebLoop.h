@@ -1,8 +1,9 @@
 #pragma once
-// Runs a world on the page, one frame per animation frame: the canvas follows its CSS
-// size at the device's pixel ratio (capped, so a phone's fill rate holds the frame
-// rate), the world steps and draws, the scene first and the UI on top, and the mixer
-// plays through Web Audio. While the page is hidden or has lost focus no game time
+// Runs a world on the page: the canvas follows its CSS size at the device's pixel ratio
+// (capped, so a phone's fill rate holds the frame rate); the world steps at a fixed
+// 1/60 s, as many steps as the page's time asks for (so a play replays step for step
+// in the headless runner), and each animation frame draws it, the scene first and the
+// UI on top; the mixer plays through Web Audio. While the page is hidden or has lost focus no game time
 // passes and the audio pauses: one frame shows the pause overlay, then nothing is
 // drawn until the game is back, where it goes on from the frame it stopped at.
 #include <memory>
@@ -24,6 +25,7 @@ class WebLoop {
  public:
   static constexpr float kFixedDt = 1.0f / 60.0f;
   static constexpr float kMaxDt = 0.1f;  // a stall does not throw the game forward
+  static constexpr int kMaxStepsPerFrame = 6;
   // Most pixels drawn per frame: about a 600 × 1300 portrait screen.
   static constexpr double kMaxPixels = 0.8e6;
 
@@ -56,7 +58,7 @@ class WebLoop {
   int width_ = 0, height_ = 0;
   float scale_ = 1;
   double lastMs_ = -1;
-  float lastDt_ = kFixedDt;
+  double owed_ = 0;  // page time not yet stepped, in seconds
   int64_t framesDrawn_ = 0, framesPlayed_ = 0;
 };
 
