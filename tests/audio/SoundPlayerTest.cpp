@@ -256,11 +256,18 @@ TEST_F(SoundPlayerTest, ASecondPlayerDestroysItselfAndBuildsNoPool) {
   SoundPlayer::Play(SoundType::Win);
   EXPECT_EQ(Named(*first, "Sound1")->clip, win);
 
-  // Without a player the static play does nothing.
+  // Without a player the static play does nothing: no other source sounds, nothing is built.
+  auto* music = w->CreateObject("Music").AddComponent<AudioSource>();
+  music->playOnAwake = false;
+  music->clip = lose;
   w->Destroy(first->gameObject());
   w.Step();
   EXPECT_EQ(SoundPlayer::Main.get(), nullptr);
+  const size_t objects = w->AllObjects().size();
   SoundPlayer::Play(SoundType::Win);
+  EXPECT_EQ(w->AllObjects().size(), objects);
+  EXPECT_EQ(music->playCount(), 0);
+  EXPECT_EQ(SoundPlayer::Main.get(), nullptr);
 }
 
 TEST_F(SoundPlayerTest, WorldTeardownForgetsThePlayer) {

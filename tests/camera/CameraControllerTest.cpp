@@ -12,23 +12,16 @@
 #include "game/GameTypes.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
+using test::Near;
+using test::SameRotation;
+
 constexpr float kEps = 1e-4f;
-
-#define EXPECT_VEC_NEAR(a, b)      \
-  do {                             \
-    Vec3 a_ = (a), b_ = (b);       \
-    EXPECT_NEAR(a_.x, b_.x, kEps); \
-    EXPECT_NEAR(a_.y, b_.y, kEps); \
-    EXPECT_NEAR(a_.z, b_.z, kEps); \
-  } while (0)
-
-// Same rotation (either sign of the quaternion).
-#define EXPECT_ROT_NEAR(a, b) EXPECT_NEAR(std::fabs(Dot((a), (b))), 1.0f, 1e-5f)
 
 class CameraControllerTest : public ::testing::Test {
  protected:
@@ -113,9 +106,9 @@ TEST(CameraRigTemplateTest, SwitchesToItsPresetViewAtCreation) {
   EXPECT_EQ(idle->NoiseX, NoiseType::Cos);
   EXPECT_EQ(idle->CollisionMask.value, Layers::Bit(Layers::kDefault));
   EXPECT_EQ(rig->CurrentView, game);
-  EXPECT_VEC_NEAR(game->transform().position(), Vec3(0, 12, -1));
+  EXPECT_TRUE(Near(game->transform().position(), Vec3(0, 12, -1)));
   w.Run(0.5f);
-  EXPECT_VEC_NEAR(rig->transform().position(), Vec3(0, 12, -1));
+  EXPECT_TRUE(Near(rig->transform().position(), Vec3(0, 12, -1)));
 
   Template bad("bad");
   EXPECT_FALSE(
@@ -144,8 +137,8 @@ TEST_F(CameraControllerTest, SwitchBlendsFromTheRigAlongTheEaseCurve) {
     w.Step(at - frame);
     frame = at;
     EXPECT_NEAR(std::max(cc->transitionTime(), 0.0f), remaining, kEps);
-    EXPECT_VEC_NEAR(Rig().position(), Lerp(viewPos, startPos, weight));
-    EXPECT_ROT_NEAR(Rig().rotation(), Lerp(viewRot, startRot, weight));
+    EXPECT_TRUE(Near(Rig().position(), Lerp(viewPos, startPos, weight)));
+    EXPECT_TRUE(SameRotation(Rig().rotation(), Lerp(viewRot, startRot, weight)));
   }
 }
 
@@ -168,8 +161,8 @@ TEST_F(CameraControllerTest, HalfSecondTransitionSettlesInHalfASecond) {
   w.Step(29);
   EXPECT_GT(Distance(Rig().position(), b->transform().position()), 1e-3f);
   w.Step();
-  EXPECT_VEC_NEAR(Rig().position(), b->transform().position());
-  EXPECT_ROT_NEAR(Rig().rotation(), b->transform().rotation());
+  EXPECT_TRUE(Near(Rig().position(), b->transform().position()));
+  EXPECT_TRUE(SameRotation(Rig().rotation(), b->transform().rotation()));
 }
 
 TEST_F(CameraControllerTest, ZeroDurationLandsAtOnce) {
@@ -178,7 +171,7 @@ TEST_F(CameraControllerTest, ZeroDurationLandsAtOnce) {
   cc->TransitionDuration = 0;
   cc->SwitchView(b);
   w.Step();
-  EXPECT_VEC_NEAR(Rig().position(), b->transform().position());
+  EXPECT_TRUE(Near(Rig().position(), b->transform().position()));
   EXPECT_FALSE(std::isnan(Rig().rotation().w));
 }
 
@@ -190,7 +183,7 @@ TEST_F(CameraControllerTest, OvershootingTheEndStaysOnTheView) {
   w.Step(55);
   w->Step(5.0f);  // a hitch: the smoothed time jumps to about half a second
   EXPECT_LT(cc->transitionTime(), -0.3f);
-  EXPECT_VEC_NEAR(Rig().position(), c->transform().position());
+  EXPECT_TRUE(Near(Rig().position(), c->transform().position()));
 }
 
 TEST_F(CameraControllerTest, SnapRightAfterSwitchCancelsTheTransition) {
@@ -200,8 +193,8 @@ TEST_F(CameraControllerTest, SnapRightAfterSwitchCancelsTheTransition) {
   cc->SnapView(b);
   EXPECT_EQ(cc->transitionTime(), 0);
   w.Step();
-  EXPECT_VEC_NEAR(Rig().position(), b->transform().position());
-  EXPECT_ROT_NEAR(Rig().rotation(), b->transform().rotation());
+  EXPECT_TRUE(Near(Rig().position(), b->transform().position()));
+  EXPECT_TRUE(SameRotation(Rig().rotation(), b->transform().rotation()));
 }
 
 TEST_F(CameraControllerTest, SwitchDuringATransitionStartsFromTheRigWhereItStands) {
@@ -212,7 +205,7 @@ TEST_F(CameraControllerTest, SwitchDuringATransitionStartsFromTheRigWhereItStand
   const Vec3 midway = Rig().position();
   cc->SwitchView(c);
   w.Step(30);  // half way from where the rig stood to c
-  EXPECT_VEC_NEAR(Rig().position(), Lerp(c->transform().position(), midway, 0.5f));
+  EXPECT_TRUE(Near(Rig().position(), Lerp(c->transform().position(), midway, 0.5f)));
 }
 
 TEST_F(CameraControllerTest, SwitchesWithNoTargetNoViewOrABadIndexAreIgnored) {
@@ -260,7 +253,7 @@ TEST_F(CameraControllerTest, ViewsNoLongerCurrentStillFollowTheirTarget) {
   cc->SwitchView(b);
   target.transform().SetPosition({0, 0, 40});
   w.Step();
-  EXPECT_VEC_NEAR(a->transform().position(), Vec3(0, 5, 30));
+  EXPECT_TRUE(Near(a->transform().position(), Vec3(0, 5, 30)));
 }
 
 TEST_F(CameraControllerTest, ShakeJoltsTheFirstChildWithinTheAmplitudeThenResetsIt) {
@@ -291,11 +284,20 @@ TEST_F(CameraControllerTest, ShakeShorterThanOnePeriodOnlyResets) {
 }
 
 TEST_F(CameraControllerTest, ShakeOnARigWithoutChildrenDoesNothing) {
-  cc = MakeRig();
+  cc = MakeRig({2, 3, -4});
+  const Quat turned = Quat::Euler({10, 25, 0});
+  Rig().SetRotation(turned);
   w->DestroyNow(*shaker);
+  const size_t objects = w->AllObjects().size();
   cc->Shake(0.5f, 0.1f, 1);
-  w.Run(1);
-  EXPECT_EQ(Rig().position(), Vec3::Zero());
+  // Through the shake and well past its end the rig stays where it is and gains nothing.
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_EQ(Rig().position(), Vec3(2, 3, -4)) << "frame " << frame;
+    ASSERT_EQ(Rig().rotation(), turned) << "frame " << frame;
+    ASSERT_EQ(Rig().childCount(), 0) << "frame " << frame;
+    w.Step();
+  }
+  EXPECT_EQ(w->AllObjects().size(), objects);
 }
 
 }  // namespace

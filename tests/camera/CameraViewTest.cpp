@@ -8,21 +8,16 @@
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
 #include "support/GameLayers.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
+using test::Near;
+
 constexpr float kEps = 1e-4f;
 constexpr float kSdt = test::TestWorld::kDt;  // fixed dt keeps the smoothed time equal to it
-
-#define EXPECT_VEC_NEAR(a, b)      \
-  do {                             \
-    Vec3 a_ = (a), b_ = (b);       \
-    EXPECT_NEAR(a_.x, b_.x, kEps); \
-    EXPECT_NEAR(a_.y, b_.y, kEps); \
-    EXPECT_NEAR(a_.z, b_.z, kEps); \
-  } while (0)
 
 class CameraViewTest : public ::testing::Test {
  protected:
@@ -66,9 +61,9 @@ TEST_F(CameraViewTest, OffsetTurnsWithTheTargetOnlyWhenAlignedAndScalesWithZoom)
     view->AlignTargetDirection = c.align;
     view->Zoom = c.zoom;
     view->Activate(target);
-    EXPECT_VEC_NEAR(ViewPose().position(), c.expected);
+    EXPECT_TRUE(Near(ViewPose().position(), c.expected));
     w.Step();  // the frame update lands on the same placement
-    EXPECT_VEC_NEAR(ViewPose().position(), c.expected);
+    EXPECT_TRUE(Near(ViewPose().position(), c.expected));
   }
 }
 
@@ -77,9 +72,9 @@ TEST_F(CameraViewTest, UnalignedFrameUpdateTurnsTheOffsetByDirectionMultiplierBu
   view->Offset = {0, 1, -4};
   view->DirectionMultiplier = {1, 0, 0};  // looking along +x: behind is -x
   view->Activate(target);
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 1, -4));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 1, -4)));
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(-4, 1, 0));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(-4, 1, 0)));
 }
 
 TEST_F(CameraViewTest, WithNoFollowedAxisThePlacementIsTheTurnedZoomedOffsetFromTheOrigin) {
@@ -90,10 +85,10 @@ TEST_F(CameraViewTest, WithNoFollowedAxisThePlacementIsTheTurnedZoomedOffsetFrom
   view->Zoom = 3;
   view->Activate(target);
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(-6, 3, 0));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(-6, 3, 0)));
   Target().SetPosition({-20, 5, 40});
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(-6, 3, 0));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(-6, 3, 0)));
 }
 
 TEST_F(CameraViewTest, FollowsOnlyTheFlaggedAxes) {
@@ -102,12 +97,12 @@ TEST_F(CameraViewTest, FollowsOnlyTheFlaggedAxes) {
   view->Offset = {0, 5, -1};
   view->Activate(target);
   // Activate masks after adding the offset, the frame update before it.
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(1, 0, 2));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(1, 0, 2)));
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(1, 5, 2));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(1, 5, 2)));
   Target().SetPosition({4, 10, 30});
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(4, 5, 29));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(4, 5, 29)));
 }
 
 TEST_F(CameraViewTest, SmoothFollowGlidesByFiveTimesSdtPerFrame) {
@@ -129,16 +124,16 @@ TEST_F(CameraViewTest, LookAtTurnsTowardsTheMaskedLookPoint) {
   view->Offset = {0, 4, -8};
   view->Activate(target);
   // Activate: (target + offset) masked, so the look point is (2, 0, 10).
-  EXPECT_VEC_NEAR(ViewPose().forward(), (Vec3(2, 0, 10) - Vec3(2, 7, 2)).Normalized());
+  EXPECT_TRUE(Near(ViewPose().forward(), (Vec3(2, 0, 10) - Vec3(2, 7, 2)).Normalized()));
   w.Step();
   // Frame update: the masked target plus the offset, so (2, 1, 10).
-  EXPECT_VEC_NEAR(ViewPose().forward(), (Vec3(2, 1, 10) - Vec3(2, 7, 2)).Normalized());
+  EXPECT_TRUE(Near(ViewPose().forward(), (Vec3(2, 1, 10) - Vec3(2, 7, 2)).Normalized()));
 
   view->AlignTargetDirection = true;  // the look offset now turns with the target
   view->LookAtOffset = {0, 0, 1};
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(-6, 7, 10));
-  EXPECT_VEC_NEAR(ViewPose().forward(), (Vec3(3, 0, 10) - Vec3(-6, 7, 10)).Normalized());
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(-6, 7, 10)));
+  EXPECT_TRUE(Near(ViewPose().forward(), (Vec3(3, 0, 10) - Vec3(-6, 7, 10)).Normalized()));
 }
 
 TEST_F(CameraViewTest, SmoothLookAtTurnsGraduallyAndSettles) {
@@ -155,7 +150,7 @@ TEST_F(CameraViewTest, SmoothLookAtTurnsGraduallyAndSettles) {
   EXPECT_LT(first, 0.999f);
   EXPECT_GT(first, Dot(Vec3::Forward(), wanted));
   w.Run(2);
-  EXPECT_VEC_NEAR(ViewPose().forward(), (Vec3(10, 0, 10) - ViewPose().position()).Normalized());
+  EXPECT_TRUE(Near(ViewPose().forward(), (Vec3(10, 0, 10) - ViewPose().position()).Normalized()));
 }
 
 TEST_F(CameraViewTest, LookPointAtThePlacementKeepsTheRotation) {
@@ -190,14 +185,14 @@ TEST_F(CameraViewTest, SwayFollowsEachAxisWaveform) {
   EXPECT_NEAR(view->NoiseYTime, phase, 1e-6f);
   EXPECT_EQ(view->NoiseZTime, 0);  // no waveform: no phase either
   Vec3 sway{std::sin(phase) * 0.5f, std::cos(phase) * 1.0f, 0};
-  EXPECT_VEC_NEAR(view->currentNoisePos(), sway);
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 0, -5) + sway);
+  EXPECT_TRUE(Near(view->currentNoisePos(), sway));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 0, -5) + sway));
 
   // Near phase 0.
   view->NoiseXFrequency = view->NoiseYFrequency = 1e6f;
   view->StartNoise();
   w.Step();
-  EXPECT_VEC_NEAR(view->currentNoisePos(), Vec3(0, 1, 0));
+  EXPECT_TRUE(Near(view->currentNoisePos(), Vec3(0, 1, 0)));
 }
 
 TEST_F(CameraViewTest, SwayWithNoStrengthIsZeroWhateverTheAmplitudes) {
@@ -244,7 +239,7 @@ TEST_F(CameraViewTest, SwayAxisWithNoPeriodHoldsInsteadOfGoingNaN) {
   view->StartNoise();
   w.Step(5);
   EXPECT_EQ(view->NoiseXTime, 0);
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 1, -3));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 1, -3)));
 }
 
 TEST_F(CameraViewTest, GeometryBetweenTargetAndPlacementPullsTheViewIn) {
@@ -271,7 +266,7 @@ TEST_F(CameraViewTest, GeometryBetweenTargetAndPlacementPullsTheViewIn) {
     BoxCollider& wall = Box({0, 0, -5}, {4, 4, 1}, c.layer, c.trigger);
     view->UseCollision = c.useCollision;
     w.Step();
-    EXPECT_VEC_NEAR(ViewPose().position(), c.expected);
+    EXPECT_TRUE(Near(ViewPose().position(), c.expected));
     w->Destroy(wall.gameObject());
     w->FlushDestroyed();
   }
@@ -283,7 +278,7 @@ TEST_F(CameraViewTest, EmptyCollisionMaskBlocksNothing) {
   view->UseCollision = true;  // mask left at its default
   view->Activate(target);
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 0, -10));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 0, -10)));
 }
 
 TEST_F(CameraViewTest, RayHittingAtItsStartLeavesTheViewOnTheRing) {
@@ -294,7 +289,7 @@ TEST_F(CameraViewTest, RayHittingAtItsStartLeavesTheViewOnTheRing) {
   view->CollisionMask = Layers::Bit(Layers::kDefault);
   view->Activate(target);
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(1, 0, 0));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(1, 0, 0)));
 }
 
 TEST_F(CameraViewTest, RingRaysGoRoundTheViewForwardFromItsRightAndStopAtTheFirstHit) {
@@ -321,13 +316,13 @@ TEST_F(CameraViewTest, ChildViewMovesOnlyWithItsParentAndOnActivate) {
   view->Offset = {0, 2, -4};
   Target().SetPosition({0, 0, 5});
   view->Activate(target);
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 2, 1));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 2, 1)));
   Target().SetPosition({0, 0, 50});
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 2, 1));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 2, 1)));
   parent.transform().SetPosition({3, 0, 0});
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(3, 2, 1));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(3, 2, 1)));
 }
 
 TEST_F(CameraViewTest, OnlyAnActivatedViewWithALiveTargetMoves) {
@@ -335,23 +330,23 @@ TEST_F(CameraViewTest, OnlyAnActivatedViewWithALiveTargetMoves) {
   view->Target = &target;  // bound but never activated
   Target().SetPosition({0, 0, 10});
   w.Step();
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3::Zero());
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3::Zero()));
   EXPECT_FALSE(view->isActiveCam());
 
   view->Activate(target);
   Vec3 forward = ViewPose().forward();
   EXPECT_TRUE(view->Initialized);
-  EXPECT_VEC_NEAR(view->DefaultDir, forward);
+  EXPECT_TRUE(Near(view->DefaultDir, forward));
   for (float z : {20.0f, 30.0f}) {
     Target().SetPosition({0, 0, z});
     w.Step();
-    EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 1, z - 2));
+    EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 1, z - 2)));
   }
 
   w->Destroy(target);
   w.Step(2);
   EXPECT_FALSE(view->Target);
-  EXPECT_VEC_NEAR(ViewPose().position(), Vec3(0, 1, 28));
+  EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 1, 28)));
 }
 
 }  // namespace

@@ -377,6 +377,10 @@ TEST_F(SprayCombinerTest, RestartColoursEveryPieceByTypeAndEmptiesTheSlots) {
 }
 
 TEST_F(SprayCombinerTest, TemplateBindsFieldsAndTheNextButton) {
+  // A bare level controller that the bound button hands over to.
+  auto* levels = w->CreateObject("Levels").AddComponent<LevelManager>();
+  ASSERT_EQ(LevelManager::Instance.get(), levels);
+  levels->ReadyToPlay = false;
   std::string err;
   Template t("scene");
   ASSERT_TRUE(t.Parse(std::string(R"({"name": "Puzzle", "children": [
@@ -402,8 +406,10 @@ TEST_F(SprayCombinerTest, TemplateBindsFieldsAndTheNextButton) {
   EXPECT_TRUE(button->onClick[0].bound());
   c->Init();
   EXPECT_EQ(c->GridStatus.size(), 2u);
-  button->Click();  // no piece, both slots free: asks and does nothing
   EXPECT_EQ(c->CurrentOutput, 1);
+  // No piece waits for a slot, so the click through the template's binding starts the run.
+  button->Click();
+  EXPECT_TRUE(levels->ReadyToPlay);
 
   Template bad("bad");
   EXPECT_FALSE(

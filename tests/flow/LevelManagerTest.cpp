@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,11 +10,31 @@
 #include "LevelFixture.h"
 
 namespace hue {
+
+// The crowd figure is not part of the game yet and the registry only keeps handles to
+// it, so a bare component stands in. Its destructor lives out of line on purpose: once
+// the real figure lands, the two collide at link time and this stand-in has to go.
+class Ally : public Component {
+ public:
+  ~Ally() override;
+};
+Ally::~Ally() = default;
+
 namespace {
 
 using test::LevelFixture;
 
-class LevelManagerTest : public LevelFixture {};
+class LevelManagerTest : public LevelFixture {
+ protected:
+  // A castle guard standing outside the level, so that only the registry decides whether
+  // it is still counted.
+  Ally* Guard(const char* name) { return w->CreateObject(name).AddComponent<Ally>(); }
+  std::vector<Ally*> Registered() const {
+    std::vector<Ally*> out;
+    for (const Handle<Ally>& g : lm->Guards) out.push_back(g.get());
+    return out;
+  }
+};
 
 TEST_F(LevelManagerTest, CreationSetsUpAndBuildsTheSavedLevelInThePuzzlePhase) {
   GameData d;
@@ -305,13 +326,68 @@ TEST_F(LevelManagerTest, SavePointsAreTheRestartsAndTheScore) {
   EXPECT_EQ(w.store.writes, 4);
 }
 
-TEST_F(LevelManagerTest, GuardRegistryStartsEmptyAndGivesNoneWhenEmpty) {
+TEST_F(LevelManagerTest, GuardRegistryKeepsEachGuardOnceAndDropsTheGone) {
   Build();
   EXPECT_TRUE(lm->Guards.empty());
   EXPECT_EQ(lm->GetRandomGuards(), nullptr);
   lm->AddGuards(nullptr);
   lm->RemoveGuard(nullptr);
   EXPECT_TRUE(lm->Guards.empty());
+
+  Ally* a = Guard("A");
+  Ally* b = Guard("B");
+  Ally* c = Guard("C");
+  Ally* d = Guard("D");
+  for (Ally* g : {a, b, a, c, d, b}) lm->AddGuards(g);
+  EXPECT_EQ(Registered(), (std::vector<Ally*>{a, b, c, d}));
+
+  // A guard that is gone still counts until the next removal drops it, whoever it names.
+  w->Destroy(b->gameObject());
+  w.Step();
+  EXPECT_EQ(lm->Guards.size(), 4u);
+  lm->RemoveGuard(Guard("Stranger"));
+  EXPECT_EQ(Registered(), (std::vector<Ally*>{a, c, d}));
+  lm->RemoveGuard(c);
+  EXPECT_EQ(Registered(), (std::vector<Ally*>{a, d}));
+  lm->RemoveGuard(c);
+  EXPECT_EQ(Registered(), (std::vector<Ally*>{a, d}));
+}
+
+// Guards left standing when a level ends belong to that level: neither the next level
+// nor a replay sees them, even while their figures are still around.
+TEST_F(LevelManagerTest, ALevelBuildEmptiesTheGuardRegistry) {
+  Build();
+  for (bool newGame : {false, true}) {
+    SCOPED_TRACE(newGame ? "next level" : "replay");
+    lm->AddGuards(Guard("Left"));
+    lm->AddGuards(Guard("Right"));
+    ASSERT_EQ(lm->Guards.size(), 2u);
+    lm->Restart(newGame);
+    EXPECT_TRUE(lm->Guards.empty());
+    EXPECT_EQ(lm->GetRandomGuards(), nullptr);
+  }
+}
+
+TEST_F(LevelManagerTest, RandomGuardIsTheLastTwiceAsOften) {
+  Build();
+  Ally* only = Guard("Only");
+  lm->AddGuards(only);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(lm->GetRandomGuards(), only);
+
+  lm->RemoveGuard(only);
+  const std::vector<Ally*> guards = {Guard("First"), Guard("Second"), Guard("Third")};
+  for (Ally* g : guards) lm->AddGuards(g);
+  const int draws = 40000;
+  std::vector<int> counts(guards.size());
+  for (int i = 0; i < draws; ++i) {
+    Ally* g = lm->GetRandomGuards();
+    auto at = std::find(guards.begin(), guards.end(), g);
+    ASSERT_NE(at, guards.end());
+    ++counts[static_cast<size_t>(at - guards.begin())];
+  }
+  EXPECT_NEAR(counts[0] / double(draws), 0.25, 0.015);
+  EXPECT_NEAR(counts[1] / double(draws), 0.25, 0.015);
+  EXPECT_NEAR(counts[2] / double(draws), 0.5, 0.015);
 }
 
 }  // namespace

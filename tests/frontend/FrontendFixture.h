@@ -13,16 +13,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
-
-inline bool Near(Color a, Color b, float tol = 3.0f / 255.0f) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
-}
-inline std::string Str(Color c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
 
 class FrontendTest : public ::testing::Test {
  protected:

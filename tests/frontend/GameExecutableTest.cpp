@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/Math.h"
+#include "testing/Near.h"
 
 namespace hue::test {
 namespace {
@@ -76,11 +77,7 @@ TEST(GameExecutable, WritesTheDemoFrameWithNoDisplay) {
   ASSERT_EQ(png.h, 480);
   // Sky at the top corners (rows are in file order: the sky must come out on top).
   const Color sky{0.53f, 0.75f, 0.93f};
-  for (Color c : {png.At(2, png.h - 3), png.At(png.w - 3, png.h - 3)}) {
-    EXPECT_NEAR(c.r, sky.r, 0.02f);
-    EXPECT_NEAR(c.g, sky.g, 0.02f);
-    EXPECT_NEAR(c.b, sky.b, 0.02f);
-  }
+  for (Color c : {png.At(2, png.h - 3), png.At(png.w - 3, png.h - 3)}) EXPECT_TRUE(Near(c, sky, 0.02f)) << Str(c);
   // The lit road below the middle: a light grey, nothing like the sky.
   Color road = png.At(png.w / 2, png.h / 5);
   EXPECT_GT(road.r, 0.55f);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "painting/PaintFixture.h"
@@ -78,42 +79,57 @@ TEST_F(PaintManagerTest, StrokeColoursExactlyTheTexelsWithinTheRadius) {
   EXPECT_EQ(std::memcmp(mask.data(), road->getExtend()->data(), size_t{N} * N * 4), 0);
 }
 
+// The fall-off curve is ours to choose, so this holds any sound brush to what a designer
+// relies on: full strength at the centre, nothing from the radius on, never more paint
+// farther out, a harder brush never softer anywhere, and strength a plain factor.
 TEST_F(PaintManagerTest, HardnessShapesAndStrengthScalesTheFalloff) {
-  // Red on bare road: the stored red (premultiplied) equals the weight.
-  struct Case {
-    float hardness, strength;
-    float fraction;  // of the radius
-    float weight;
-  };
-  const Case cases[] = {
-      {0.5f, 0.8f, 0.0f, 0.8f},  {0.5f, 0.8f, 0.45f, 0.8f}, {0.5f, 0.8f, 0.75f, 0.4f},
-      {0.5f, 0.8f, 0.95f, 0.0f}, {0.0f, 1.0f, 0.5f, 0.5f},  {1.0f, 0.3f, 0.95f, 0.3f},
-  };
-  for (const Case& c : cases) {
+  const float radius = 2;
+  int cx = 0, cy = 0, edge = 0, past = 0, half = 0;
+  RoadTexelAt({0, 0, 0}, cx, cy);
+  RoadTexelAt({0, 0, radius * 0.97f}, cx, edge);
+  RoadTexelAt({0, 0, radius * 1.02f}, cx, past);
+  RoadTexelAt({0, 0, radius * 0.5f}, cx, half);
+  // The stroke's weight along the texel column from the centre outward.
+  auto profile = [&](float hardness, float strength) {
     Paintable* road = Road();
-    const float radius = 2;
-    pm().paint(road, {0, 0, 0}, radius, c.hardness, c.strength, std::nullopt);
-    int x = 0, y = 0;
-    RoadTexelAt({0, 0, c.fraction * radius}, x, y);
-    const float d = Distance(RoadTexel(x, y), {0, 0, 0}) / radius;
-    const Rgba m = At(*road->getMask(), x, y);
-    // Texel centres sit a little off the sample point: allow for the slope there.
-    EXPECT_NEAR(m.a / 255.0f, c.weight, 0.03f) << "hardness " << c.hardness << " at " << d;
-    EXPECT_EQ(m.r, m.a) << "opaque red, premultiplied";
-    EXPECT_EQ(m.g + m.b, 0);
-    // Outside the radius nothing, and the weight never grows outward.
-    RoadTexelAt({0, 0, radius * 1.02f}, x, y);
-    EXPECT_EQ(At(*road->getMask(), x, y).a, 0);
-    int last = 256, cx = 0, cy = 0;
-    RoadTexelAt({0, 0, 0}, cx, cy);
+    pm().paint(road, {0, 0, 0}, radius, hardness, strength, std::nullopt);
+    std::vector<float> weights;
     for (int k = cy; k < N; ++k) {
-      const int a = At(*road->getMask(), cx, k).a;
-      ASSERT_LE(a, last) << "texel row " << k;
-      last = a;
+      const Rgba m = At(*road->getMask(), cx, k);
+      EXPECT_EQ(m.r, m.a) << "opaque red, premultiplied";
+      EXPECT_EQ(m.g + m.b, 0);
+      weights.push_back(m.a / 255.0f);
     }
     w->Destroy(road->gameObject());
     w.Step();
+    return weights;
+  };
+  auto sum = [](const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0f); };
+  const size_t atHalf = static_cast<size_t>(half - cy), atEdge = static_cast<size_t>(edge - cy),
+               atPast = static_cast<size_t>(past - cy);
+
+  const float hardnesses[] = {0.0f, 0.3f, 0.6f, 1.0f};
+  std::vector<float> softer;
+  for (float hardness : hardnesses) {
+    SCOPED_TRACE(hardness);
+    const std::vector<float> full = profile(hardness, 0.8f);
+    EXPECT_NEAR(full[0], 0.8f, 1.5f / 255);
+    for (size_t k = 1; k < full.size(); ++k) ASSERT_LE(full[k], full[k - 1]) << "texel row " << cy + k;
+    for (size_t k = atPast; k < full.size(); ++k) ASSERT_EQ(full[k], 0) << "texel row " << cy + k;
+    const std::vector<float> weak = profile(hardness, 0.4f);
+    for (size_t k = 0; k < full.size(); ++k) ASSERT_NEAR(weak[k], full[k] / 2, 1.5f / 255) << "texel row " << cy + k;
+    if (!softer.empty()) {
+      for (size_t k = 0; k < full.size(); ++k) ASSERT_GE(full[k], softer[k]) << "texel row " << cy + k;
+      EXPECT_GT(sum(full), sum(softer) + 1) << "a harder brush lays down clearly more paint";
+    }
+    softer = full;
   }
+  // The ends of the range: a soft brush thins out from the centre, a hard one is a disc.
+  const std::vector<float> soft = profile(0, 1), hard = profile(1, 1);
+  EXPECT_LT(soft[atHalf], 0.9f);
+  EXPECT_GT(soft[atHalf], 0.1f);
+  EXPECT_EQ(hard[atHalf], 1);
+  EXPECT_EQ(hard[atEdge], 1);
 }
 
 TEST_F(PaintManagerTest, StrokesAccumulateThroughTheSupportTexture) {

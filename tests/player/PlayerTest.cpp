@@ -23,6 +23,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -43,15 +44,7 @@ struct PlayerProbe {
 
 namespace {
 
-constexpr float kEps = 1e-4f;
-
-#define EXPECT_VEC_NEAR(a, b)      \
-  do {                             \
-    Vec3 a_ = (a), b_ = (b);       \
-    EXPECT_NEAR(a_.x, b_.x, kEps); \
-    EXPECT_NEAR(a_.y, b_.y, kEps); \
-    EXPECT_NEAR(a_.z, b_.z, kEps); \
-  } while (0)
+using test::Near;
 
 #define EXPECT_COLOR_EQ(actual, expected) \
   do {                                    \
@@ -161,7 +154,7 @@ TEST_F(PlayerTest, TheFirstRunnerIsMainFromItsCreationAndASecondRemovesItselfAtI
   first.Init();
   second.Init();
   // The duplicate's set-up still ran, on its own objects only.
-  EXPECT_VEC_NEAR(second.shootTarget(), Vec3(0, 0, 3));
+  EXPECT_TRUE(Near(second.shootTarget(), Vec3(0, 0, 3)));
   EXPECT_TRUE(second.gameObject().destroying());
   EXPECT_FALSE(first.gameObject().destroying());
   Handle<Player> gone(&second);
@@ -183,30 +176,30 @@ TEST_F(PlayerTest, InitAimsThreeAheadAndStringsTheArcAndVolumesFromTheNozzle) {
   Player& p = Spawn({1, 0, 2});
   p.Init();
   EXPECT_FLOAT_EQ(p.defaultMoveSpeed(), 4.5f);
-  EXPECT_VEC_NEAR(p.shootTarget(), Vec3(0, 0, 3));
+  EXPECT_TRUE(Near(p.shootTarget(), Vec3(0, 0, 3)));
 
   // The arc leaves the nozzle and lands 3 ahead of the runner, on the ground.
   const Vec3 nozzle = p.ShootPoint->transform().position();
-  EXPECT_VEC_NEAR(nozzle, Vec3(1.3f, 1.2f, 2.9f));
+  EXPECT_TRUE(Near(nozzle, Vec3(1.3f, 1.2f, 2.9f)));
   const Vec3 g = w->gravity;
   const Vec3 v = p.ShootData.Velocity;
   const float T = p.ShootData.Time;
   ASSERT_GT(T, 0);
-  EXPECT_VEC_NEAR(nozzle + v * T + g * (T * T / 2), Vec3(1, 0, 5));
+  EXPECT_TRUE(Near(nozzle + v * T + g * (T * T / 2), Vec3(1, 0, 5)));
 
   const LineRenderer& line = *p.ShootLine;
   ASSERT_EQ(line.positionCount(), 31);
-  EXPECT_VEC_NEAR(line.GetPosition(0), nozzle);
-  EXPECT_VEC_NEAR(line.GetPosition(30), Vec3(1, 0, 5));
+  EXPECT_TRUE(Near(line.GetPosition(0), nozzle));
+  EXPECT_TRUE(Near(line.GetPosition(30), Vec3(1, 0, 5)));
   const float t15 = T / 2;
-  EXPECT_VEC_NEAR(line.GetPosition(15), nozzle + v * t15 + g * (t15 * t15 / 2));
+  EXPECT_TRUE(Near(line.GetPosition(15), nozzle + v * t15 + g * (t15 * t15 / 2)));
 
   // Volumes 1..9 at tenths of the flight; volume 0 stays where the template put it.
   Transform& hits = Hits(p);
-  EXPECT_VEC_NEAR(hits.GetChild(0)->position(), Vec3(1, 0, 2));
+  EXPECT_TRUE(Near(hits.GetChild(0)->position(), Vec3(1, 0, 2)));
   for (int i = 1; i <= 9; ++i) {
     float t = T * static_cast<float>(i) / 10;
-    EXPECT_VEC_NEAR(hits.GetChild(i)->position(), nozzle + v * t + g * (t * t / 2));
+    EXPECT_TRUE(Near(hits.GetChild(i)->position(), nozzle + v * t + g * (t * t / 2)));
   }
   EXPECT_EQ(Trigger(p), "Idle1");
   EXPECT_FLOAT_EQ(p.OnGameCameraView->Zoom, 1);
@@ -217,12 +210,12 @@ TEST_F(PlayerTest, InitSizesTheVolumesAlongTheArcForThePowerOfThatMoment) {
   ASSERT_FLOAT_EQ(p.SprayPower, 3);  // the constructor's power
   p.Init();
   Transform& hits = Hits(p);
-  EXPECT_VEC_NEAR(hits.GetChild(0)->localScale(), Vec3(0, 0, 0));
-  EXPECT_VEC_NEAR(hits.GetChild(5)->localScale(), Vec3(1.5f, 1.5f, 1.5f));
-  EXPECT_VEC_NEAR(hits.GetChild(9)->localScale(), Vec3(2.7f, 2.7f, 2.7f));
+  EXPECT_TRUE(Near(hits.GetChild(0)->localScale(), Vec3(0, 0, 0)));
+  EXPECT_TRUE(Near(hits.GetChild(5)->localScale(), Vec3(1.5f, 1.5f, 1.5f)));
+  EXPECT_TRUE(Near(hits.GetChild(9)->localScale(), Vec3(2.7f, 2.7f, 2.7f)));
   // They are not resized by a later power.
   p.Restart();
-  EXPECT_VEC_NEAR(hits.GetChild(5)->localScale(), Vec3(1.5f, 1.5f, 1.5f));
+  EXPECT_TRUE(Near(hits.GetChild(5)->localScale(), Vec3(1.5f, 1.5f, 1.5f)));
 }
 
 TEST_F(PlayerTest, OnlyVolumesOneToNineFollowTheArcHoweverManyThereAre) {
@@ -235,11 +228,11 @@ TEST_F(PlayerTest, OnlyVolumesOneToNineFollowTheArcHoweverManyThereAre) {
     const Vec3 n = p.ShootPoint->transform().position();
     for (int i = 0; i < count; ++i) {
       float s = 3.0f * static_cast<float>(i) / static_cast<float>(count);
-      EXPECT_VEC_NEAR(hits.GetChild(i)->localScale(), Vec3(s, s, s));
+      EXPECT_TRUE(Near(hits.GetChild(i)->localScale(), Vec3(s, s, s)));
       float t = p.ShootData.Time * static_cast<float>(i) / 10;
       Vec3 expected = i >= 1 && i <= 9 ? n + p.ShootData.Velocity * t + w->gravity * (t * t / 2) : Vec3::Zero();
       SCOPED_TRACE(std::to_string(count) + " volumes, volume " + std::to_string(i));
-      EXPECT_VEC_NEAR(hits.GetChild(i)->position(), expected);
+      EXPECT_TRUE(Near(hits.GetChild(i)->position(), expected));
     }
   }
 }
@@ -257,7 +250,7 @@ TEST_F(PlayerTest, TheAimOffsetIsKeptOnTheRoadAndWithinReach) {
       {{0, 0, 3}, 6, {0, 0, 6}},        // the run's nearer limit
       {{1, 0, 10}, 6, {1, 0, 10}},      // inside: unchanged
   };
-  for (const Case& c : cases) EXPECT_VEC_NEAR(Player::ClampShootTarget(c.in, c.nearLimit), c.out);
+  for (const Case& c : cases) EXPECT_TRUE(Near(Player::ClampShootTarget(c.in, c.nearLimit), c.out));
 }
 
 TEST_F(PlayerTest, ShowingAndHidingTheGunSwitchesTheSprayMarkerNozzleAndVolumes) {
@@ -305,10 +298,10 @@ TEST_F(PlayerTest, RestartPutsTheIdleRunnerAtTheOriginAndKeepsTheAim) {
   p.gameObject().GetComponentInChildren<Animator>(true)->SetTrigger("Run");
 
   p.Restart();
-  EXPECT_VEC_NEAR(p.transform().position(), Vec3(0, 0, 0));
+  EXPECT_TRUE(Near(p.transform().position(), Vec3(0, 0, 0)));
   EXPECT_NEAR(std::fabs(Dot(p.transform().rotation(), turned)), 1.0f, 1e-5f);
   EXPECT_TRUE(body.AllFrozen());
-  EXPECT_VEC_NEAR(p.shootTarget(), Vec3(2, 0, 10));
+  EXPECT_TRUE(Near(p.shootTarget(), Vec3(2, 0, 10)));
   EXPECT_FLOAT_EQ(p.SprayPower, 1);
   EXPECT_FLOAT_EQ(p.MoveSpeed, 4.5f);
   EXPECT_FLOAT_EQ(p.currentZoom(), 1);

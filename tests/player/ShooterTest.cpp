@@ -3,22 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/base/Random.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
+using test::Near;
+
 // Where the arc is at time t.
 Vec3 PointAt(Vec3 from, const ShootData& s, float g, float t) {
   return from + s.Velocity * t + Vec3{0, 0.5f * g * t * t, 0};
-}
-
-void ExpectNear(Vec3 a, Vec3 b, float tol) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
 }
 
 TEST(Shooter, SolvesTheWorkedArcs) {
@@ -40,9 +39,9 @@ TEST(Shooter, SolvesTheWorkedArcs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShootData s = Shooter::GetShootData(c.from, c.to, c.g, c.heightAdd, 1);
-    ExpectNear(s.Velocity, c.velocity, 1e-5f);
+    EXPECT_TRUE(Near(s.Velocity, c.velocity, 1e-5f));
     EXPECT_NEAR(s.Time, c.time, 1e-5f);
-    ExpectNear(PointAt(c.from, s, c.g, s.Time), c.to, 1e-4f);
+    EXPECT_TRUE(Near(PointAt(c.from, s, c.g, s.Time), c.to, 1e-4f));
   }
 }
 
@@ -62,7 +61,7 @@ TEST(Shooter, ArcTopsOutAboveBothEndsAndLandsOnTheTarget) {
     const float margin = std::max(c.heightAdd, std::fabs(c.to.y) + 0.5f);
     EXPECT_NEAR(apex, c.to.y + margin, 1e-3f);
     EXPECT_GE(apex, std::max(0.0f, c.to.y) + 0.5f - 1e-3f);
-    ExpectNear(PointAt({0, 0, 0}, s, g, s.Time), c.to, 1e-3f);
+    EXPECT_TRUE(Near(PointAt({0, 0, 0}, s, g, s.Time), c.to, 1e-3f));
     if (c.to.x == 0 && c.to.z == 0) {
       EXPECT_EQ(s.Velocity.x, 0);
       EXPECT_EQ(s.Velocity.z, 0);
@@ -90,18 +89,47 @@ TEST(Shooter, ExactAimDrawsNoRandomNumbers) {
   EXPECT_EQ(w->random.NextU32(), reference.NextU32()) << "the world's random source was advanced";
 }
 
-TEST(Shooter, InexactAimScattersTheTargetByTheWorldsRandomPointInTheBall) {
+// Inexact shots land anywhere in the ball of radius 3 (1 - accuracy) around the target,
+// evenly: an eighth of them within half the radius, each axis centred with a mean square
+// of a fifth of the radius squared.
+TEST(Shooter, InexactAimLandsEvenlyInTheBallAroundTheTarget) {
   test::TestWorld w(99);
-  Random reference(99);
   const Vec3 from{0, 1, 0}, target{1, 0, 12};
-  const float g = -9.81f, accuracy = 0.75f;
-  for (int i = 0; i < 50; ++i) {
-    const Vec3 aimed = target + reference.InsideUnitSphere() * (1 - accuracy) * 3;
+  const float g = -9.81f, accuracy = 0.75f, radius = 3 * (1 - accuracy);
+  const int shots = 20000;
+  int inner = 0;
+  double mean[3] = {}, square[3] = {};
+  for (int i = 0; i < shots; ++i) {
     ShootData s = Shooter::GetShootData(from, target, g, 1, accuracy);
-    ShootData exact = Shooter::GetShootData(from, aimed, g, 1, 1);
-    EXPECT_EQ(s.Velocity, exact.Velocity);
-    EXPECT_EQ(s.Time, exact.Time);
+    const Vec3 o = (PointAt(from, s, g, s.Time) - target) / radius;
+    ASSERT_LE(o.Length(), 1 + 1e-3f);
+    inner += o.Length() < 0.5f;
+    const float axes[3] = {o.x, o.y, o.z};
+    for (int k = 0; k < 3; ++k) {
+      mean[k] += axes[k] / shots;
+      square[k] += axes[k] * axes[k] / shots;
+    }
   }
+  EXPECT_NEAR(inner / double(shots), 0.125, 0.012);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(mean[k], 0, 0.02);
+    EXPECT_NEAR(square[k], 0.2, 0.012);
+  }
+}
+
+// The scatter comes from the world's random source, so a replay with the same seed
+// sprays the same arcs.
+TEST(Shooter, ScatterFollowsTheWorldsSeed) {
+  auto spray = [](uint64_t seed) {
+    test::TestWorld w(seed);
+    std::vector<Vec3> velocities;
+    for (int i = 0; i < 20; ++i)
+      velocities.push_back(Shooter::GetShootData({0, 1, 0}, {1, 0, 12}, -9.81f, 1, 0.5f).Velocity);
+    return velocities;
+  };
+  EXPECT_TRUE(spray(5) == spray(5));
+  EXPECT_FALSE(spray(5) == spray(6));
 }
 
 TEST(Shooter, ScatterStaysWithinThreeTimesTheInaccuracy) {

@@ -8,23 +8,18 @@
 
 #include "platform/core/SceneObject.h"
 #include "testing/LifecycleRecorder.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
+using test::Near;
+using test::SameRotation;
+
 using test::EventLog;
 using test::Recorder;
 
-::testing::AssertionResult Near(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  if ((a - b).Length() <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
-}
-::testing::AssertionResult SameRotation(Quat a, Quat b) {
-  if (std::fabs(std::fabs(Dot(a, b)) - 1.0f) <= 1e-5f) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "rotations differ, dot " << Dot(a, b);
-}
 // The size of the object along its own axis i, measured from where its points land.
 float MeasuredScale(const Transform& t, int i) {
   Vec3 axis;

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
-constexpr float kEps = 1e-3f;
+using test::Near;
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = kEps) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+constexpr float kEps = 1e-3f;
 
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
@@ -51,7 +48,7 @@ TEST_F(CameraTest, ScreenToWorldAndBackRoundTripsAtEveryDepth) {
       Vec3 world = cam->ScreenToWorldPoint(s);
       // z is the distance along the view direction, not along the pixel's ray.
       EXPECT_NEAR(Dot(world - cam->transform().position(), forward), depth, depth * 1e-4f);
-      ExpectNear(cam->WorldToScreenPoint(world), s, 5e-3f * std::max(1.0f, depth));
+      EXPECT_TRUE(Near(cam->WorldToScreenPoint(world), s, 5e-3f * std::max(1.0f, depth)));
     }
   }
 }
@@ -61,10 +58,10 @@ TEST_F(CameraTest, ProjectsKnownPointsToPixels) {
   w->screen.height = 100;
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
   cam->fieldOfView = 90;  // tan(45°) = 1: at depth 1 the screen spans y in [-1, 1], x in [-2, 2]
-  ExpectNear(cam->WorldToScreenPoint({0, 0, 5}), {100, 50, 5});
-  ExpectNear(cam->WorldToScreenPoint({0, 1, 1}), {100, 100, 1});
-  ExpectNear(cam->WorldToScreenPoint({-2, -1, 1}), {0, 0, 1});
-  ExpectNear(cam->WorldToScreenPoint({1, 0.5f, 2}), {125, 62.5f, 2});
+  EXPECT_TRUE(Near(cam->WorldToScreenPoint({0, 0, 5}), {100, 50, 5}, kEps));
+  EXPECT_TRUE(Near(cam->WorldToScreenPoint({0, 1, 1}), {100, 100, 1}, kEps));
+  EXPECT_TRUE(Near(cam->WorldToScreenPoint({-2, -1, 1}), {0, 0, 1}, kEps));
+  EXPECT_TRUE(Near(cam->WorldToScreenPoint({1, 0.5f, 2}), {125, 62.5f, 2}, kEps));
   // A point on the camera's plane stays finite.
   Vec3 onPlane = cam->WorldToScreenPoint({1, 1, 0});
   EXPECT_TRUE(std::isfinite(onPlane.x) && std::isfinite(onPlane.y));
@@ -74,8 +71,8 @@ TEST_F(CameraTest, CentreOfScreenGivesTheForwardRay) {
   Camera* cam = MakeCamera({3, 5, -7}, {40, -60, 0});
   Vec3 fwd = cam->transform().forward();
   Ray r = cam->ScreenPointToRay({270, 480, 123});  // screen z plays no part
-  ExpectNear(r.direction, fwd, 1e-5f);
-  ExpectNear(r.origin, cam->transform().position() + fwd * cam->nearClipPlane, 1e-4f);
+  EXPECT_TRUE(Near(r.direction, fwd, 1e-5f));
+  EXPECT_TRUE(Near(r.origin, cam->transform().position() + fwd * cam->nearClipPlane, 1e-4f));
 
   // The top edge's ray leans up by half the vertical field of view.
   Ray top = cam->ScreenPointToRay({270, 960, 0});
@@ -90,12 +87,12 @@ TEST_F(CameraTest, CentreOfScreenGivesTheForwardRay) {
 
 TEST_F(CameraTest, ViewportIsScreenOverPixelSize) {
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
-  ExpectNear(cam->ScreenToViewportPoint({270, 960, 4}), {0.5f, 1.0f, 4});
-  ExpectNear(cam->ScreenToViewportPoint({0, 240, 0}), {0, 0.25f, 0});
-  ExpectNear(cam->ViewportToScreenPoint({0.25f, 0.5f, 2}), {135, 480, 2});
+  EXPECT_TRUE(Near(cam->ScreenToViewportPoint({270, 960, 4}), {0.5f, 1.0f, 4}, kEps));
+  EXPECT_TRUE(Near(cam->ScreenToViewportPoint({0, 240, 0}), {0, 0.25f, 0}, kEps));
+  EXPECT_TRUE(Near(cam->ViewportToScreenPoint({0.25f, 0.5f, 2}), {135, 480, 2}, kEps));
   // Follows a change of screen size.
   w->screen.width = 1080;
-  ExpectNear(cam->ScreenToViewportPoint({270, 960, 4}), {0.25f, 1.0f, 4});
+  EXPECT_TRUE(Near(cam->ScreenToViewportPoint({270, 960, 4}), {0.25f, 1.0f, 4}, kEps));
   // A zero-sized screen gives finite numbers.
   w->screen.width = 0;
   w->screen.height = 0;

@@ -9,10 +9,13 @@
 #include "platform/render/PaintDevice.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "testing/Near.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
+
+using test::Near;
 
 // A flat mesh of given UV quads; each vertex's local position is (u, v, 0).
 Mesh UvQuads(const std::vector<std::pair<Vec2, Vec2>>& rects) {
@@ -78,12 +81,6 @@ struct PaintFixture : ::testing::Test {
   }
 };
 
-void ExpectNear(Vec3 a, Vec3 b, float tol, const char* what) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
 TEST(RenderTexture, StartsZeroedTracksChangesAndReleases) {
   RenderTexture t(8, 4);
   ASSERT_TRUE(t.IsCreated());
@@ -131,7 +128,7 @@ TEST_F(PaintFixture, QuadOverTheWholeTargetGivesEachTexelItsWorldPosition) {
     for (int x = 0; x < 16; ++x) {
       ASSERT_GE(Hit(x, y), 1) << x << "," << y;
       const float u = (x + 0.5f) / 16, v = (y + 0.5f) / 8;
-      ExpectNear(World(x, y), {10 + 2 * u, 20 + 3 * v, 30}, 1e-4f, "world position at the texel centre");
+      EXPECT_TRUE(Near(World(x, y), {10 + 2 * u, 20 + 3 * v, 30}, 1e-4f)) << "world position at the texel centre";
     }
   EXPECT_EQ(target.GetPixel(7, 3), Color(1, 1, 1, 1));
 }
@@ -155,7 +152,7 @@ TEST_F(PaintFixture, BoxFacesLandInTheirOwnCellsWithTheirWorldPositions) {
         EXPECT_LE(std::fabs(local.z), 1.0001f);
       }
     // The cell's centre is the face's centre.
-    ExpectNear(World(cx + 64, cy + 64) - Vec3(0, 5, 0), normals[f], 0.02f, "face centre");
+    EXPECT_TRUE(Near(World(cx + 64, cy + 64) - Vec3(0, 5, 0), normals[f], 0.02f)) << "face centre";
   }
   // The gaps between the cells stay untouched.
   for (int y = 0; y < 256; ++y) {
@@ -293,7 +290,7 @@ TEST_F(PaintFixture, SkinnedRenderersDrawTheirBlendedShape) {
   r->mesh = std::make_shared<Mesh>(std::move(m));
   r->SetBlendShapeWeight(0, 25);
   ASSERT_TRUE(Draw(target, r, &record)) << device.lastError();
-  ExpectNear(World(3, 5), {3.5f / 8, 5.5f / 8, 1}, 1e-5f, "lifted by a quarter of the shape");
+  EXPECT_TRUE(Near(World(3, 5), {3.5f / 8, 5.5f / 8, 1}, 1e-5f)) << "lifted by a quarter of the shape";
 }
 
 TEST_F(PaintFixture, CopiesAreExactAndCopiesThroughAMaterialSeeTheSource) {
