@@ -265,6 +265,17 @@ try {
   check(p.game.level === 2 && p.game.levelTemplate === 'levels/Static2' && p.saved.UseSound === false,
         `a reload keeps the saved level and settings (${JSON.stringify(p.game)})`);
 
+  // A tab closed in the middle of a save leaves the old record or the new one, whole.
+  const before2 = p.saved;
+  await page.evaluate((text) => Module.hueRecordWrite('GameData', text), JSON.stringify({...before2, CoinCount: 4242}));
+  await page.close({runBeforeUnload: false});
+  const next = await context.newPage();
+  watch(next, 'tab 3');
+  await loadGame(next, url);
+  p = await probe(next);
+  check(p.writer === true && p.saved.LevelIdx === 2 && [before2.CoinCount, 4242].includes(p.saved.CoinCount),
+        `a tab closed mid-save leaves a whole record (coins ${p.saved.CoinCount})`);
+
   check(errors.length === 0, `no error in the browser console${errors.length ? ': ' + errors.join(' | ') : ''}`);
   console.log('not built yet, so not tested: a touch press starting the run, a drag moving the aim, the paint trail');
 } catch (e) {
