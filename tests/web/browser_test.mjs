@@ -189,6 +189,12 @@ try {
     const play = await page.evaluate(() => JSON.parse(Module.ccall('hue_web_recording', 'string', [], [])));
     const file = path.join(outDir, 'browser-play.json');
     fs.writeFileSync(file, JSON.stringify(play, null, 1));
+    // One pointer per gesture: each touch is one press and one release (the browser's
+    // fake mouse events for it never reach the game), 3 drags and 3 taps.
+    const presses = play.events.filter((e) => e.pointer === 'down').length;
+    const alternate = play.events.filter((e) => e.pointer === 'down' || e.pointer === 'up')
+                          .every((e, i) => e.pointer === (i % 2 ? 'up' : 'down'));
+    check(presses === order.length + 3 && alternate, `every touch reached the game once (${presses} presses)`);
     const saveDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hue-replay-'));
     const report = JSON.parse(execFileSync(native, [
       '--input', file, '--seed', String(play.seed), '--width', String(play.width), '--height', String(play.height),
