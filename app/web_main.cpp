@@ -18,6 +18,7 @@
 #include "frontend/web/WebLoop.h"
 #include "game/Boot.h"
 #include "game/GameReport.h"
+#include "platform/audio/Mixer.h"
 #include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
@@ -109,6 +110,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   j["frame"] = world.time.frameCount;
   j["hash"] = Hex(HashWorld(world));
   j["framesPlayed"] = game->loop->framesPlayed();
+  j["audioFramesMixed"] = Mixer::Of(world).framesMixed();
   j["framesDrawn"] = game->loop->framesDrawn();
   j["writer"] = game->store->writer();
   LevelManager* level = LevelManager::Instance.get();

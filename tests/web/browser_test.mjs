@@ -163,6 +163,14 @@ try {
   });
   await page.screenshot({path: path.join(outDir, 'puzzle-filled.png')});
 
+  // Sound: after the first touch the page's audio context pulls from the game's mixer.
+  const mixed0 = (await probe(page)).audioFramesMixed;
+  await page.waitForTimeout(500);
+  const mixed1 = (await probe(page)).audioFramesMixed;
+  const audioState = await page.evaluate(() => Module.hueAudio && Module.hueAudio.ctx.state);
+  check(audioState === 'running' && mixed1 > mixed0,
+        `the browser plays the game's mixer (${audioState}, ${mixed1 - mixed0} frames mixed in 0.5 s)`);
+
   // The next button shows the main menu.
   await tap(page, p.objects['Puzzle/PuzzleCanvas/NextButton'].at);
   p = await probe(page);
