@@ -111,9 +111,10 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.width = o.width;
   boot.height = o.height;
   GameBoot game;
-  std::string error;
-  if (!game.Load(boot, {&store, &analytics, &app}, error) || !game.Start(error)) {
-    err << error << "\n";
+  Status booted = game.Load(boot, {&store, &analytics, &app});
+  if (booted) booted = game.Start();
+  if (!booted) {
+    err << booted.error().message << "\n";
     return 1;
   }
 

@@ -60,15 +60,15 @@ int main(int argc, char** argv) {
   boot.width = window.width;
   boot.height = window.height;
   hue::GameBoot game;
-  std::string error;
-  if (!game.Load(boot, {store.get(), analytics.get(), app.get()}, error)) {
-    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+  if (hue::Status loaded = game.Load(boot, {store.get(), analytics.get(), app.get()}); !loaded) {
+    std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());
     return 1;
   }
   hue::World& world = game.world();
   world.log.echo = true;
 
   hue::GameLoop loop(world, &game.library().source());
+  std::string error;
   if (!loop.Open(window, error)) {
     std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
                  error.c_str());
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     world.screen.width = drawableW;
     world.screen.height = drawableH;
   }
-  if (!game.Start(error)) {
-    std::fprintf(stderr, "hue_game: %s\n", error.c_str());
+  if (hue::Status started = game.Start(); !started) {
+    std::fprintf(stderr, "hue_game: %s\n", started.error().message.c_str());
     return 1;
   }
 

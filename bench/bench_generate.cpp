@@ -60,13 +60,12 @@ struct Content {
     piece = Load("objects/MultiplierPiece");
   }
   TemplateRef Load(const char* name) {
-    std::string error;
-    TemplateRef t = library.LoadTemplate(name, error);
+    hue::Result<TemplateRef> t = library.LoadTemplate(name);
     if (!t) {
-      std::fprintf(stderr, "bench_generate: %s\n", error.c_str());
+      std::fprintf(stderr, "bench_generate: %s\n", t.error().message.c_str());
       std::exit(1);
     }
-    return t;
+    return *t;
   }
 };
 

@@ -31,10 +31,9 @@ struct Scene {
     std::vector<std::shared_ptr<AudioClip>> clips;
     AssetSource source = AssetSource::Embedded(EmbeddedFiles());
     for (const char* n : names) {
-      std::string error;
-      auto c = SoundSynth::Load(source, n, error);
-      if (!c) std::fprintf(stderr, "%s\n", error.c_str());
-      clips.push_back(c);
+      Result<std::shared_ptr<AudioClip>> c = SoundSynth::Load(source, n);
+      if (!c) std::fprintf(stderr, "%s\n", c.error().message.c_str());
+      clips.push_back(c.value_or(nullptr));
     }
     for (int i = 0; i < kSources; ++i) {
       auto* s = world.CreateObject("Sound" + std::to_string(i + 1)).AddComponent<AudioSource>();

@@ -11,14 +11,14 @@
 
 namespace hue {
 
-// Runs the field's own check, then the rule on the same value; "" when both pass.
+// Runs the field's own check, then the rule on the same value.
 struct ContentRule {
-  using Check = std::function<std::string(const Json&, LoadContext&)>;
+  using Check = std::function<Status(const Json&, LoadContext&)>;
   Check base;
   Check rule;
-  std::string operator()(const Json& j, LoadContext& ctx) const {
-    std::string err = base ? base(j, ctx) : std::string();
-    return err.empty() ? rule(j, ctx) : err;
+  Status operator()(const Json& j, LoadContext& ctx) const {
+    Status own = base ? base(j, ctx) : Status();
+    return own ? rule(j, ctx) : own;
   }
 
   // Adds `rule` to the field once: registering the types again keeps a single copy.

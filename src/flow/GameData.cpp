@@ -102,7 +102,7 @@ void GameData::LoadData() {
   *this = FromJson(*text);
 }
 
-bool GameData::SaveData() const { return World::Current().store().SetString(kKey, ToJson()); }
+bool GameData::SaveData() const { return World::Current().store().SetString(kKey, ToJson()).ok(); }
 
 void GameData::Save() {
   if (Main) Main->SaveData();

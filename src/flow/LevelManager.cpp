@@ -39,23 +39,23 @@ int CountLevelInfos(const Template::Node& node) {
   return count;
 }
 
-// "" when the level template carries exactly one LevelInfo, the puzzle's source.
-std::string CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
+// Succeeds when the level template carries exactly one LevelInfo, the puzzle's source.
+Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
   int n = CountLevelInfos(t->root());
   if (n == 1) return {};
-  return "level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n);
+  return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
 }
 
-std::string CheckLevelList(const Json& j, LoadContext& ctx, size_t minimum) {
+Status CheckLevelList(const Json& j, LoadContext& ctx, size_t minimum) {
   std::vector<std::shared_ptr<const Template>> levels;
-  if (std::string err = FieldCodec<decltype(levels)>::Read(j, levels, ctx); !err.empty()) return err;
+  if (Status read = FieldCodec<decltype(levels)>::Read(j, levels, ctx); !read) return read;
   if (levels.size() < minimum)
-    return "the repeat pool needs at least " + std::to_string(minimum) + " level templates, found " +
-           std::to_string(levels.size());
+    return Error{"the repeat pool needs at least " + std::to_string(minimum) + " level templates, found " +
+                 std::to_string(levels.size())};
   for (size_t i = 0; i < levels.size(); ++i) {
-    if (!levels[i]) return detail::AtIndex(i, "expected a level template, found null");
-    if (std::string err = CheckLevelTemplate(levels[i]); !err.empty()) return detail::AtIndex(i, err);
+    if (!levels[i]) return Error{detail::AtIndex(i, "expected a level template, found null")};
+    if (Status one = CheckLevelTemplate(levels[i]); !one) return Error{detail::AtIndex(i, one.error().message)};
   }
   return {};
 }
@@ -105,16 +105,16 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
 }
 
 void LevelManager::AddContentChecks(ComponentType& type) {
-  ContentRule::Add(type, "SprayColors", [](const Json& j, LoadContext&) -> std::string {
-    if (j.is_array() && j.empty()) return "needs at least one colour";
+  ContentRule::Add(type, "SprayColors", [](const Json& j, LoadContext&) -> Status {
+    if (j.is_array() && j.empty()) return Error{"needs at least one colour"};
     return {};
   });
   // With fewer than two the random part of the sequence has nothing to alternate between.
   ContentRule::Add(type, "RepeatableLevels", [](const Json& j, LoadContext& ctx) { return CheckLevelList(j, ctx, 2); });
   ContentRule::Add(type, "StaticLevels", [](const Json& j, LoadContext& ctx) { return CheckLevelList(j, ctx, 0); });
-  ContentRule::Add(type, "DebugLevel", [](const Json& j, LoadContext& ctx) -> std::string {
+  ContentRule::Add(type, "DebugLevel", [](const Json& j, LoadContext& ctx) -> Status {
     std::shared_ptr<const Template> level;
-    if (std::string err = FieldCodec<decltype(level)>::Read(j, level, ctx); !err.empty()) return err;
+    if (Status read = FieldCodec<decltype(level)>::Read(j, level, ctx); !read) return read;
     return CheckLevelTemplate(level);
   });
 }

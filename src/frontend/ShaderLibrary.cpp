@@ -41,11 +41,14 @@ const GpuProgram& ShaderLibrary::Get(const std::string& shaderName) {
     error = "no shader name";
   } else if (!source_) {
     error = "no asset source";
-  } else if (std::string bad = AssetSource::CheckPath(path); !bad.empty()) {
-    error = bad;
+  } else if (Status ok = AssetSource::CheckPath(path); !ok) {
+    error = ok.error().message;
   } else if (!source_->Exists(path)) {
     error = "no " + path;
-  } else if (source_->Read(path, text, error)) {
+  } else if (Result<std::string> read = source_->Read(path); !read) {
+    error = read.error().message;
+  } else {
+    text = std::move(*read);
     if (auto built = GpuProgram::Build(gl_, shaderName, text, error)) {
       program = built.get();
       programs_.push_back(std::move(built));

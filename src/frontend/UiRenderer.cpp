@@ -10,12 +10,13 @@
 namespace hue {
 
 UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : gl_(gl), mesh_(gl), textures_(gl) {
-  std::string text, error;
-  if (!shaders || !shaders->Read("shaders/UI.glsl", text, error)) {
-    log.Error("UI shader: " + (shaders ? error : std::string("no asset source")) + "; the UI is not drawn");
+  Result<std::string> text = shaders ? shaders->Read("shaders/UI.glsl") : Error{"no asset source"};
+  if (!text) {
+    log.Error("UI shader: " + text.error().message + "; the UI is not drawn");
     return;
   }
-  program_ = GpuProgram::Build(gl, "UI", text, error);
+  std::string error;
+  program_ = GpuProgram::Build(gl, "UI", *text, error);
   if (!program_) {
     log.Error("UI shader: " + error + "; the UI is not drawn");
     return;

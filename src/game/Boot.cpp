@@ -33,7 +33,7 @@ bool LooksLikeFile(const std::string& scene) {
 GameBoot::GameBoot() = default;
 GameBoot::~GameBoot() = default;  // the world goes first: its objects hold the library's assets
 
-bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::string& error) {
+Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
   RegisterGameTypes();
   library_ = std::make_unique<AssetLibrary>(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles())
                                                                 : AssetSource::Folder(o.assetsDir));
@@ -41,29 +41,21 @@ bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::str
 
   if (LooksLikeFile(o.scene)) {
     std::string text;
-    if (!ReadFile(o.scene, text)) {
-      error = "cannot read scene file " + o.scene;
-      return false;
-    }
+    if (!ReadFile(o.scene, text)) return Error{"cannot read scene file " + o.scene};
     auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (!t->Parse(text, *library_, error)) return false;
+    if (Status parsed = t->Parse(text, *library_); !parsed) return parsed;
     scene_ = t;
   } else {
-    scene_ = library_->LoadTemplate(o.scene, error);
-    if (!scene_) return false;
+    Result<std::shared_ptr<const Template>> loaded = library_->LoadTemplate(o.scene);
+    if (!loaded) return loaded.error();
+    scene_ = *loaded;
   }
 
   InputScript script;
   if (!o.input.empty()) {
     std::string text;
-    if (!ReadFile(o.input, text)) {
-      error = "cannot read input script " + o.input;
-      return false;
-    }
-    if (std::string e = script.Parse(text); !e.empty()) {
-      error = o.input + ": " + e;
-      return false;
-    }
+    if (!ReadFile(o.input, text)) return Error{"cannot read input script " + o.input};
+    if (Status parsed = script.Parse(text); !parsed) return Error{o.input + ": " + parsed.error().message};
   }
 
   WorldConfig config;
@@ -76,9 +68,13 @@ bool GameBoot::Load(const BootOptions& o, const BootServices& services, std::str
   world_->screen.width = o.width;
   world_->screen.height = o.height;
   world_->input.SetScript(std::move(script));
-  return true;
+  return {};
 }
 
-bool GameBoot::Start(std::string& error) { return Instantiate(*world_, *scene_, nullptr, &error) != nullptr; }
+Status GameBoot::Start() {
+  Result<SceneObject*> root = Instantiate(*world_, *scene_, nullptr);
+  if (!root) return root.error();
+  return {};
+}
 
 }  // namespace hue

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 class Analytics;
@@ -41,10 +43,10 @@ class GameBoot {
   GameBoot& operator=(const GameBoot&) = delete;
 
   // Registers the game's types, reads the content, the scene and the input script, and
-  // makes the world. False with `error` naming what is wrong.
-  bool Load(const BootOptions& options, const BootServices& services, std::string& error);
-  // Makes the scene's objects in the world. False with `error` naming what is wrong.
-  bool Start(std::string& error);
+  // makes the world; the error names what is wrong.
+  Status Load(const BootOptions& options, const BootServices& services);
+  // Makes the scene's objects in the world; the error names what is wrong.
+  Status Start();
 
   // Valid after a successful Load.
   World& world() { return *world_; }

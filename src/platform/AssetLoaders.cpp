@@ -6,6 +6,7 @@
 #include "platform/audio/SoundSynth.h"
 #include "platform/base/Json.h"
 #include "platform/content/AssetLibrary.h"
+#include "platform/content/ContentReader.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderTexture.h"
@@ -14,44 +15,36 @@ namespace hue {
 
 namespace {
 
-// Reads "<folder>/<name>.json" as JSON; null JSON (discarded) with the reason in `error`.
-Json ReadJsonAsset(const AssetLibrary& lib, const std::string& file, std::string& error) {
-  std::string text;
-  if (!lib.source().Read(file, text, error)) return Json(Json::value_t::discarded);
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) error = file + ": not valid JSON";
-  return j;
+// Reads "<folder>/<name>.json" as JSON.
+Result<Json> ReadJsonAsset(const AssetLibrary& lib, const std::string& file) {
+  Result<std::string> text = lib.source().Read(file);
+  if (!text) return text.error();
+  ContentReader reader(file);
+  std::optional<Json> j = reader.Parse(*text);
+  if (!j) return reader.status().error();
+  return std::move(*j);
 }
 
 }  // namespace
 
 void InstallAssetLoaders(AssetLibrary& library) {
-  library.SetLoader<Mesh>([](AssetLibrary& lib, std::string_view name, std::string& error) -> std::shared_ptr<Mesh> {
-    std::string file = "meshes/" + std::string(name) + ".json";
-    Json j = ReadJsonAsset(lib, file, error);
-    if (j.is_discarded()) return nullptr;
-    auto mesh = MeshFromJson(j, error);
-    if (!mesh) {
-      error = file + ": " + error;
-      return nullptr;
-    }
-    if (mesh->name.empty()) mesh->name = std::string(name);
+  library.SetLoader<Mesh>([](AssetLibrary& lib, std::string_view name) -> Result<std::shared_ptr<Mesh>> {
+    const std::string file = "meshes/" + std::string(name) + ".json";
+    Result<Json> j = ReadJsonAsset(lib, file);
+    if (!j) return j.error();
+    Result<std::shared_ptr<Mesh>> mesh = MeshFromJson(*j, file);
+    if (mesh && (*mesh)->name.empty()) (*mesh)->name = std::string(name);
     return mesh;
   });
-  library.SetLoader<Material>(
-      [](AssetLibrary& lib, std::string_view name, std::string& error) -> std::shared_ptr<Material> {
-        std::string file = "materials/" + std::string(name) + ".json";
-        Json j = ReadJsonAsset(lib, file, error);
-        if (j.is_discarded()) return nullptr;
-        auto textures = [&lib](std::string_view tex) { return lib.Find<RenderTexture>(tex); };
-        auto material = MaterialFromJson(j, error, textures);
-        if (!material) {
-          error = file + ": " + error;
-          return nullptr;
-        }
-        if (material->name.empty()) material->name = std::string(name);
-        return material;
-      });
+  library.SetLoader<Material>([](AssetLibrary& lib, std::string_view name) -> Result<std::shared_ptr<Material>> {
+    const std::string file = "materials/" + std::string(name) + ".json";
+    Result<Json> j = ReadJsonAsset(lib, file);
+    if (!j) return j.error();
+    auto textures = [&lib](std::string_view tex) { return lib.Find<RenderTexture>(tex); };
+    Result<std::shared_ptr<Material>> material = MaterialFromJson(*j, file, textures);
+    if (material && (*material)->name.empty()) (*material)->name = std::string(name);
+    return material;
+  });
   SoundSynth::InstallLoader(library);
   AnimatorController::InstallLoader(library);
 }

@@ -17,6 +17,7 @@
 #include "platform/content/Template.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Transform.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -293,21 +294,19 @@ TEST(SoundPlayerContentTest, LoadsFromATemplateWithTheShippedClips) {
   AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
   InstallAssetLoaders(lib);
   auto t = std::make_shared<Template>("scenes/SoundCheck");
-  std::string err;
-  ASSERT_TRUE(t->Parse(Json::parse(R"({"name": "SoundPlayer", "components": [{"type": "SoundPlayer",
+  ASSERT_TRUE(test::Ok(t->Parse(Json::parse(R"({"name": "SoundPlayer", "components": [{"type": "SoundPlayer",
       "Sound_Win": "win", "Sound_Lose": "lose", "Sound_CoinCollect": "coin",
       "Sound_Join1": "join1", "Sound_Join2": "join2", "Sound_Join3": "join3", "Sound_RainbowJoin": "rainbow_join",
       "Sound_Death1": "death1", "Sound_Death2": "death2", "Sound_Death3": "death3",
       "Sound_Attack1": "attack1", "Sound_Attack2": "attack2", "Sound_Attack3": "attack3",
       "Sound_Drown": "drown", "Sound_ObstacleComplete": "obstacle_complete", "PoolCount": 6}],
       "children": [{"name": "Pool"}]})"),
-                       lib, err))
-      << err;
+                                lib)));
   TestWorld w;
   w->assets = &lib;
   GameData data(true);
-  SceneObject* o = Instantiate(*w, *t, nullptr, &err);
-  ASSERT_NE(o, nullptr) << err;
+  SceneObject* o = test::Must(Instantiate(*w, *t, nullptr));
+  ASSERT_NE(o, nullptr);
   SoundPlayer* p = o->GetComponent<SoundPlayer>();
   ASSERT_EQ(SoundPlayer::Main.get(), p);
   EXPECT_EQ(p->pool()->gameObject().name, "Pool");
@@ -319,7 +318,7 @@ TEST(SoundPlayerContentTest, LoadsFromATemplateWithTheShippedClips) {
     ASSERT_NE(c, nullptr);
     EXPECT_GT(c->sampleCount(), 0);
   }
-  EXPECT_EQ(p->Sound_Win, lib.ResolveAsset(typeid(AudioClip), "win", err));
+  EXPECT_EQ(p->Sound_Win, test::Must(lib.Load<AudioClip>("win")));
   AudioSource* s = p->pool()->GetChild(0)->gameObject().GetComponent<AudioSource>();
   SoundPlayer::Play(SoundType::Win);
   EXPECT_EQ(s->clip, p->Sound_Win);
@@ -327,8 +326,8 @@ TEST(SoundPlayerContentTest, LoadsFromATemplateWithTheShippedClips) {
 
   // A clip name that names no sound is refused when the template loads.
   Template bad("scenes/BadSound");
-  EXPECT_FALSE(bad.Parse(Json::parse(R"({"name": "S", "components": [{"type": "SoundPlayer", "Sound_Win": "nope"}]})"),
-                         lib, err));
+  std::string err = test::ErrorOf(
+      bad.Parse(Json::parse(R"({"name": "S", "components": [{"type": "SoundPlayer", "Sound_Win": "nope"}]})"), lib));
   EXPECT_NE(err.find("Sound_Win"), std::string::npos) << err;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
 #include "testing/Near.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -85,8 +86,7 @@ TEST(CameraRigTemplateTest, SwitchesToItsPresetViewAtCreation) {
   RegisterGameTypes();
   AssetLibrary lib;
   Template t("scene");
-  std::string err;
-  ASSERT_TRUE(t.Parse(std::string(R"({"name": "Scene", "children": [
+  ASSERT_TRUE(test::Ok(t.Parse(std::string(R"({"name": "Scene", "children": [
       {"name": "Runner", "position": [0, 0, 5]},
       {"name": "Idle", "components": [{"type": "CameraView", "Offset": [0, 3, -6], "NoiseX": "Cos",
                                        "CollisionMask": ["Default"], "LookAt": true}]},
@@ -94,10 +94,9 @@ TEST(CameraRigTemplateTest, SwitchesToItsPresetViewAtCreation) {
       {"name": "Rig", "components": [{"type": "CameraController", "Target": "Runner", "CurrentView": "Game",
                                       "TransitionDuration": 0.5}],
        "children": [{"name": "Shaker"}]}]})"),
-                      lib, err))
-      << err;
-  SceneObject* root = Instantiate(*w, t, nullptr, &err);
-  ASSERT_TRUE(root) << err;
+                               lib)));
+  SceneObject* root = test::Must(Instantiate(*w, t, nullptr));
+  ASSERT_TRUE(root);
   auto* rig = root->transform().Find("Rig")->gameObject().GetComponent<CameraController>();
   auto* idle = root->transform().Find("Idle")->gameObject().GetComponent<CameraView>();
   auto* game = root->transform().Find("Game")->gameObject().GetComponent<CameraView>();
@@ -111,8 +110,8 @@ TEST(CameraRigTemplateTest, SwitchesToItsPresetViewAtCreation) {
   EXPECT_TRUE(Near(rig->transform().position(), Vec3(0, 12, -1)));
 
   Template bad("bad");
-  EXPECT_FALSE(
-      bad.Parse(std::string(R"({"name": "V", "components": [{"type": "CameraView", "NoiseY": "Wobble"}]})"), lib, err));
+  std::string err = test::ErrorOf(
+      bad.Parse(std::string(R"({"name": "V", "components": [{"type": "CameraView", "NoiseY": "Wobble"}]})"), lib));
   EXPECT_NE(err.find("NoiseY"), std::string::npos) << err;
 }
 

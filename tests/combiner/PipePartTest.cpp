@@ -56,11 +56,10 @@ TEST(MultiplierTest, EachOperationOnTheRunningInteger) {
 class PipePartTest : public test::PuzzleFixture {
  protected:
   PipePart* Lone(PieceSpec piece, Vec3 at = {}) {
-    std::string err;
-    auto t = lib.LoadTemplate("objects/MultiplierPiece", err);
-    EXPECT_TRUE(t) << err;
-    SceneObject* o = Instantiate(*w, *t, at, Quat{}, nullptr, &err);
-    EXPECT_TRUE(o) << err;
+    auto t = test::Must(lib.LoadTemplate("objects/MultiplierPiece"));
+    EXPECT_TRUE(t);
+    SceneObject* o = test::Must(Instantiate(*w, *t, at, Quat{}, nullptr));
+    EXPECT_TRUE(o);
     auto* p = o->GetComponent<PipePart>();
     p->Type = piece.type;
     p->Value = piece.value;

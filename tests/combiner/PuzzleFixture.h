@@ -20,6 +20,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
@@ -86,13 +87,12 @@ class PuzzleFixture : public ::testing::Test {
 
   // Pieces from the template, spaced as a level lays them out, typed before their first frame.
   void AddPieces(const std::vector<PieceSpec>& specs) {
-    std::string err;
-    auto t = lib.LoadTemplate("objects/MultiplierPiece", err);
-    ASSERT_TRUE(t) << err;
+    auto t = test::Must(lib.LoadTemplate("objects/MultiplierPiece"));
+    ASSERT_TRUE(t);
     float n = static_cast<float>(specs.size());
     for (size_t i = 0; i < specs.size(); ++i) {
-      SceneObject* o = Instantiate(*w, *t, parent, &err);
-      ASSERT_TRUE(o) << err;
+      SceneObject* o = test::Must(Instantiate(*w, *t, parent));
+      ASSERT_TRUE(o);
       o->transform().SetLocalPosition({0.567f * (static_cast<float>(i) - (n - 1) / 2), 0, 0});
       auto* piece = o->GetComponent<PipePart>();
       piece->Type = specs[i].type;

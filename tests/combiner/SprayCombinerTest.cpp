@@ -381,9 +381,8 @@ TEST_F(SprayCombinerTest, TemplateBindsFieldsAndTheNextButton) {
   auto* levels = w->CreateObject("Levels").AddComponent<LevelManager>();
   ASSERT_EQ(LevelManager::Instance.get(), levels);
   levels->ReadyToPlay = false;
-  std::string err;
   Template t("scene");
-  ASSERT_TRUE(t.Parse(std::string(R"({"name": "Puzzle", "children": [
+  ASSERT_TRUE(test::Ok(t.Parse(std::string(R"({"name": "Puzzle", "children": [
       {"name": "Cam", "components": [{"type": "Camera"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Slot0", "components": [{"type": "UIRect"}], "children": [{"name": "Size", "components": [{"type": "UIRect"}]}]},
@@ -394,10 +393,9 @@ TEST_F(SprayCombinerTest, TemplateBindsFieldsAndTheNextButton) {
       {"name": "Combiner", "components": [{"type": "SprayCombiner", "Cam": "Cam",
         "Grids": ["Canvas/Slot0", "Canvas/Slot1"], "SprayPrefFX": "Preview",
         "MultiplyColor": "#FF0000", "DivideColor": "#00FF00", "AddColor": "#0000FF", "SubstractColor": "#FFFF00"}]}]})"),
-                      lib, err))
-      << err;
-  SceneObject* root = Instantiate(*w, t, nullptr, &err);
-  ASSERT_TRUE(root) << err;
+                               lib)));
+  SceneObject* root = test::Must(Instantiate(*w, t, nullptr));
+  ASSERT_TRUE(root);
   auto* c = root->transform().Find("Combiner")->gameObject().GetComponent<SprayCombiner>();
   ASSERT_EQ(c->Grids.size(), 2u);
   EXPECT_EQ(c->AddColor, (Color{0, 0, 1, 1}));
@@ -412,8 +410,8 @@ TEST_F(SprayCombinerTest, TemplateBindsFieldsAndTheNextButton) {
   EXPECT_TRUE(levels->ReadyToPlay);
 
   Template bad("bad");
-  EXPECT_FALSE(
-      bad.Parse(std::string(R"({"name": "B", "components": [{"type": "SprayCombiner", "Grid": []}]})"), lib, err));
+  std::string err = test::ErrorOf(
+      bad.Parse(std::string(R"({"name": "B", "components": [{"type": "SprayCombiner", "Grid": []}]})"), lib));
   EXPECT_NE(err.find("Grid"), std::string::npos) << err;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
@@ -50,11 +51,10 @@ class GameSceneTest : public ::testing::Test {
     w->assets = &lib;
     w->screen.width = kWidth;
     w->screen.height = kHeight;
-    std::string err;
-    auto scene = lib.LoadTemplate("scenes/game", err);
-    ASSERT_TRUE(scene) << err;
-    root = Instantiate(*w, *scene, nullptr, &err);
-    ASSERT_TRUE(root) << err;
+    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
+    ASSERT_TRUE(scene);
+    root = test::Must(Instantiate(*w, *scene, nullptr));
+    ASSERT_TRUE(root);
     lm = LevelManager::Instance;
     ASSERT_TRUE(lm);
     w.Run(1);  // the pieces settle into their row
@@ -183,7 +183,7 @@ TEST_F(GameSceneTest, SavedRecordShowsAndSurvivesARestart) {
   saved.CoinCount = 37;
   saved.UseSound = false;
   saved.LastLevelStartColor = 1;
-  w.store.SetString(GameData::kKey, saved.ToJson());
+  ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
 
   Launch();
   EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static2");

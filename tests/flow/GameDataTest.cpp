@@ -130,7 +130,7 @@ TEST(GameData, UnreadableStoredTextKeepsDefaults) {
   test::TestWorld w;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.store.SetString("GameData", c.text);
+    ASSERT_TRUE(w.store.SetString("GameData", c.text));
     GameData d = Played();
     d.LoadData();
     EXPECT_EQ(d, c.expected);

@@ -29,7 +29,7 @@ class GameManagerTest : public ::testing::Test {
     d.LevelIdx = level;
     d.UseSound = sound;
     d.UseVibrate = vibrate;
-    w.store.SetString("GameData", d.ToJson());
+    ASSERT_TRUE(w.store.SetString("GameData", d.ToJson()));
     w.store.writes = 0;
   }
 

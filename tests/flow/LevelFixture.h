@@ -38,8 +38,8 @@ class LevelFixture : public ::testing::Test {
   TemplateRef Parse(const std::string& text, const std::string& name = "") {
     Json j = Json::parse(text);
     auto t = std::make_shared<Template>(name.empty() ? j["name"].get<std::string>() : name);
-    std::string err;
-    EXPECT_TRUE(t->Parse(j, lib, err)) << err;
+    Status parsed = t->Parse(j, lib);
+    EXPECT_TRUE(parsed) << parsed.error().message;
     return t;
   }
   // A level whose puzzle offers `slots` (JSON list) and whose road is `roadLength` long.
@@ -51,7 +51,7 @@ class LevelFixture : public ::testing::Test {
   }
 
   void StoreRecord(const GameData& d) {
-    w.store.SetString(GameData::kKey, d.ToJson());
+    ASSERT_TRUE(w.store.SetString(GameData::kKey, d.ToJson()));
     w.store.writes = 0;
   }
   GameData Stored() const {

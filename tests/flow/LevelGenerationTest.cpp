@@ -16,6 +16,7 @@
 #include "platform/core/Layers.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/GameLayers.h"
+#include "testing/Results.h"
 
 namespace hue {
 namespace {
@@ -214,10 +215,8 @@ class LevelContentTest : public ::testing::Test {
   }
   std::string Load(const std::string& name) {
     AssetLibrary lib(AssetSource::Folder(root.string()));
-    std::string err;
-    auto t = lib.LoadTemplate(name, err);
-    EXPECT_EQ(t == nullptr, !err.empty());
-    return err;
+    auto t = lib.LoadTemplate(name);
+    return t ? std::string() : t.error().message;
   }
 
   std::filesystem::path root;
@@ -280,22 +279,21 @@ TEST(GameLevelsTest, TheShippedLevelSetLoadsAndHasWhatALevelNeeds) {
   AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
   InstallAssetLoaders(lib);
   auto scene = std::make_shared<Template>("scenes/LevelSetCheck");
-  std::string err;
-  ASSERT_TRUE(scene->Parse(Json::parse(R"({"name": "Check", "components": [{"type": "LevelManager",
+  Status parsed = scene->Parse(Json::parse(R"({"name": "Check", "components": [{"type": "LevelManager",
       "SprayColors": ["#E53935"],
       "StaticLevels": ["levels/Static1", "levels/Static2", "levels/Static3"],
       "RepeatableLevels": ["levels/Repeat1", "levels/Repeat2", "levels/Repeat3"]}]})"),
-                           lib, err))
-      << err;
+                               lib);
+  ASSERT_TRUE(parsed) << parsed.error().message;
   for (const char* name :
        {"levels/Static1", "levels/Static2", "levels/Static3", "levels/Repeat1", "levels/Repeat2", "levels/Repeat3"}) {
     SCOPED_TRACE(name);
-    auto t = lib.LoadTemplate(name, err);
-    ASSERT_TRUE(t) << err;
+    auto t = test::Must(lib.LoadTemplate(name));
+    ASSERT_TRUE(t);
     TestWorld w;
     w->assets = &lib;
-    SceneObject* level = Instantiate(*w, *t, nullptr, &err);
-    ASSERT_TRUE(level) << err;
+    SceneObject* level = test::Must(Instantiate(*w, *t, nullptr));
+    ASSERT_TRUE(level);
     const LevelInfo* info = level->GetComponentInChildren<LevelInfo>(true);
     ASSERT_TRUE(info);
     EXPECT_GE(info->Slots.size(), 3u);

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDrawList.h"
+#include "testing/Results.h"
 
 namespace hue::test {
 namespace {
@@ -35,10 +36,10 @@ class DemoSceneTest : public ::testing::Test {
     s.offscreen = true;
     std::string error;
     ASSERT_TRUE(loop->Open(s, error)) << error;
-    auto scene = library.LoadTemplate("scenes/demo", error);
-    ASSERT_TRUE(scene) << error;
-    root = Instantiate(*tw, *scene, nullptr, &error);
-    ASSERT_TRUE(root) << error;
+    auto scene = test::Must(library.LoadTemplate("scenes/demo"));
+    ASSERT_TRUE(scene);
+    root = test::Must(Instantiate(*tw, *scene, nullptr));
+    ASSERT_TRUE(root);
     camera = Camera::main(*tw);
     ASSERT_TRUE(camera);
   }

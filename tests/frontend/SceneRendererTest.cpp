@@ -8,6 +8,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/SpriteRenderer.h"
+#include "testing/Results.h"
 
 namespace hue::test {
 namespace {
@@ -147,9 +148,8 @@ TEST_F(FrontendTest, BrokenMeshIsSkippedNotCrashed) {
 
 TEST_F(FrontendTest, AnimatedObjectsAreDrawnInTheirPoseOnly) {
   Camera& cam = AddCamera({0, 1, -8}, {0, 0, 0});
-  std::string error;
-  auto controller = AnimatorController::Load(source, "runner", error);
-  ASSERT_TRUE(controller) << error;
+  auto controller = test::Must(AnimatorController::Load(source, "runner"));
+  ASSERT_TRUE(controller);
   // A tall figure standing on its feet (the pose turns it about its origin).
   SceneObject& figure = tw->CreateObject("Figure");
   auto* animator = figure.AddComponent<Animator>();

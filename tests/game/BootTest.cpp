@@ -28,16 +28,17 @@ TEST(BootTest, TheGameStartsFromTheRecordItsFrontEndLoadedFirst) {
   Services s;
   GameData saved(false);
   saved.LevelIdx = 3;
-  s.store.SetString("GameData", saved.ToJson());
+  ASSERT_TRUE(s.store.SetString("GameData", saved.ToJson()));
 
   GameBoot game;
-  std::string error;
-  ASSERT_TRUE(game.Load({}, s.all(), error)) << error;
+  Status loaded = game.Load({}, s.all());
+  ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_EQ(&game.world().store(), &s.store);
   EXPECT_EQ(&game.world().analytics(), &s.analytics);
   EXPECT_EQ(&game.world().app(), &s.app);
   EXPECT_EQ(GameData::Main.get(), nullptr) << "nothing of the scene exists before Start";
-  ASSERT_TRUE(game.Start(error)) << error;
+  Status started = game.Start();
+  ASSERT_TRUE(started) << started.error().message;
   ASSERT_NE(GameData::Main.get(), nullptr);
   EXPECT_EQ(GameData::Main->LevelIdx, 3);
   EXPECT_EQ(GameReport::Collect(game.world())["level"], 3);
@@ -52,9 +53,10 @@ TEST(BootTest, ASceneFileBootsLikeANamedScene) {
   o.width = 300;
   o.height = 200;
   GameBoot game;
-  std::string error;
-  ASSERT_TRUE(game.Load(o, s.all(), error)) << error;
-  ASSERT_TRUE(game.Start(error)) << error;
+  Status loaded = game.Load(o, s.all());
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  Status started = game.Start();
+  ASSERT_TRUE(started) << started.error().message;
   std::filesystem::remove(file);
   EXPECT_EQ(game.scene().name(), file.string().substr(0, file.string().size() - 5));
   EXPECT_NE(game.world().Find("Child"), nullptr);
@@ -64,8 +66,9 @@ TEST(BootTest, ASceneFileBootsLikeANamedScene) {
   GameBoot missing;
   o.scene = "scenes/demo";
   o.input = (std::filesystem::temp_directory_path() / "hue-boot-no-such-input.json").string();
-  EXPECT_FALSE(missing.Load(o, s.all(), error));
-  EXPECT_NE(error.find("cannot read input script"), std::string::npos) << error;
+  Status refused = missing.Load(o, s.all());
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("cannot read input script"), std::string::npos) << refused.error().message;
 }
 
 }  // namespace

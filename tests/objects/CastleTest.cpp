@@ -18,6 +18,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/GameLayers.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -143,12 +144,11 @@ class CastleContentTest : public ::testing::Test {
     w->assets = &lib;
   }
   SceneObject* Load(const std::string& name) {
-    std::string err;
-    auto t = lib.LoadTemplate(name, err);
-    EXPECT_TRUE(t) << err;
+    auto t = test::Must(lib.LoadTemplate(name));
+    EXPECT_TRUE(t);
     if (!t) return nullptr;
-    SceneObject* o = Instantiate(*w, *t, nullptr, &err);
-    EXPECT_TRUE(o) << err;
+    SceneObject* o = test::Must(Instantiate(*w, *t, nullptr));
+    EXPECT_TRUE(o);
     return o;
   }
   // The runner's ground check from a point it stands on.

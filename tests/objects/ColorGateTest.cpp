@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PropertyBlock.h"
 #include "platform/render/SpriteRenderer.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -70,11 +71,10 @@ TEST_F(ColorGateTest, AGateMissingItsSignStillColoursItsPanel) {
 }
 
 TEST_F(ColorGateTest, TheGateTemplateIsATriggerTaggedForTheRunner) {
-  std::string err;
-  auto t = lib.LoadTemplate("objects/ColorGate", err);
-  ASSERT_TRUE(t) << err;
-  SceneObject* gate = Instantiate(*w, *t, nullptr, &err);
-  ASSERT_TRUE(gate) << err;
+  auto t = test::Must(lib.LoadTemplate("objects/ColorGate"));
+  ASSERT_TRUE(t);
+  SceneObject* gate = test::Must(Instantiate(*w, *t, nullptr));
+  ASSERT_TRUE(gate);
   ColorGate* g = gate->GetComponent<ColorGate>();
   ASSERT_TRUE(g);
   // The runner reads the gate from the object of the collider it touched.

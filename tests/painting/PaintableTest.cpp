@@ -6,6 +6,7 @@
 #include "painting/PaintFixture.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
+#include "testing/Results.h"
 
 namespace hue {
 namespace {
@@ -131,17 +132,15 @@ TEST(PaintableTemplate, SceneTemplateBuildsTheManagerThenSurfacesThatPaint) {
   lib.Register<Mesh>("RoadPlane", std::make_shared<Mesh>(MeshBuilder::Plane({4, 20}, 1, 10)));
   lib.Register<Material>("Road", std::make_shared<Material>("Road"));
   Template t("scenes/Paint");
-  std::string err;
-  ASSERT_TRUE(t.Parse(std::string(R"({"name": "Scene", "children": [
+  ASSERT_TRUE(test::Ok(t.Parse(std::string(R"({"name": "Scene", "children": [
       {"name": "PaintManager", "components": [{"type": "PaintManager"}]},
       {"name": "road 1", "tag": "Ground", "components": [
         {"type": "MeshRenderer", "mesh": "RoadPlane", "materials": ["Road"]},
         {"type": "Paintable", "extendsIslandOffset": 3}]}]})"),
-                      lib, err))
-      << err;
+                               lib)));
   w->assets = &lib;
-  SceneObject* root = Instantiate(*w, t, nullptr, &err);
-  ASSERT_TRUE(root) << err;
+  SceneObject* root = test::Must(Instantiate(*w, t, nullptr));
+  ASSERT_TRUE(root);
   w.Step();
   PaintManager* pm = PaintManager::instance.get();
   ASSERT_NE(pm, nullptr);

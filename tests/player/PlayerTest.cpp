@@ -24,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
 #include "testing/Near.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -109,10 +110,10 @@ class PlayerTest : public ::testing::Test {
   Player& Spawn(Vec3 at = {}, int volumes = 10) {
     w->assets = &lib;
     Template t("test/Runner");
-    std::string err;
-    EXPECT_TRUE(t.Parse(RunnerTemplate(volumes), lib, err)) << err;
-    SceneObject* root = Instantiate(*w, t, at, Quat::Identity(), nullptr, &err);
-    EXPECT_TRUE(root) << err;
+    Status parsed = t.Parse(RunnerTemplate(volumes), lib);
+    EXPECT_TRUE(parsed) << parsed.error().message;
+    SceneObject* root = test::Must(Instantiate(*w, t, at, Quat::Identity(), nullptr));
+    EXPECT_TRUE(root);
     return *root->GetComponent<Player>();
   }
   static SceneObject& Child(Player& p, const char* path) { return p.transform().Find(path)->gameObject(); }

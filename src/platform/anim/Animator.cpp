@@ -151,14 +151,14 @@ void Animator::ApplyRaise() {
   if (s.raise.child.empty()) return;
   if (!raiseArmed_) {
     raiseArmed_ = true;
-    Transform* child = transform().Find(s.raise.child);
+    Result<Transform*> child = transform().FindPath(s.raise.child);
     if (!child) {
       world().log.Warning("animator on \"" + gameObject().name + "\": state \"" + s.name + "\" raises \"" +
-                          s.raise.child + "\", which is not among its children");
+                          s.raise.child + "\": " + child.error().message);
       return;
     }
-    raised_ = &child->gameObject();
-    raiseBase_ = child->localPosition();
+    raised_ = &(*child)->gameObject();
+    raiseBase_ = (*child)->localPosition();
   }
   if (SceneObject* o = raised_.get())
     o->transform().SetLocalPosition(raiseBase_ + Vec3::Up() * (s.raise.height * SmoothStep01(normalizedTime())));

@@ -1,65 +1,26 @@
 #include "platform/anim/AnimatorController.h"
 
 #include <cmath>
-#include <functional>
-#include <initializer_list>
 
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/AssetSource.h"
+#include "platform/content/ContentReader.h"
 
 namespace hue {
 
 namespace {
+
+using Need = ContentReader::Need;
+using Range = ContentReader::Range;
 
 // Field readers share the template loader's value rules; controllers refer to no
 // objects or assets, so the context resolves nothing.
 class NoContext : public LoadContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
-};
-
-class Reader {
- public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
-
-  bool Fail(const std::string& path, const std::string& what) {
-    if (error.empty()) error = file_ + ": " + (path.empty() ? std::string() : path + ": ") + what;
-    return false;
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
   }
-
-  // Every member must be one of `allowed`.
-  bool Members(const Json& j, const std::string& path, std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) return Fail(path.empty() ? "(root)" : path, "expected an object, found " + JsonTypeName(j));
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = false;
-      for (const char* a : allowed) known = known || it.key() == a;
-      if (!known) return Fail(Join(path, it.key()), "unknown field");
-    }
-    return true;
-  }
-
-  template <class T>
-  bool Get(const Json& obj, const std::string& path, const char* key, T& out, bool required = false) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return required ? Fail(Join(path, key), "missing") : true;
-    std::string e = FieldCodec<T>::Read(*it, out, ctx_);
-    return e.empty() || Fail(Join(path, key), e);
-  }
-
-  bool Positive(const std::string& path, const char* key, float v) {
-    return (std::isfinite(v) && v > 0) || Fail(Join(path, key), "must be greater than 0");
-  }
-
-  static std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
-  }
-
-  std::string error;
-
- private:
-  std::string file_;
-  NoContext ctx_;
 };
 
 }  // namespace
@@ -90,159 +51,131 @@ const AnimatorController::Transition* AnimatorController::FindTransition(std::st
   return nullptr;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& file,
-                                                                 std::string& error) {
-  Reader r(file);
+Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const Json& j, const std::string& file) {
+  ContentReader reader(file);
+  NoContext none;
   auto c = std::make_shared<AnimatorController>();
-  auto fail = [&]() -> std::shared_ptr<AnimatorController> {
-    error = r.error;
-    return nullptr;
+  auto done = [&]() -> Result<std::shared_ptr<AnimatorController>> {
+    if (Status s = reader.status(); !s) return s.error();
+    return c;
   };
-  auto bad = [&](const std::string& path, const std::string& what) {
-    r.Fail(path, what);
-    return fail();
-  };
-  if (!r.Members(j, "", {"default", "forward", "blend", "floats", "states", "transitions"})) return fail();
-
-  if (!r.Get(j, "", "blend", c->blend)) return fail();
-  if (!std::isfinite(c->blend) || c->blend < 0) return bad("blend", "must be 0 or more");
-  if (!r.Get(j, "", "forward", c->forward)) return fail();
-  c->forward.y = 0;
-  if (c->forward.SqrLength() < 1e-12f) return bad("forward", "must point somewhere along the ground");
-  c->forward = c->forward.Normalized();
+  ContentReader::Object r = reader.Root(j);
+  r.Members({"default", "forward", "blend", "floats", "states", "transitions"});
+  r.Number("blend", c->blend, Range::From(0));
+  if (r.Value("forward", c->forward, none)) {
+    c->forward.y = 0;
+    if (c->forward.SqrLength() < 1e-12f)
+      r.BadValue("forward", *r.Find("forward"), "must point somewhere along the ground");
+    c->forward = c->forward.Normalized();
+  }
 
   // Parameters come first: states refer to them.
-  if (auto it = j.find("floats"); it != j.end()) {
-    if (!it->is_array()) return bad("floats", "expected a list, found " + JsonTypeName(*it));
-    for (size_t i = 0; i < it->size(); ++i) {
-      std::string path = "floats[" + std::to_string(i) + "]";
-      const Json& f = (*it)[i];
+  if (const Json* floats = r.List("floats"))
+    for (size_t i = 0; i < floats->size() && reader.ok(); ++i) {
+      ContentReader::Object f = r.Item("floats", *floats, i);
       FloatParam p;
-      if (!r.Members(f, path, {"name", "value"}) || !r.Get(f, path, "name", p.name, true) ||
-          !r.Get(f, path, "value", p.value))
-        return fail();
-      if (p.name.empty()) return bad(path + ".name", "must not be empty");
-      if (c->FindFloat(p.name) >= 0) return bad(path + ".name", "\"" + p.name + "\" listed twice");
+      f.Members({"name", "value"});
+      f.String("name", p.name, Need::Required, true);
+      f.Number("value", p.value);
+      if (f.ok() && c->FindFloat(p.name) >= 0) f.BadValue("name", p.name, "listed twice");
       c->floats.push_back(p);
     }
-  }
 
-  auto states = j.find("states");
-  if (states == j.end()) return bad("states", "missing");
-  if (!states->is_array() || states->empty())
-    return bad("states", "expected a list of at least one state, found " + JsonTypeName(*states));
+  const Json* states = r.List("states", Need::Required, 1);
+  if (!states) return done();
   // Names first, so exits may point forward.
-  for (size_t i = 0; i < states->size(); ++i) {
-    std::string path = "states[" + std::to_string(i) + "]";
-    const Json& s = (*states)[i];
+  for (size_t i = 0; i < states->size() && reader.ok(); ++i) {
+    ContentReader::Object s = r.Item("states", *states, i);
     State st;
-    if (!r.Members(
-            s, path,
-            {"name", "motion", "length", "speed", "loop", "amount", "phaseFrom", "exitTo", "exitAfter", "raise"}) ||
-        !r.Get(s, path, "name", st.name, true))
-      return fail();
-    if (st.name.empty()) return bad(path + ".name", "must not be empty");
-    if (c->FindState(st.name) >= 0) return bad(path + ".name", "\"" + st.name + "\" listed twice");
+    s.Members({"name", "motion", "length", "speed", "loop", "amount", "phaseFrom", "exitTo", "exitAfter", "raise"});
+    s.String("name", st.name, Need::Required, true);
+    if (s.ok() && c->FindState(st.name) >= 0) s.BadValue("name", st.name, "listed twice");
     c->states.push_back(st);
   }
-  for (size_t i = 0; i < states->size(); ++i) {
-    std::string path = "states[" + std::to_string(i) + "]";
-    const Json& s = (*states)[i];
+  for (size_t i = 0; i < states->size() && reader.ok(); ++i) {
+    ContentReader::Object s = r.Item("states", *states, i);
     State& st = c->states[i];
-    if (!r.Get(s, path, "motion", st.motion) || !r.Get(s, path, "length", st.length) ||
-        !r.Get(s, path, "speed", st.speed) || !r.Get(s, path, "loop", st.loop) || !r.Get(s, path, "amount", st.amount))
-      return fail();
-    if (!r.Positive(path, "length", st.length)) return fail();
-    if (!std::isfinite(st.speed) || st.speed < 0) return bad(path + ".speed", "must be 0 or more");
-    if (!std::isfinite(st.amount) || st.amount < 0 || st.amount > 4)
-      return bad(path + ".amount", "must be within 0..4");
+    s.Value("motion", st.motion, none);
+    s.Number("length", st.length, Range::Above(0));
+    s.Number("speed", st.speed, Range::From(0));
+    s.Bool("loop", st.loop);
+    s.Number("amount", st.amount, Range::From(0, 4));
 
     std::string param;
-    if (!r.Get(s, path, "phaseFrom", param)) return fail();
-    if (s.contains("phaseFrom")) {
+    if (s.String("phaseFrom", param) && s.Has("phaseFrom")) {
       st.phaseFrom = c->FindFloat(param);
-      if (st.phaseFrom < 0) return bad(path + ".phaseFrom", "no float \"" + param + "\" in floats");
-      if (!st.loop) return bad(path + ".phaseFrom", "only a looping state has a phase to shift");
+      if (st.phaseFrom < 0)
+        s.BadValue("phaseFrom", param, "no such float in floats");
+      else if (!st.loop)
+        s.BadValue("phaseFrom", param, "only a looping state has a phase to shift");
     }
 
     std::string exitTo;
-    if (!r.Get(s, path, "exitTo", exitTo) || !r.Get(s, path, "exitAfter", st.exitAfter)) return fail();
-    if (s.contains("exitTo") != s.contains("exitAfter"))
-      return bad(path + (s.contains("exitTo") ? ".exitAfter" : ".exitTo"), "missing: exitTo and exitAfter go together");
-    if (s.contains("exitTo")) {
+    s.String("exitTo", exitTo);
+    if (s.ok() && s.Has("exitTo") != s.Has("exitAfter")) s.Missing(s.Has("exitTo") ? "exitAfter" : "exitTo");
+    if (s.ok() && s.Has("exitTo")) {
       st.exitTo = c->FindState(exitTo);
-      if (st.exitTo < 0) return bad(path + ".exitTo", "no state \"" + exitTo + "\"");
-      if (!r.Positive(path, "exitAfter", st.exitAfter)) return fail();
+      if (st.exitTo < 0) s.BadValue("exitTo", exitTo, "no such state");
+      s.Number("exitAfter", st.exitAfter, Range::Above(0));
     }
 
-    if (auto rz = s.find("raise"); rz != s.end()) {
-      std::string rp = path + ".raise";
-      if (!r.Members(*rz, rp, {"child", "height"}) || !r.Get(*rz, rp, "child", st.raise.child, true) ||
-          !r.Get(*rz, rp, "height", st.raise.height, true))
-        return fail();
-      if (st.raise.child.empty()) return bad(rp + ".child", "must not be empty");
-      if (st.loop) return bad(rp, "only a one-shot state (\"loop\": false) can raise");
+    if (const Json* rz = s.Find("raise"); rz && s.ok()) {
+      ContentReader::Object raise = s.Child("raise", *rz);
+      raise.Members({"child", "height"});
+      raise.String("child", st.raise.child, Need::Required, true);
+      raise.Number("height", st.raise.height, Range::Any(), Need::Required);
+      if (raise.ok() && st.loop) s.BadValue("raise", *rz, "only a one-shot state (\"loop\": false) can raise");
     }
   }
 
   std::string def;
-  if (!r.Get(j, "", "default", def)) return fail();
-  if (j.contains("default")) {
+  if (r.String("default", def) && r.Has("default")) {
     c->defaultState = c->FindState(def);
-    if (c->defaultState < 0) return bad("default", "no state \"" + def + "\"");
+    if (c->defaultState < 0) r.BadValue("default", def, "no such state");
   }
 
-  if (auto it = j.find("transitions"); it != j.end()) {
-    if (!it->is_array()) return bad("transitions", "expected a list, found " + JsonTypeName(*it));
-    for (size_t i = 0; i < it->size(); ++i) {
-      std::string path = "transitions[" + std::to_string(i) + "]";
-      const Json& t = (*it)[i];
+  if (const Json* transitions = r.List("transitions"))
+    for (size_t i = 0; i < transitions->size() && reader.ok(); ++i) {
+      ContentReader::Object t = r.Item("transitions", *transitions, i);
       Transition tr;
       std::string from, to;
-      if (!r.Members(t, path, {"trigger", "from", "to", "restart"}) || !r.Get(t, path, "trigger", tr.trigger, true) ||
-          !r.Get(t, path, "to", to, true) || !r.Get(t, path, "from", from) || !r.Get(t, path, "restart", tr.restart))
-        return fail();
-      if (tr.trigger.empty()) return bad(path + ".trigger", "must not be empty");
+      t.Members({"trigger", "from", "to", "restart"});
+      t.String("trigger", tr.trigger, Need::Required, true);
+      t.String("to", to, Need::Required);
+      t.String("from", from);
+      t.Bool("restart", tr.restart);
+      if (!t.ok()) break;
       tr.to = c->FindState(to);
-      if (tr.to < 0) return bad(path + ".to", "no state \"" + to + "\"");
-      if (t.contains("from")) {
+      if (tr.to < 0) t.BadValue("to", to, "no such state");
+      if (t.Has("from")) {
         tr.from = c->FindState(from);
-        if (tr.from < 0) return bad(path + ".from", "no state \"" + from + "\"");
+        if (tr.from < 0) t.BadValue("from", from, "no such state");
       }
       c->transitions.push_back(tr);
     }
-  }
-  return c;
+  return done();
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text, const std::string& file,
-                                                              std::string& error) {
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    error = file + ": malformed JSON (" + e.what() + ")";
-    return nullptr;
-  }
-  return FromJson(j, file, error);
+Result<std::shared_ptr<AnimatorController>> AnimatorController::Parse(const std::string& text,
+                                                                      const std::string& file) {
+  ContentReader reader(file);
+  std::optional<Json> j = reader.Parse(text);
+  if (!j) return reader.status().error();
+  return FromJson(*j, file);
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Load(const AssetSource& source, std::string_view name,
-                                                             std::string& error) {
-  std::string file = "animation/" + std::string(name) + ".json";
-  std::string text, why;
-  if (!source.Read(file, text, why)) {
-    error = "no animation controller \"" + std::string(name) + "\" (" + why + ")";
-    return nullptr;
-  }
-  auto c = Parse(text, file, error);
-  if (c) c->name = std::string(name);
+Result<std::shared_ptr<AnimatorController>> AnimatorController::Load(const AssetSource& source, std::string_view name) {
+  const std::string file = "animation/" + std::string(name) + ".json";
+  Result<std::string> text = source.Read(file);
+  if (!text) return Error{"no animation controller \"" + std::string(name) + "\" (" + text.error().message + ")"};
+  auto c = Parse(*text, file);
+  if (c) (*c)->name = std::string(name);
   return c;
 }
 
 void AnimatorController::InstallLoader(AssetLibrary& library) {
   library.SetLoader<AnimatorController>(
-      [](AssetLibrary& lib, std::string_view name, std::string& error) { return Load(lib.source(), name, error); });
+      [](AssetLibrary& lib, std::string_view name) { return Load(lib.source(), name); });
 }
 
 }  // namespace hue

@@ -21,6 +21,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 #include "platform/core/Reflection.h"
 
 namespace hue {
@@ -85,12 +86,11 @@ class AnimatorController {
   const Transition* FindTransition(std::string_view trigger, int from) const;
 
   // Strict: an unknown member, wrong type or dangling state name is an error naming
-  // `file` and the field. Null with the error on failure.
-  static std::shared_ptr<AnimatorController> FromJson(const Json& j, const std::string& file, std::string& error);
-  static std::shared_ptr<AnimatorController> Parse(const std::string& text, const std::string& file,
-                                                   std::string& error);
+  // `file`, the path and the field (content/ContentReader.h).
+  static Result<std::shared_ptr<AnimatorController>> FromJson(const Json& j, const std::string& file);
+  static Result<std::shared_ptr<AnimatorController>> Parse(const std::string& text, const std::string& file);
   // The controller "figure" from "animation/figure.json".
-  static std::shared_ptr<AnimatorController> Load(const AssetSource& source, std::string_view name, std::string& error);
+  static Result<std::shared_ptr<AnimatorController>> Load(const AssetSource& source, std::string_view name);
   // Makes the library load controllers by name from its source on first use.
   static void InstallLoader(AssetLibrary& library);
 };

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <initializer_list>
 
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/AssetSource.h"
-#include "platform/core/Reflection.h"
+#include "platform/content/ContentReader.h"
 
 namespace hue {
 
@@ -18,129 +16,53 @@ constexpr double kHalfPi = 1.57079632679489661923;
 constexpr double kRate = AudioClip::kSampleRate;
 constexpr double kNyquist = kRate / 2;
 
-std::string Num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+using Need = ContentReader::Need;
+using Range = ContentReader::Range;
 
-// Reads the fields of one JSON object, first error wins; `path` prefixes field names.
-class FieldReader {
- public:
-  FieldReader(const Json& obj, std::string path) : obj_(obj), path_(std::move(path)) {}
-
-  std::string error;
-
-  bool Known(std::initializer_list<const char*> keys) {
-    for (auto it = obj_.begin(); it != obj_.end() && error.empty(); ++it) {
-      bool found = false;
-      for (const char* k : keys) found = found || it.key() == k;
-      if (!found) Fail(it.key(), "unknown field");
-    }
-    return error.empty();
-  }
-  bool Has(const char* key) const { return obj_.contains(key); }
-
-  // A number in [lo, hi], or above lo when `above` is set.
-  void Number(const char* key, float& out, double lo, double hi, bool above = false, bool required = false) {
-    if (!error.empty()) return;
-    auto it = obj_.find(key);
-    if (it == obj_.end()) {
-      if (required) Fail(key, "missing");
-      return;
-    }
-    if (!it->is_number()) return Fail(key, "expected a number, found " + JsonTypeName(*it));
-    double v = it->get<double>();
-    if (!std::isfinite(v) || (above ? v <= lo : v < lo) || v > hi)
-      return Fail(key, std::string("expected a number ") + (above ? "above " : "from ") + Num(lo) +
-                           (above ? " up to " : " to ") + Num(hi) + ", found " + it->dump());
-    out = static_cast<float>(v);
-  }
-  void Bool(const char* key, bool& out) {
-    if (!error.empty()) return;
-    auto it = obj_.find(key);
-    if (it == obj_.end()) return;
-    if (!it->is_boolean()) return Fail(key, "expected true or false, found " + JsonTypeName(*it));
-    out = it->get<bool>();
-  }
-  void Seed(const char* key, uint32_t& out) {
-    if (!error.empty()) return;
-    auto it = obj_.find(key);
-    if (it == obj_.end()) return;
-    if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 0xFFFFFFFFll)
-      return Fail(key, "expected a whole number from 0 to 4294967295, found " + it->dump());
-    out = static_cast<uint32_t>(it->get<int64_t>());
-  }
-  template <class E>
-  void Choice(const char* key, E& out, std::initializer_list<const char*> names, bool required = false) {
-    if (!error.empty()) return;
-    auto it = obj_.find(key);
-    if (it == obj_.end()) {
-      if (required) Fail(key, "missing");
-      return;
-    }
-    std::string list;
-    int i = 0;
-    for (const char* n : names) {
-      if (it->is_string() && it->get<std::string>() == n) {
-        out = static_cast<E>(i);
-        return;
-      }
-      list += (i ? ", \"" : "\"") + std::string(n) + "\"";
-      ++i;
-    }
-    Fail(key, "expected one of " + list + ", found " + it->dump());
-  }
-  void Fail(const std::string& key, const std::string& what) {
-    if (error.empty()) error = path_ + key + ": " + what;
-  }
-
- private:
-  const Json& obj_;
-  std::string path_;
-};
-
-std::string ParseLayer(const Json& j, const std::string& path, float soundLength, SoundLayer& l) {
-  if (!j.is_object()) return path + ": expected an object, found " + JsonTypeName(j);
-  FieldReader r(j, path + ".");
-  r.Known({"wave", "start", "length", "volume", "frequency", "frequencyEnd", "attack", "decay", "sustain", "release",
-           "filter", "cutoff", "cutoffEnd", "q", "vibratoRate", "vibratoDepth", "tremoloRate", "tremoloDepth", "seed"});
-  r.Choice("wave", l.wave, {"sine", "square", "triangle", "saw", "noise"}, true);
-  const bool tone = l.wave != SynthWave::Noise;
-  r.Number("start", l.start, 0, soundLength);
-  if (r.error.empty() && l.start >= soundLength)
-    r.Fail("start", "starts at or after the end of the sound (" + Num(soundLength) + " s)");
-  r.Number("length", l.length, 0, SoundSynth::kMaxLength, true);
-  r.Number("volume", l.volume, 0, 4);
+void ParseLayer(ContentReader::Object l, float soundLength, SoundLayer& out) {
+  l.Members({"wave", "start", "length", "volume", "frequency", "frequencyEnd", "attack", "decay", "sustain", "release",
+             "filter", "cutoff", "cutoffEnd", "q", "vibratoRate", "vibratoDepth", "tremoloRate", "tremoloDepth",
+             "seed"});
+  l.Choice("wave", out.wave, {"sine", "square", "triangle", "saw", "noise"}, Need::Required);
+  const bool tone = out.wave != SynthWave::Noise;
+  l.Number("start", out.start, Range::From(0, soundLength));
+  if (l.ok() && out.start >= soundLength)
+    l.BadValue("start", *l.Find("start"),
+               "starts at or after the end of the sound (" + NumberText(soundLength) + " s)");
+  l.Number("length", out.length, Range::Above(0, SoundSynth::kMaxLength));
+  l.Number("volume", out.volume, Range::From(0, 4));
   if (tone) {
-    r.Number("frequency", l.frequency, 0, kNyquist, true, true);
-    r.Number("frequencyEnd", l.frequencyEnd, 0, kNyquist, true);
-  } else if (r.error.empty() && (r.Has("frequency") || r.Has("frequencyEnd"))) {
-    r.Fail(r.Has("frequency") ? "frequency" : "frequencyEnd", "noise has no pitch; use a filter's cutoff");
-  }
-  r.Number("attack", l.attack, 0, SoundSynth::kMaxLength);
-  r.Number("decay", l.decay, 0, SoundSynth::kMaxLength);
-  r.Number("sustain", l.sustain, 0, 1);
-  r.Number("release", l.release, 0, SoundSynth::kMaxLength);
-  r.Choice("filter", l.filter, {"none", "lowpass", "bandpass", "highpass"});
-  const bool filtered = l.filter != SynthFilter::None;
-  if (filtered) {
-    r.Number("cutoff", l.cutoff, 0, kNyquist * 0.98, true, true);
-    r.Number("cutoffEnd", l.cutoffEnd, 0, kNyquist * 0.98, true);
-    r.Number("q", l.q, 0, 50, true);
-  } else if (r.error.empty()) {
-    for (const char* k : {"cutoff", "cutoffEnd", "q"})
-      if (r.Has(k)) {
-        r.Fail(k, "needs a \"filter\"");
+    l.Number("frequency", out.frequency, Range::Above(0, kNyquist), Need::Required);
+    l.Number("frequencyEnd", out.frequencyEnd, Range::Above(0, kNyquist));
+  } else if (l.ok()) {
+    for (const char* k : {"frequency", "frequencyEnd"})
+      if (l.Has(k)) {
+        l.BadValue(k, *l.Find(k), "noise has no pitch; use a filter's cutoff");
         break;
       }
   }
-  r.Number("vibratoRate", l.vibratoRate, 0, 1000);
-  r.Number("vibratoDepth", l.vibratoDepth, 0, 24);
-  r.Number("tremoloRate", l.tremoloRate, 0, 1000);
-  r.Number("tremoloDepth", l.tremoloDepth, 0, 1);
-  r.Seed("seed", l.seed);
-  return r.error;
+  l.Number("attack", out.attack, Range::From(0, SoundSynth::kMaxLength));
+  l.Number("decay", out.decay, Range::From(0, SoundSynth::kMaxLength));
+  l.Number("sustain", out.sustain, Range::From(0, 1));
+  l.Number("release", out.release, Range::From(0, SoundSynth::kMaxLength));
+  l.Choice("filter", out.filter, {"none", "lowpass", "bandpass", "highpass"});
+  if (out.filter != SynthFilter::None) {
+    l.Number("cutoff", out.cutoff, Range::Above(0, kNyquist * 0.98), Need::Required);
+    l.Number("cutoffEnd", out.cutoffEnd, Range::Above(0, kNyquist * 0.98));
+    l.Number("q", out.q, Range::Above(0, 50));
+  } else if (l.ok()) {
+    for (const char* k : {"cutoff", "cutoffEnd", "q"})
+      if (l.Has(k)) {
+        l.BadValue(k, *l.Find(k), "needs a \"filter\"");
+        break;
+      }
+  }
+  l.Number("vibratoRate", out.vibratoRate, Range::From(0, 1000));
+  l.Number("vibratoDepth", out.vibratoDepth, Range::From(0, 24));
+  l.Number("tremoloRate", out.tremoloRate, Range::From(0, 1000));
+  l.Number("tremoloDepth", out.tremoloDepth, Range::From(0, 1));
+  int64_t seed = out.seed;
+  if (l.Integer("seed", seed, 0, 0xFFFFFFFFll)) out.seed = static_cast<uint32_t>(seed);
 }
 
 // Softens the jumps of square and saw waves so high notes do not alias into whistles.
@@ -253,25 +175,22 @@ void RenderLayer(const SoundLayer& l, size_t index, std::vector<float>& buf) {
 
 }  // namespace
 
-std::string SoundSynth::Parse(const Json& json, SoundRecipe& out) {
-  out = SoundRecipe{};
-  if (!json.is_object()) return "expected an object, found " + JsonTypeName(json);
-  FieldReader r(json, "");
-  r.Known({"length", "volume", "loop", "layers"});
-  r.Number("length", out.length, 0, kMaxLength, true, true);
-  r.Number("volume", out.volume, 0, 4);
+Result<SoundRecipe> SoundSynth::Parse(const Json& json, const std::string& file) {
+  SoundRecipe out;
+  ContentReader reader(file);
+  ContentReader::Object r = reader.Root(json);
+  r.Members({"length", "volume", "loop", "layers"});
+  r.Number("length", out.length, Range::Above(0, kMaxLength), Need::Required);
+  r.Number("volume", out.volume, Range::From(0, 4));
   r.Bool("loop", out.loop);
-  if (!r.error.empty()) return r.error;
-  auto it = json.find("layers");
-  if (it == json.end()) return "layers: missing";
-  if (!it->is_array() || it->empty()) return "layers: expected a list of at least one layer, found " + it->dump();
-  for (size_t i = 0; i < it->size(); ++i) {
-    SoundLayer l;
-    std::string err = ParseLayer((*it)[i], "layers[" + std::to_string(i) + "]", out.length, l);
-    if (!err.empty()) return err;
-    out.layers.push_back(l);
-  }
-  return {};
+  if (const Json* layers = r.List("layers", Need::Required, 1))
+    for (size_t i = 0; i < layers->size() && reader.ok(); ++i) {
+      SoundLayer l;
+      ParseLayer(r.Item("layers", *layers, i), out.length, l);
+      out.layers.push_back(l);
+    }
+  if (Status s = reader.status(); !s) return s.error();
+  return out;
 }
 
 std::vector<float> SoundSynth::Render(const SoundRecipe& recipe) {
@@ -297,30 +216,20 @@ std::vector<float> SoundSynth::Render(const SoundRecipe& recipe) {
   return buf;
 }
 
-std::shared_ptr<AudioClip> SoundSynth::Load(const AssetSource& source, std::string_view name, std::string& error) {
+Result<std::shared_ptr<AudioClip>> SoundSynth::Load(const AssetSource& source, std::string_view name) {
   const std::string file = "audio/" + std::string(name) + ".json";
-  std::string text;
-  if (!source.Read(file, text, error)) {
-    error = "no sound \"" + std::string(name) + "\" (" + error + ")";
-    return nullptr;
-  }
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = file + ": malformed JSON";
-    return nullptr;
-  }
-  SoundRecipe recipe;
-  std::string err = Parse(j, recipe);
-  if (!err.empty()) {
-    error = file + ": " + err;
-    return nullptr;
-  }
-  return std::make_shared<AudioClip>(std::string(name), Render(recipe));
+  Result<std::string> text = source.Read(file);
+  if (!text) return Error{"no sound \"" + std::string(name) + "\" (" + text.error().message + ")"};
+  ContentReader reader(file);
+  std::optional<Json> j = reader.Parse(*text);
+  if (!j) return reader.status().error();
+  Result<SoundRecipe> recipe = Parse(*j, file);
+  if (!recipe) return recipe.error();
+  return std::make_shared<AudioClip>(std::string(name), Render(*recipe));
 }
 
 void SoundSynth::InstallLoader(AssetLibrary& library) {
-  library.SetLoader<AudioClip>(
-      [](AssetLibrary& lib, std::string_view name, std::string& error) { return Load(lib.source(), name, error); });
+  library.SetLoader<AudioClip>([](AssetLibrary& lib, std::string_view name) { return Load(lib.source(), name); });
 }
 
 }  // namespace hue

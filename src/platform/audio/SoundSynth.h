@@ -22,6 +22,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/base/Json.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -63,14 +64,14 @@ class SoundSynth {
   static constexpr float kMaxLength = 10;         // seconds
   static constexpr float kLoopCrossfade = 0.05f;  // seconds, at most a fifth of the loop
 
-  // Reads a recipe; "" when it is good, else "<field>: <what is wrong>".
-  static std::string Parse(const Json& json, SoundRecipe& out);
+  // Reads a recipe; the errors name `file`, the path and the field (content/ContentReader.h).
+  static Result<SoundRecipe> Parse(const Json& json, const std::string& file);
   // The recipe's samples at AudioClip::kSampleRate, exactly its length long. A sum of
   // layers louder than full scale is scaled down to it.
   static std::vector<float> Render(const SoundRecipe& recipe);
 
-  // The clip "win" from "audio/win.json"; null with the file and field in `error`.
-  static std::shared_ptr<AudioClip> Load(const AssetSource& source, std::string_view name, std::string& error);
+  // The clip "win" from "audio/win.json".
+  static Result<std::shared_ptr<AudioClip>> Load(const AssetSource& source, std::string_view name);
   // Lets the library make clips on demand when a template first names one.
   static void InstallLoader(AssetLibrary& library);
 };

@@ -19,8 +19,8 @@ AssetSource AssetSource::Folder(std::string root) {
   return s;
 }
 
-std::string AssetSource::CheckPath(std::string_view path) {
-  auto refuse = [&](const char* why) { return "refused asset path \"" + std::string(path) + "\": " + why; };
+Status AssetSource::CheckPath(std::string_view path) {
+  auto refuse = [&](const char* why) { return Error{"refused asset path \"" + std::string(path) + "\": " + why}; };
   if (path.empty()) return refuse("empty");
   if (path.find('\0') != std::string_view::npos) return refuse("contains a NUL byte");
   if (path.find('\\') != std::string_view::npos) return refuse("use '/' as the separator");
@@ -38,39 +38,25 @@ std::string AssetSource::CheckPath(std::string_view path) {
   return {};
 }
 
-bool AssetSource::Read(std::string_view path, std::string& out, std::string& error) const {
-  if (std::string e = CheckPath(path); !e.empty()) {
-    error = std::move(e);
-    return false;
-  }
+Result<std::string> AssetSource::Read(std::string_view path) const {
+  if (Status ok = CheckPath(path); !ok) return ok.error();
   if (!fromFolder_) {
     auto it = embedded_.find(std::string(path));
-    if (it == embedded_.end()) {
-      error = "no asset file \"" + std::string(path) + "\"";
-      return false;
-    }
-    out.assign(reinterpret_cast<const char*>(it->second->data), it->second->size);
-    return true;
+    if (it == embedded_.end()) return Error{"no asset file \"" + std::string(path) + "\""};
+    return std::string(reinterpret_cast<const char*>(it->second->data), it->second->size);
   }
   std::filesystem::path full = std::filesystem::path(folder_) / std::filesystem::path(std::string(path));
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) {
-    error = "no asset file \"" + std::string(path) + "\"";
-    return false;
-  }
+  if (!std::filesystem::is_regular_file(full, ec)) return Error{"no asset file \"" + std::string(path) + "\""};
   std::ifstream in(full, std::ios::binary);
-  if (!in.is_open()) {
-    error = "could not open asset file \"" + std::string(path) + "\"";
-    return false;
-  }
+  if (!in.is_open()) return Error{"could not open asset file \"" + std::string(path) + "\""};
   std::ostringstream buf;
   buf << in.rdbuf();
-  out = buf.str();
-  return true;
+  return buf.str();
 }
 
 bool AssetSource::Exists(std::string_view path) const {
-  if (!CheckPath(path).empty()) return false;
+  if (!CheckPath(path)) return false;
   if (!fromFolder_) return embedded_.count(std::string(path)) > 0;
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(folder_) / std::string(path), ec);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/base/Result.h"
 #include "platform/content/EmbeddedAssets.h"
 
 namespace hue {
@@ -18,12 +19,12 @@ class AssetSource {
   static AssetSource Embedded(const EmbeddedFile* table);
   static AssetSource Folder(std::string root);
 
-  // The file's bytes; on failure false, with what went wrong in `error`.
-  bool Read(std::string_view path, std::string& out, std::string& error) const;
+  // The file's bytes, or what went wrong.
+  Result<std::string> Read(std::string_view path) const;
   bool Exists(std::string_view path) const;
 
-  // "" when the path stays inside the asset root, else why it is refused.
-  static std::string CheckPath(std::string_view path);
+  // Success when the path stays inside the asset root, else why it is refused.
+  static Status CheckPath(std::string_view path);
 
  private:
   std::unordered_map<std::string, const EmbeddedFile*> embedded_;

@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "platform/content/AssetLibrary.h"
+#include "platform/content/ContentReader.h"
 #include "platform/core/Layers.h"
+#include "platform/core/ObjectPath.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
@@ -15,11 +17,13 @@ namespace {
 class NoContext : public LoadContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 template <class T>
-std::string ReadValue(const Json& j, T& out) {
+Status ReadValue(const Json& j, T& out) {
   NoContext none;
   return FieldCodec<T>::Read(j, out, none);
 }
@@ -31,56 +35,21 @@ std::string Quoted(std::string_view s) {
   return q;
 }
 
-// Where a malformed file breaks, for the error message.
-class LocateError : public nlohmann::json_sax<Json> {
- public:
-  explicit LocateError(const std::string& text) : text_(text) {}
-  std::string where;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < position && i < text_.size(); ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    where = "line " + std::to_string(line) + ", column " + std::to_string(col);
-    return false;
-  }
-
- private:
-  const std::string& text_;
-};
-
 // While a template is parsed: references only need to lead to a node of the tree
 // (the component on it is checked when a copy is built); assets must exist.
 class ProbeContext : public LoadContext {
  public:
   ProbeContext(const Template& t, AssetLibrary& lib) : t_(t), lib_(lib) {}
   SceneObject* ResolveObject(std::string_view path) override {
-    std::string why;
-    if (t_.FindNode(path, why))
+    if (Result<const Template::Node*> n = t_.FindNode(path); n)
       deferred = true;
     else if (pathError.empty())
-      pathError = why;
+      pathError = n.error().message;
     return nullptr;
   }
-  std::shared_ptr<void> ResolveAsset(std::type_index type, std::string_view name, std::string& error) override {
-    return lib_.ResolveAsset(type, name, error);
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index type, std::string_view kind,
+                                             std::string_view name) override {
+    return lib_.ResolveAsset(type, kind, name);
   }
   bool deferred = false;
   std::string pathError;
@@ -94,31 +63,34 @@ const Template::Node& Source(const Template::Node& n) { return n.instance ? n.in
 
 class Parser {
  public:
-  Parser(Template& t, AssetLibrary& lib) : t_(t), lib_(lib), file_(t.file()) {}
+  Parser(Template& t, AssetLibrary& lib) : reader(t.file()), t_(t), lib_(lib) {}
 
-  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, std::string_view slot) {
+  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, const std::string& slot) {
     // Until the name is known, the object is named by its place.
-    std::string path = parentPath.empty() ? std::string(slot) : parentPath + "/" + std::string(slot);
-    if (!j.is_object()) return Fail(path, "expected an object, found " + JsonTypeName(j));
+    std::string path = parentPath.empty() ? slot : parentPath + "/" + slot;
+    if (!j.is_object())
+      return parentPath.empty() ? reader.Fail(path, "", ExpectedText("an object", j))
+                                : reader.WrongType(parentPath, slot, "an object", j);
     const bool isInstance = j.contains("template");
-    if (isInstance && parentPath.empty()) return Fail(path, "the root can't be a template copy");
+    if (isInstance && parentPath.empty())
+      return reader.BadValue(path, "template", j["template"], "the root can't be a template copy");
     if (auto it = j.find("name"); it != j.end()) {
-      if (!it->is_string() || it->get<std::string>().empty())
-        return Fail(path, "\"name\": expected a non-empty string, found " + JsonTypeName(*it));
+      if (!it->is_string()) return reader.WrongType(path, "name", "a non-empty string", *it);
       out.name = it->get<std::string>();
-      if (out.name.find('/') != std::string::npos) return Fail(path, "\"name\": " + Quoted(out.name) + " contains '/'");
-      if (out.name == ".") return Fail(path, "\"name\": \".\" is reserved for the root");
+      if (out.name.empty()) return reader.BadValue(path, "name", *it, "must not be empty");
+      if (out.name.find('/') != std::string::npos) return reader.BadValue(path, "name", *it, "contains '/'");
+      if (out.name == ".") return reader.BadValue(path, "name", *it, "\".\" is reserved for the root");
       path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
     } else if (!isInstance) {
-      return Fail(path, "missing \"name\"");
+      return reader.Missing(path, "name");
     }
 
     if (isInstance) {
       const Json& ref = j["template"];
-      if (!ref.is_string()) return Fail(path, "\"template\": expected a template name, found " + JsonTypeName(ref));
-      std::string err;
-      out.instance = lib_.LoadTemplate(ref.get<std::string>(), err);
-      if (!out.instance) return Fail(path, "\"template\": " + err);
+      if (!ref.is_string()) return reader.WrongType(path, "template", "a template name", ref);
+      Result<std::shared_ptr<const Template>> inner = lib_.LoadTemplate(ref.get<std::string>());
+      if (!inner) return reader.Fail(path, "template", inner.error().message);
+      out.instance = *inner;
       const Template::Node& src = out.instance->root();
       if (out.name.empty()) out.name = src.name;
       out.tag = src.tag;
@@ -133,45 +105,43 @@ class Parser {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       const Json& v = it.value();
-      std::string err;
+      Status read;
       if (key == "name" || key == "template") {
         continue;
       } else if (key == "active") {
-        err = ReadValue(v, out.active);
+        read = ReadValue(v, out.active);
       } else if (key == "position") {
-        err = ReadValue(v, out.position);
+        read = ReadValue(v, out.position);
       } else if (key == "rotation") {
-        err = ReadValue(v, out.rotation);
+        read = ReadValue(v, out.rotation);
       } else if (key == "scale") {
-        err = ReadValue(v, out.scale);
+        read = ReadValue(v, out.scale);
       } else if (isInstance && key == "overrides") {
         if (!Overrides(v, out, path)) return false;
       } else if (isInstance && (key == "tag" || key == "layer" || key == "components" || key == "children")) {
-        return Fail(path, Quoted(key) + " can't be changed on a copy of " + Quoted(out.instance->name()));
+        return reader.Fail(path, key, "can't be changed on a copy of " + Quoted(out.instance->name()));
       } else if (key == "tag") {
-        err = ReadValue(v, out.tag);
-        if (err.empty() && !Tags::IsKnown(out.tag)) err = "unknown tag " + Quoted(out.tag);
+        read = ReadValue(v, out.tag);
+        if (read && !Tags::IsKnown(out.tag)) return reader.BadValue(path, key, v, "unknown tag");
       } else if (key == "layer") {
         std::string layer;
-        err = ReadValue(v, layer);
-        if (err.empty()) {
+        read = ReadValue(v, layer);
+        if (read) {
           auto index = Layers::IndexOf(layer);
-          if (index)
-            out.layer = *index;
-          else
-            err = "unknown layer " + Quoted(layer);
+          if (!index) return reader.BadValue(path, key, v, "unknown layer");
+          out.layer = *index;
         }
       } else if (key == "components") {
         if (!Components(v, out, path)) return false;
       } else if (key == "children") {
-        if (!v.is_array()) return Fail(path, "\"children\": expected a list, found " + JsonTypeName(v));
+        if (!v.is_array()) return reader.WrongType(path, key, "a list", v);
         out.children.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i)
           if (!Node(v[i], out.children[i], path, "children[" + std::to_string(i) + "]")) return false;
       } else {
-        return Fail(path, "unknown key " + Quoted(key));
+        return reader.UnknownMember(path, key);
       }
-      if (!err.empty()) return Fail(path, Quoted(key) + ": " + err);
+      if (!read) return reader.Fail(path, key, read.error().message);
     }
     return true;
   }
@@ -190,22 +160,18 @@ class Parser {
       for (const auto& f : c.fields) {
         if (!f.field->check) continue;
         ProbeContext probe(t_, lib_);
-        std::string err = f.field->check(f.value, probe);
-        if (err.empty() || (probe.deferred && probe.pathError.empty())) continue;
+        Status checked = f.field->check(f.value, probe);
+        if (checked || (probe.deferred && probe.pathError.empty())) continue;
+        std::string err = checked.error().message;
         if (!probe.pathError.empty() && err.find(probe.pathError) == std::string::npos)
           err += " (" + probe.pathError + ")";
-        return Fail(path, c.type->name + "." + f.field->name + ": " + err);
+        return reader.Fail(path, c.type->name + "." + f.field->name, err);
       }
     }
     return true;
   }
 
-  bool Fail(const std::string& path, const std::string& what) {
-    error = file_ + ": " + path + ": " + what;
-    return false;
-  }
-
-  std::string error;
+  ContentReader reader;
 
  private:
   // A copy's "overrides": like "components", but each type must be on the copy's root.
@@ -216,34 +182,35 @@ class Parser {
       bool found = false;
       for (const auto& c : out.instance->root().components) found = found || c.type == o.type;
       if (!found)
-        return Fail(path, "\"overrides\": the root of " + Quoted(out.instance->name()) + " has no " + o.type->name);
-      if (!o.enabled) return Fail(path, "\"overrides\": " + o.type->name + ".enabled can't be changed on a copy");
+        return reader.Fail(path, "overrides",
+                           "the root of " + Quoted(out.instance->name()) + " has no " + o.type->name);
+      if (!o.enabled) return reader.Fail(path, o.type->name + ".enabled", "can't be changed on a copy");
     }
     out.overrides = std::move(scratch.components);
     return true;
   }
 
   bool Components(const Json& v, Template::Node& out, const std::string& path, const char* key = "components") {
-    if (!v.is_array()) return Fail(path, Quoted(key) + ": expected a list, found " + JsonTypeName(v));
+    if (!v.is_array()) return reader.WrongType(path, key, "a list", v);
     for (size_t i = 0; i < v.size(); ++i) {
       const Json& cj = v[i];
       std::string slot = std::string(key) + "[" + std::to_string(i) + "]";
-      if (!cj.is_object()) return Fail(path, slot + ": expected an object, found " + JsonTypeName(cj));
+      if (!cj.is_object()) return reader.WrongType(path, slot, "an object", cj);
       auto t = cj.find("type");
-      if (t == cj.end()) return Fail(path, slot + ": missing \"type\"");
-      if (!t->is_string()) return Fail(path, slot + ": \"type\": expected a component type, found " + JsonTypeName(*t));
+      if (t == cj.end()) return reader.Missing(path, slot + ".type");
+      if (!t->is_string()) return reader.WrongType(path, slot + ".type", "a component type", *t);
       const ComponentType* type = TypeRegistry::Global().Find(t->get<std::string>());
-      if (!type) return Fail(path, slot + ": unknown component type " + Quoted(t->get<std::string>()));
+      if (!type) return reader.BadValue(path, slot + ".type", *t, "unknown component type");
       Template::ComponentSpec entry{type, true, {}};
       for (auto it = cj.begin(); it != cj.end(); ++it) {
         if (it.key() == "type") continue;
         if (it.key() == "enabled") {
-          if (std::string err = ReadValue(it.value(), entry.enabled); !err.empty())
-            return Fail(path, type->name + ".enabled: " + err);
+          if (Status read = ReadValue(it.value(), entry.enabled); !read)
+            return reader.Fail(path, type->name + ".enabled", read.error().message);
           continue;
         }
         const FieldInfo* field = type->FindField(it.key());
-        if (!field) return Fail(path, type->name + ": unknown field " + Quoted(it.key()));
+        if (!field) return reader.UnknownMember(path, type->name + "." + it.key());
         entry.fields.push_back({field, it.value()});
       }
       out.components.push_back(std::move(entry));
@@ -253,64 +220,31 @@ class Parser {
 
   Template& t_;
   AssetLibrary& lib_;
-  std::string file_;
 };
 
 }  // namespace
 
-bool Template::Parse(const std::string& text, AssetLibrary& library, std::string& error) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    LocateError locate(text);
-    Json::sax_parse(text, &locate);
-    error = file() + ": malformed JSON" + (locate.where.empty() ? std::string() : " at " + locate.where);
-    return false;
-  }
-  return Parse(j, library, error);
+Status Template::Parse(const std::string& text, AssetLibrary& library) {
+  ContentReader reader(file());
+  std::optional<Json> j = reader.Parse(text);
+  if (!j) return reader.status();
+  return Parse(*j, library);
 }
 
-bool Template::Parse(const Json& json, AssetLibrary& library, std::string& error) {
+Status Template::Parse(const Json& json, AssetLibrary& library) {
   root_ = Node{};
   Parser p(*this, library);
-  bool ok = p.Node(json, root_, "", "(root)") && p.Fields(root_, root_.name);
-  if (!ok) {
-    error = p.error;
+  if (!p.Node(json, root_, "", "(root)") || !p.Fields(root_, root_.name)) {
     root_ = Node{};
+    return p.reader.status();
   }
-  return ok;
+  return {};
 }
 
-const Template::Node* Template::FindNode(std::string_view path, std::string& error) const {
-  if (path == ".") return &root_;
-  if (path.empty()) {
-    error = "empty object path";
-    return nullptr;
-  }
-  const Node* cur = &root_;
-  std::string_view rest = path;
-  while (true) {
-    size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    const Node* next = nullptr;
-    int matches = 0;
-    for (const Node& c : Source(*cur).children) {
-      if (c.name != part) continue;
-      if (!next) next = &c;
-      ++matches;
-    }
-    if (!next) {
-      error = "no object at path " + Quoted(path);
-      return nullptr;
-    }
-    if (matches > 1) {
-      error = "object path " + Quoted(path) + " is ambiguous: " + std::to_string(matches) + " objects named " +
-              Quoted(part);
-      return nullptr;
-    }
-    cur = next;
-    if (slash == std::string_view::npos) return cur;
-    rest = rest.substr(slash + 1);
-  }
+Result<const Template::Node*> Template::FindNode(std::string_view path) const {
+  return WalkObjectPath(
+      &root_, path, [](const Node& n) -> const std::vector<Node>& { return Source(n).children; },
+      [](const Node& n) -> const std::string& { return n.name; });
 }
 
 namespace {
@@ -362,15 +296,17 @@ class Builder {
     return obj;
   }
 
-  std::string ReadFields() {
+  Status ReadFields() {
     for (const auto& p : pending_) {
       Context ctx(world_, *p.root);
       for (const auto& f : p.entry->fields) {
-        std::string err = f.field->read(*p.component, f.value, ctx);
-        if (err.empty()) continue;
+        Status read = f.field->read(*p.component, f.value, ctx);
+        if (read) continue;
+        std::string err = read.error().message;
         if (!ctx.pathError.empty() && err.find(ctx.pathError) == std::string::npos) err += " (" + ctx.pathError + ")";
-        return p.owner->file() + ": " + p.path + ": " + p.entry->type->name + "." + f.field->name + ": " + err +
-               p.where;
+        ContentReader reader(p.owner->file());
+        reader.Fail(p.path, p.entry->type->name + "." + f.field->name, err + p.where);
+        return reader.status();
       }
     }
     return {};
@@ -383,35 +319,17 @@ class Builder {
    public:
     Context(World& w, SceneObject& root) : world_(w), root_(root) {}
     SceneObject* ResolveObject(std::string_view path) override {
-      if (path == ".") return &root_;
-      SceneObject* cur = &root_;
-      std::string_view rest = path;
-      while (!rest.empty()) {
-        size_t slash = rest.find('/');
-        std::string_view part = rest.substr(0, slash);
-        SceneObject* next = nullptr;
-        int matches = 0;
-        for (Transform* c : cur->transform().children()) {
-          if (c->gameObject().name != part) continue;
-          if (!next) next = &c->gameObject();
-          ++matches;
-        }
-        if (matches > 1) {
-          pathError = "object path " + Quoted(path) + " is ambiguous";
-          return nullptr;
-        }
-        if (!next) return nullptr;
-        cur = next;
-        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-      }
-      return path.empty() ? nullptr : cur;
-    }
-    std::shared_ptr<void> ResolveAsset(std::type_index type, std::string_view name, std::string& error) override {
-      if (!world_.assets) {
-        error = "no asset library to find " + Quoted(name) + " in";
+      Result<Transform*> t = root_.transform().FindPath(path);
+      if (!t) {
+        pathError = t.error().message;
         return nullptr;
       }
-      return world_.assets->ResolveAsset(type, name, error);
+      return &(*t)->gameObject();
+    }
+    Result<std::shared_ptr<void>> ResolveAsset(std::type_index type, std::string_view kind,
+                                               std::string_view name) override {
+      if (!world_.assets) return Error{"no asset library to find " + Quoted(name) + " in"};
+      return world_.assets->ResolveAsset(type, kind, name);
     }
     std::string pathError;
 
@@ -434,18 +352,16 @@ class Builder {
   std::vector<Pending> pending_;
 };
 
-SceneObject* Build(World& world, const Template& t, const Vec3* position, const Quat* rotation, Transform* parent,
-                   std::string* error) {
+Result<SceneObject*> Build(World& world, const Template& t, const Vec3* position, const Quat* rotation,
+                           Transform* parent) {
   world.BeginDeferredAwake();
   Builder b(world);
   SceneObject& root = b.Build(t, t.root(), parent, nullptr, t.root().name, "");
   if (position) root.transform().SetPositionAndRotation(*position, *rotation);
-  std::string err = b.ReadFields();
-  if (!err.empty()) {
+  if (Status s = b.ReadFields(); !s) {
     world.DestroyNow(root);
     world.EndDeferredAwake({});
-    if (error) *error = std::move(err);
-    return nullptr;
+    return s.error();
   }
   world.EndDeferredAwake(b.created());
   return &root;
@@ -453,21 +369,19 @@ SceneObject* Build(World& world, const Template& t, const Vec3* position, const 
 
 }  // namespace
 
-SceneObject* Instantiate(World& world, const Template& t, Vec3 position, Quat rotation, Transform* parent,
-                         std::string* error) {
-  return Build(world, t, &position, &rotation, parent, error);
+Result<SceneObject*> Instantiate(World& world, const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  return Build(world, t, &position, &rotation, parent);
 }
 
-SceneObject* Instantiate(World& world, const Template& t, Transform* parent, std::string* error) {
-  return Build(world, t, nullptr, nullptr, parent, error);
+Result<SceneObject*> Instantiate(World& world, const Template& t, Transform* parent) {
+  return Build(world, t, nullptr, nullptr, parent);
 }
 
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   World& w = World::Current();
-  std::string err;
-  SceneObject* o = Instantiate(w, t, position, rotation, parent, &err);
-  if (!o) w.log.Error(err);
-  return o;
+  Result<SceneObject*> o = Instantiate(w, t, position, rotation, parent);
+  if (!o) w.log.Error(o.error().message);
+  return o.value_or(nullptr);
 }
 
 SceneObject* Instantiate(const std::shared_ptr<const Template>& t, Vec3 position, Quat rotation, Transform* parent) {
@@ -484,10 +398,9 @@ SceneObject* Instantiate(const std::shared_ptr<const Template>& t, Transform* pa
     w.log.Error("Instantiate: no template");
     return nullptr;
   }
-  std::string err;
-  SceneObject* o = Instantiate(w, *t, parent, &err);
-  if (!o) w.log.Error(err);
-  return o;
+  Result<SceneObject*> o = Instantiate(w, *t, parent);
+  if (!o) w.log.Error(o.error().message);
+  return o.value_or(nullptr);
 }
 
 }  // namespace hue

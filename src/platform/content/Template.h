@@ -20,6 +20,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -68,14 +69,14 @@ class Template {
   const Node& root() const { return root_; }
 
   // Parses and checks the file's text; nested templates and assets come from `library`.
-  // On failure false, with an error that names the file, the object path, the
-  // component and the field.
-  bool Parse(const std::string& text, AssetLibrary& library, std::string& error);
-  bool Parse(const Json& json, AssetLibrary& library, std::string& error);
+  // Errors name the file, the object path, the component and the field
+  // (content/ContentReader.h).
+  Status Parse(const std::string& text, AssetLibrary& library);
+  Status Parse(const Json& json, AssetLibrary& library);
 
   // The node at a path from the root ("Gun/Nozzle", "." for the root), walking into
-  // nested templates; null with why in `error` when there is none or it is ambiguous.
-  const Node* FindNode(std::string_view path, std::string& error) const;
+  // nested templates, by the rule of core/ObjectPath.h.
+  Result<const Node*> FindNode(std::string_view path) const;
 
  private:
   std::string name_;
@@ -85,12 +86,11 @@ class Template {
 // Builds a copy of the template in the world: every object and component, then every
 // field (references by path inside the template), then the creation handlers of every
 // active component in template order. The root takes `position` and `rotation` as its
-// world pose, under `parent` when given. On error nothing is left in the world, no
-// creation handler has run, and null comes back with the reason in `error`.
-SceneObject* Instantiate(World& world, const Template& t, Vec3 position, Quat rotation, Transform* parent,
-                         std::string* error);
+// world pose, under `parent` when given. On error nothing is left in the world and no
+// creation handler has run.
+Result<SceneObject*> Instantiate(World& world, const Template& t, Vec3 position, Quat rotation, Transform* parent);
 // At the template's own pose, taken as local to `parent` when given.
-SceneObject* Instantiate(World& world, const Template& t, Transform* parent, std::string* error);
+Result<SceneObject*> Instantiate(World& world, const Template& t, Transform* parent);
 
 // For game code: in the current world; an error goes to the log and null comes back.
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);

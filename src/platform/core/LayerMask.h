@@ -19,13 +19,13 @@ struct LayerMask {
 // ["Default", "Grounds"]; an empty list is no layer at all.
 template <>
 struct FieldCodec<LayerMask> {
-  static std::string Read(const Json& j, LayerMask& out, LoadContext&) {
+  static Status Read(const Json& j, LayerMask& out, LoadContext&) {
     if (!j.is_array()) return detail::Expected("a list of layer names", j);
     uint32_t mask = 0;
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_string()) return detail::AtIndex(i, detail::Expected("a layer name", j[i]));
+      if (!j[i].is_string()) return Error{detail::AtIndex(i, ExpectedText("a layer name", j[i]))};
       auto idx = Layers::IndexOf(j[i].get<std::string>());
-      if (!idx) return "unknown layer \"" + j[i].get<std::string>() + "\"";
+      if (!idx) return Error{detail::AtIndex(i, BadValueText(j[i], "unknown layer"))};
       mask |= Layers::Bit(*idx);
     }
     out.value = mask;

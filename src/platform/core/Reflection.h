@@ -24,6 +24,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
+#include "platform/core/ValueText.h"
 
 namespace hue {
 
@@ -33,8 +34,9 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // An object of the template being built, by path from its root; null when none.
   virtual SceneObject* ResolveObject(std::string_view path) = 0;
-  // A named asset of the given type; null when none (error then says why).
-  virtual std::shared_ptr<void> ResolveAsset(std::type_index type, std::string_view name, std::string& error) = 0;
+  // A named asset of the given type (its kind, "mesh", for the error), or why there is none.
+  virtual Result<std::shared_ptr<void>> ResolveAsset(std::type_index type, std::string_view kind,
+                                                     std::string_view name) = 0;
 };
 
 // Enumerations read from their value names (or their numbers): specialise
@@ -70,12 +72,11 @@ struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
 
-std::string JsonTypeName(const Json& j);
-
-// Reads one JSON value into a field; returns "" on success, else what is wrong.
+// Reads one JSON value into a field; on failure says what is wrong with the value
+// (the loader adds the file, the object path and the field).
 template <class M>
 struct FieldCodec {
-  static std::string Read(const Json& j, M& out, LoadContext& ctx);
+  static Status Read(const Json& j, M& out, LoadContext& ctx);
 };
 
 template <class R>
@@ -83,7 +84,7 @@ class RecordBuilder {
  public:
   struct Entry {
     std::string name;
-    std::function<std::string(R&, const Json&, LoadContext&)> read;
+    std::function<Status(R&, const Json&, LoadContext&)> read;
   };
   template <class M>
   RecordBuilder& Field(std::string name, M R::*member) {
@@ -104,10 +105,15 @@ inline std::string AtIndex(size_t i, const std::string& what) {
   s += what;
   return s;
 }
-inline std::string Expected(const char* what, const Json& j) {
-  return std::string("expected ") + what + ", found " + JsonTypeName(j);
+// "<key>: what", for an error inside a member.
+inline Error InMember(std::string_view key, const Status& inner) {
+  std::string s(key);
+  s += ": ";
+  s += inner.error().message;
+  return Error{std::move(s)};
 }
-inline std::string ReadFloats(const Json& j, float* out, size_t n, const char* what) {
+inline Error Expected(const char* what, const Json& j) { return Error{ExpectedText(what, j)}; }
+inline Status ReadFloats(const Json& j, float* out, size_t n, const char* what) {
   if (!j.is_array() || j.size() != n) return Expected(what, j);
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return Expected(what, j);
@@ -116,7 +122,7 @@ inline std::string ReadFloats(const Json& j, float* out, size_t n, const char* w
   return {};
 }
 template <class R>
-std::string ReadRecord(const Json& j, R& out, LoadContext& ctx) {
+Status ReadRecord(const Json& j, R& out, LoadContext& ctx) {
   if (!j.is_object()) return detail::Expected("an object", j);
   RecordBuilder<R> b;
   R::Reflect(b);
@@ -124,16 +130,15 @@ std::string ReadRecord(const Json& j, R& out, LoadContext& ctx) {
     const typename RecordBuilder<R>::Entry* e = nullptr;
     for (auto& x : b.entries)
       if (x.name == it.key()) e = &x;
-    if (!e) return "unknown member \"" + it.key() + "\"";
-    std::string err = e->read(out, it.value(), ctx);
-    if (!err.empty()) return it.key() + ": " + err;
+    if (!e) return Error{it.key() + ": " + kUnknownMember};
+    if (Status read = e->read(out, it.value(), ctx); !read) return InMember(it.key(), read);
   }
   return {};
 }
 }  // namespace detail
 
 template <class M>
-std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
+Status FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
   if constexpr (std::is_same_v<M, bool>) {
     if (!j.is_boolean()) return detail::Expected("true or false", j);
     out = j.get<bool>();
@@ -146,7 +151,9 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
             out = static_cast<M>(i);
             return {};
           }
-        return "unknown value \"" + j.get<std::string>() + "\"";
+        std::string list;
+        for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
+        return Error{BadValueText(j, "not one of " + list)};
       }
       if (j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() < static_cast<int64_t>(names.size())) {
         out = static_cast<M>(j.get<int64_t>());
@@ -162,7 +169,8 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     auto v = j.get<int64_t>();
     if (v < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
         v > static_cast<int64_t>(std::numeric_limits<M>::max()))
-      return "integer out of range";
+      return Error{BadValueText(j, "must be from " + std::to_string(std::numeric_limits<M>::min()) + " to " +
+                                       std::to_string(std::numeric_limits<M>::max()))};
     out = static_cast<M>(v);
   } else if constexpr (std::is_floating_point_v<M>) {
     if (!j.is_number()) return detail::Expected("a number", j);
@@ -180,47 +188,23 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     // Euler degrees [x, y, z] or a quaternion [x, y, z, w].
     float v[4] = {0, 0, 0, 1};
     if (j.is_array() && j.size() == 3) {
-      if (auto e = detail::ReadFloats(j, v, 3, "[x, y, z] degrees"); !e.empty()) return e;
+      if (Status e = detail::ReadFloats(j, v, 3, "[x, y, z] degrees"); !e) return e;
       out = Quat::Euler({v[0], v[1], v[2]});
     } else {
-      if (auto e = detail::ReadFloats(j, v, 4, "[x, y, z] degrees or [x, y, z, w]"); !e.empty()) return e;
+      if (Status e = detail::ReadFloats(j, v, 4, "[x, y, z] degrees or [x, y, z, w]"); !e) return e;
       out = Quat{v[0], v[1], v[2], v[3]}.Normalized();
     }
   } else if constexpr (std::is_same_v<M, Color>) {
-    // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
-    if (j.is_string()) {
-      std::string s = j.get<std::string>();
-      if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected a colour \"#RRGGBB\" or [r, g, b, a]";
-      float c[4] = {0, 0, 0, 1};
-      for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        unsigned v = 0;
-        for (size_t k = 1; k <= 2; ++k) {
-          char ch = s[i + k];
-          int d = (ch >= '0' && ch <= '9')   ? ch - '0'
-                  : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                             : -1;
-          if (d < 0) return "bad hex digit in colour \"" + s + "\"";
-          v = v * 16 + static_cast<unsigned>(d);
-        }
-        c[i / 2] = static_cast<float>(v) / 255.0f;
-      }
-      out = {c[0], c[1], c[2], c[3]};
-      return {};
-    }
-    float c[4] = {0, 0, 0, 1};
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return detail::Expected("[r, g, b] or [r, g, b, a]", j);
-    if (auto e = detail::ReadFloats(j, c, j.size(), "[r, g, b, a]"); !e.empty()) return e;
-    for (float f : c)
-      if (f < 0 || f > 1) return "colour channel outside 0..1";
-    out = {c[0], c[1], c[2], c[3]};
+    Result<Color> c = ParseColor(j, ColorRange::Unit);
+    if (!c) return c.error();
+    out = *c;
   } else if constexpr (IsVector<M>::value) {
     if (!j.is_array()) return detail::Expected("a list", j);
     M v;
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      std::string err = FieldCodec<typename M::value_type>::Read(j[i], v[i], ctx);
-      if (!err.empty()) return detail::AtIndex(i, err);
+      if (Status e = FieldCodec<typename M::value_type>::Read(j[i], v[i], ctx); !e)
+        return Error{detail::AtIndex(i, e.error().message)};
     }
     out = std::move(v);
   } else if constexpr (IsHandle<M>::value) {
@@ -232,12 +216,12 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     if (!j.is_string()) return detail::Expected("an object path", j);
     std::string path = j.get<std::string>();
     SceneObject* o = ctx.ResolveObject(path);
-    if (!o) return "no object at path \"" + path + "\"";
+    if (!o) return Error{"no object at path \"" + path + "\""};
     if constexpr (std::is_same_v<T, SceneObject>) {
       out = o;
     } else {
       T* c = o->GetComponent<T>();
-      if (!c) return "object \"" + path + "\" has no such component";
+      if (!c) return Error{"object \"" + path + "\" has no such component"};
       out = c;
     }
   } else if constexpr (IsRecord<M>::value) {
@@ -249,10 +233,10 @@ std::string FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
       return {};
     }
     if (!j.is_string()) return detail::Expected("an asset name", j);
-    std::string err;
-    auto p = ctx.ResolveAsset(std::type_index(typeid(std::remove_const_t<T>)), j.get<std::string>(), err);
-    if (!p) return err.empty() ? "no " + std::string(T::kAssetKind) + " named \"" + j.get<std::string>() + "\"" : err;
-    out = std::static_pointer_cast<T>(p);
+    Result<std::shared_ptr<void>> p =
+        ctx.ResolveAsset(std::type_index(typeid(std::remove_const_t<T>)), T::kAssetKind, j.get<std::string>());
+    if (!p) return p.error();
+    out = std::static_pointer_cast<T>(*p);
   } else {
     static_assert(sizeof(M) == 0, "no JSON form for this field type");
   }
@@ -263,9 +247,9 @@ using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
 
 struct FieldInfo {
   std::string name;
-  std::function<std::string(Component&, const Json&, LoadContext&)> read;
+  std::function<Status(Component&, const Json&, LoadContext&)> read;
   // Reads into a scratch value, so content can be checked at load with no component.
-  std::function<std::string(const Json&, LoadContext&)> check;
+  std::function<Status(const Json&, LoadContext&)> check;
 };
 
 struct MethodInfo {
@@ -293,7 +277,7 @@ struct ComponentType {
 };
 
 template <class M>
-std::string CheckField(const Json& j, LoadContext& ctx) {
+Status CheckField(const Json& j, LoadContext& ctx) {
   M scratch{};
   return FieldCodec<M>::Read(j, scratch, ctx);
 }
@@ -318,9 +302,9 @@ class TypeBuilder {
     t_.fields.push_back({std::move(name),
                          [setter](Component& c, const Json& j, LoadContext& ctx) {
                            V v{};
-                           std::string err = FieldCodec<V>::Read(j, v, ctx);
-                           if (err.empty()) (static_cast<T&>(c).*setter)(v);
-                           return err;
+                           Status read = FieldCodec<V>::Read(j, v, ctx);
+                           if (read) (static_cast<T&>(c).*setter)(v);
+                           return read;
                          },
                          &CheckField<V>});
     return *this;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/ObjectPath.h"
 #include "platform/core/SceneObject.h"
 
 namespace hue {
@@ -186,23 +187,13 @@ bool Transform::IsChildOf(const Transform& other) const {
   return false;
 }
 
-Transform* Transform::Find(std::string_view path) const {
-  const Transform* cur = this;
-  while (!path.empty()) {
-    size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    const Transform* next = nullptr;
-    for (Transform* c : cur->children_) {
-      if (c->owner_->name == part) {
-        next = c;
-        break;
-      }
-    }
-    if (!next) return nullptr;
-    cur = next;
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  }
-  return const_cast<Transform*>(cur);
+Transform* Transform::Find(std::string_view path) const { return FindPath(path).value_or(nullptr); }
+
+Result<Transform*> Transform::FindPath(std::string_view path) const {
+  return WalkObjectPath(
+      const_cast<Transform*>(this), path,
+      [](const Transform& t) -> const std::vector<Transform*>& { return t.children_; },
+      [](const Transform& t) -> const std::string& { return t.owner_->name; });
 }
 
 }  // namespace hue

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -66,8 +67,11 @@ class Transform {
   void SetSiblingIndex(int index);
   Transform* root();
   bool IsChildOf(const Transform& other) const;
-  // Finds a descendant by a "A/B/C" path of child names.
+  // Finds a descendant by a "A/B/C" path of child names (core/ObjectPath.h has the
+  // rule); null when there is none or the path is ambiguous.
   Transform* Find(std::string_view path) const;
+  // The same, saying why when there is no single match.
+  Result<Transform*> FindPath(std::string_view path) const;
 
   // Bumped whenever this transform's world pose may have changed. Reading it brings
   // the pose up to date, so the next change above is seen here too.

@@ -52,26 +52,27 @@ struct MinMax3 {
 namespace detail {
 // {"min": ..., "max": ...} with both members, each read as T.
 template <class T>
-std::string ReadMinMaxObject(const Json& j, T& lo, T& hi, LoadContext& ctx) {
+Status ReadMinMaxObject(const Json& j, T& lo, T& hi, LoadContext& ctx) {
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "min" && it.key() != "max") return "unknown member \"" + it.key() + "\"";
-  if (!j.contains("min") || !j.contains("max")) return "expected both \"min\" and \"max\"";
-  if (auto e = FieldCodec<T>::Read(j["min"], lo, ctx); !e.empty()) return "min: " + e;
-  if (auto e = FieldCodec<T>::Read(j["max"], hi, ctx); !e.empty()) return "max: " + e;
+    if (it.key() != "min" && it.key() != "max") return Error{it.key() + ": " + kUnknownMember};
+  for (const char* key : {"min", "max"})
+    if (!j.contains(key)) return Error{std::string(key) + ": " + kMissing};
+  if (Status e = FieldCodec<T>::Read(j["min"], lo, ctx); !e) return InMember("min", e);
+  if (Status e = FieldCodec<T>::Read(j["max"], hi, ctx); !e) return InMember("max", e);
   return {};
 }
 }  // namespace detail
 
 template <>
 struct FieldCodec<MinMax> {
-  static std::string Read(const Json& j, MinMax& out, LoadContext& ctx) {
+  static Status Read(const Json& j, MinMax& out, LoadContext& ctx) {
     if (j.is_number()) {
       out = MinMax(j.get<float>());
       return {};
     }
     if (!j.is_object()) return detail::Expected("a number or {\"min\": a, \"max\": b}", j);
     MinMax v;
-    if (auto e = detail::ReadMinMaxObject(j, v.min, v.max, ctx); !e.empty()) return e;
+    if (Status e = detail::ReadMinMaxObject(j, v.min, v.max, ctx); !e) return e;
     out = v;
     return {};
   }
@@ -79,12 +80,13 @@ struct FieldCodec<MinMax> {
 
 template <>
 struct FieldCodec<MinMaxColor> {
-  static std::string Read(const Json& j, MinMaxColor& out, LoadContext& ctx) {
+  static Status Read(const Json& j, MinMaxColor& out, LoadContext& ctx) {
     MinMaxColor v;
     if (j.is_object()) {
-      if (auto e = detail::ReadMinMaxObject(j, v.min, v.max, ctx); !e.empty()) return e;
+      if (Status e = detail::ReadMinMaxObject(j, v.min, v.max, ctx); !e) return e;
     } else {
-      if (auto e = FieldCodec<Color>::Read(j, v.min, ctx); !e.empty()) return e + " or {\"min\": a, \"max\": b}";
+      if (Status e = FieldCodec<Color>::Read(j, v.min, ctx); !e)
+        return Error{e.error().message + " or {\"min\": a, \"max\": b}"};
       v.max = v.min;
     }
     out = v;

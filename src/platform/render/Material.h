@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/base/Json.h"
+#include "platform/base/Result.h"
 #include "platform/render/PropertyBlock.h"
 
 namespace hue {
@@ -83,8 +84,9 @@ using TextureResolver = std::function<std::shared_ptr<RenderTexture>(std::string
 // Reads a material asset:
 //   {"shader": "Figure", "floats": {"_FillPos": 0}, "colors": {"_BaseColor": [1, 1, 1, 1]},
 //    "vectors": {"_MainTexTiling": [1, 1, 0, 0]}, "textures": {"_MaskTexture": null}}
-// Colours are [r, g, b], [r, g, b, a] or "#RRGGBB[AA]"; vectors have 2 to 4 numbers.
-// Returns null and says what is wrong in `error` for bad input.
-std::shared_ptr<Material> MaterialFromJson(const Json& j, std::string& error, const TextureResolver& textures = {});
+// Colours are [r, g, b], [r, g, b, a] or "#RRGGBB[AA]" (channels 0 or more: emission may
+// run above 1); vectors have 2 to 4 numbers. Errors name `file`, the path and the field.
+Result<std::shared_ptr<Material>> MaterialFromJson(const Json& j, const std::string& file,
+                                                   const TextureResolver& textures = {});
 
 }  // namespace hue

@@ -34,25 +34,26 @@ void Mesh::RecalculateNormals() {
   for (Vec3& n : normals) n = n.Normalized();
 }
 
-std::string Mesh::Validate() const {
+Status Mesh::Validate() const {
   const size_t n = positions.size();
   if (normals.size() != n)
-    return "normals: " + std::to_string(normals.size()) + " for " + std::to_string(n) + " vertices";
-  if (uvs.size() != n) return "uvs: " + std::to_string(uvs.size()) + " for " + std::to_string(n) + " vertices";
-  if (indices.size() % 3 != 0) return "indices: " + std::to_string(indices.size()) + " is not a multiple of 3";
+    return Error{"normals: " + std::to_string(normals.size()) + " for " + std::to_string(n) + " vertices"};
+  if (uvs.size() != n) return Error{"uvs: " + std::to_string(uvs.size()) + " for " + std::to_string(n) + " vertices"};
+  if (indices.size() % 3 != 0) return Error{"indices: " + std::to_string(indices.size()) + " is not a multiple of 3"};
   for (size_t i = 0; i < indices.size(); ++i)
     if (indices[i] >= n)
-      return "indices[" + std::to_string(i) + "]: vertex " + std::to_string(indices[i]) + " of " + std::to_string(n);
+      return Error{"indices[" + std::to_string(i) + "]: vertex " + std::to_string(indices[i]) + " of " +
+                   std::to_string(n)};
   for (size_t s = 0; s < submeshes.size(); ++s) {
     const SubMesh& sm = submeshes[s];
     if (sm.indexStart < 0 || sm.indexCount < 0 || sm.indexStart % 3 != 0 || sm.indexCount % 3 != 0 ||
         static_cast<size_t>(sm.indexStart) + static_cast<size_t>(sm.indexCount) > indices.size())
-      return "submeshes[" + std::to_string(s) + "]: bad index range";
+      return Error{"submeshes[" + std::to_string(s) + "]: bad index range"};
   }
   for (size_t b = 0; b < blendShapes.size(); ++b)
     if (blendShapes[b].deltas.size() != n)
-      return "blendShapes[" + std::to_string(b) + "]: " + std::to_string(blendShapes[b].deltas.size()) +
-             " deltas for " + std::to_string(n) + " vertices";
+      return Error{"blendShapes[" + std::to_string(b) + "]: " + std::to_string(blendShapes[b].deltas.size()) +
+                   " deltas for " + std::to_string(n) + " vertices"};
   return {};
 }
 

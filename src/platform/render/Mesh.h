@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -55,9 +56,9 @@ class Mesh {
   // Smooth normals from the triangles, for meshes built without them.
   void RecalculateNormals();
 
-  // "" when the data is consistent, else what is wrong (attribute counts, index
-  // ranges, submesh ranges, blend shape sizes).
-  std::string Validate() const;
+  // Fails, saying what is wrong, when the data is inconsistent (attribute counts,
+  // index ranges, submesh ranges, blend shape sizes).
+  Status Validate() const;
 
   // Local positions with the blend shapes applied; `weights` holds one weight per
   // shape (0..100), missing ones count as 0. `out` is resized, so it can be reused.

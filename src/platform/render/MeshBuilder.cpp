@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/core/Reflection.h"
+#include "platform/content/ContentReader.h"
 
 namespace hue {
 
@@ -240,175 +240,107 @@ Mesh MeshBuilder::Combine(const std::vector<Part>& parts, std::vector<int>* vert
 
 namespace {
 
-struct Reader {
-  const Json& j;
-  std::string& error;
-
-  bool Keys(std::initializer_list<const char*> allowed) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool ok = false;
-      for (const char* a : allowed) ok = ok || it.key() == a;
-      if (!ok) return Fail("unknown member \"" + it.key() + "\"");
-    }
-    return true;
-  }
-  bool Fail(std::string what) {
-    error = std::move(what);
-    return false;
-  }
-  bool Number(const char* key, float& out, float lo, float hi) {
-    if (!j.contains(key)) return true;
-    const Json& v = j[key];
-    if (!v.is_number()) return Fail(std::string(key) + ": expected a number, found " + JsonTypeName(v));
-    const float f = v.get<float>();
-    if (!(f >= lo && f <= hi))
-      return Fail(std::string(key) + ": " + std::to_string(f) + " outside " + std::to_string(lo) + " to " +
-                  std::to_string(hi));
-    out = f;
-    return true;
-  }
-  bool Integer(const Json& v, const std::string& what, int& out, int lo, int hi) {
-    if (!v.is_number_integer()) return Fail(what + ": expected an integer, found " + JsonTypeName(v));
-    const int64_t i = v.get<int64_t>();
-    if (i < lo || i > hi)
-      return Fail(what + ": " + std::to_string(i) + " outside " + std::to_string(lo) + " to " + std::to_string(hi));
-    out = static_cast<int>(i);
-    return true;
-  }
-  bool Integer(const char* key, int& out, int lo, int hi) {
-    return !j.contains(key) || Integer(j[key], key, out, lo, hi);
-  }
-  bool Floats(const char* key, float* out, size_t n, float lo, float hi) {
-    if (!j.contains(key)) return true;
-    const Json& v = j[key];
-    if (!v.is_array() || v.size() != n)
-      return Fail(std::string(key) + ": expected a list of " + std::to_string(n) + " numbers, found " +
-                  JsonTypeName(v));
-    for (size_t i = 0; i < n; ++i) {
-      if (!v[i].is_number()) return Fail(std::string(key) + ": expected numbers");
-      const float f = v[i].get<float>();
-      if (!(f >= lo && f <= hi))
-        return Fail(std::string(key) + ": " + std::to_string(f) + " outside " + std::to_string(lo) + " to " +
-                    std::to_string(hi));
-      out[i] = f;
-    }
-    return true;
-  }
-};
+using Need = ContentReader::Need;
+using Range = ContentReader::Range;
 
 constexpr float kMaxExtent = 10000.0f;
 constexpr float kMinExtent = 1e-4f;
+const Range kExtent = Range::From(kMinExtent, kMaxExtent);
+const Range kOffset = Range::From(-kMaxExtent, kMaxExtent);
+constexpr const char* kShapes = "box, plane, sphere, cylinder, capsule or composite";
+
+// Every member of `o` must be in `own` or `extra`.
+bool Members(ContentReader::Object& o, std::initializer_list<std::string_view> own,
+             std::initializer_list<std::string_view> extra) {
+  for (auto it = o.json().begin(); it != o.json().end() && o.ok(); ++it) {
+    bool known = false;
+    for (std::string_view k : own) known = known || it.key() == k;
+    for (std::string_view k : extra) known = known || it.key() == k;
+    if (!known) return o.reader().UnknownMember(o.path(), it.key());
+  }
+  return o.ok();
+}
 
 // One primitive (not a composite) from its members, besides those in `extra`.
-bool ReadPrimitive(const Json& j, Mesh& out, std::string& error, std::initializer_list<const char*> extra) {
-  Reader r{j, error};
-  if (!j.contains("shape") || !j["shape"].is_string())
-    return r.Fail("missing \"shape\" (box, plane, sphere, cylinder, capsule or composite)");
-  const std::string shape = j["shape"].get<std::string>();
-  auto keys = [&](std::initializer_list<const char*> own) {
-    std::vector<const char*> all(own);
-    all.insert(all.end(), extra.begin(), extra.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool ok = false;
-      for (const char* a : all) ok = ok || it.key() == a;
-      if (!ok) return r.Fail("unknown member \"" + it.key() + "\" for a " + shape);
-    }
-    return true;
-  };
+bool ReadPrimitive(ContentReader::Object& o, Mesh& out, std::initializer_list<std::string_view> extra) {
+  std::string shape;
+  if (!o.String("shape", shape, Need::Required)) return false;
   if (shape == "box") {
     float s[3] = {1, 1, 1};
-    if (!keys({"shape", "size"}) || !r.Floats("size", s, 3, kMinExtent, kMaxExtent)) return false;
+    if (!Members(o, {"shape", "size"}, extra) || !o.Floats("size", s, 3, kExtent)) return false;
     out = MeshBuilder::Box({s[0], s[1], s[2]});
   } else if (shape == "plane") {
     float s[2] = {1, 1};
     int seg[2] = {1, 1};
-    if (!keys({"shape", "size", "segments"}) || !r.Floats("size", s, 2, kMinExtent, kMaxExtent)) return false;
-    if (j.contains("segments")) {
-      const Json& v = j["segments"];
-      if (!v.is_array() || v.size() != 2) return r.Fail("segments: expected [x, z], found " + JsonTypeName(v));
-      if (!r.Integer(v[0], "segments", seg[0], 1, 256) || !r.Integer(v[1], "segments", seg[1], 1, 256)) return false;
+    if (!Members(o, {"shape", "size", "segments"}, extra) || !o.Floats("size", s, 2, kExtent)) return false;
+    if (const Json* v = o.Find("segments")) {
+      if (!v->is_array() || v->size() != 2) return o.WrongType("segments", "[x, z]", *v);
+      for (size_t i = 0; i < 2; ++i) {
+        const Json& n = (*v)[i];
+        if (!n.is_number_integer()) return o.WrongType("segments", "[x, z] whole numbers", *v);
+        if (n.get<int64_t>() < 1 || n.get<int64_t>() > 256)
+          return o.BadValue("segments", *v, "each must be from 1 to 256");
+        seg[i] = static_cast<int>(n.get<int64_t>());
+      }
     }
     out = MeshBuilder::Plane({s[0], s[1]}, seg[0], seg[1]);
   } else if (shape == "sphere") {
     float radius = 0.5f;
     int segments = 24, rings = 12;
-    if (!keys({"shape", "radius", "segments", "rings"}) || !r.Number("radius", radius, kMinExtent, kMaxExtent) ||
-        !r.Integer("segments", segments, 3, 256) || !r.Integer("rings", rings, 2, 256))
+    if (!Members(o, {"shape", "radius", "segments", "rings"}, extra) || !o.Number("radius", radius, kExtent) ||
+        !o.Integer("segments", segments, 3, 256) || !o.Integer("rings", rings, 2, 256))
       return false;
     out = MeshBuilder::Sphere(radius, segments, rings);
   } else if (shape == "cylinder") {
     float radius = 0.5f, height = 2;
     int segments = 24;
-    if (!keys({"shape", "radius", "height", "segments"}) || !r.Number("radius", radius, kMinExtent, kMaxExtent) ||
-        !r.Number("height", height, kMinExtent, kMaxExtent) || !r.Integer("segments", segments, 3, 256))
+    if (!Members(o, {"shape", "radius", "height", "segments"}, extra) || !o.Number("radius", radius, kExtent) ||
+        !o.Number("height", height, kExtent) || !o.Integer("segments", segments, 3, 256))
       return false;
     out = MeshBuilder::Cylinder(radius, height, segments);
   } else if (shape == "capsule") {
     float radius = 0.5f, height = 2;
     int segments = 24, rings = 8;
-    if (!keys({"shape", "radius", "height", "segments", "rings"}) ||
-        !r.Number("radius", radius, kMinExtent, kMaxExtent) || !r.Number("height", height, kMinExtent, kMaxExtent) ||
-        !r.Integer("segments", segments, 3, 256) || !r.Integer("rings", rings, 1, 128))
+    if (!Members(o, {"shape", "radius", "height", "segments", "rings"}, extra) ||
+        !o.Number("radius", radius, kExtent) || !o.Number("height", height, kExtent) ||
+        !o.Integer("segments", segments, 3, 256) || !o.Integer("rings", rings, 1, 128))
       return false;
-    if (height < 2 * radius) return r.Fail("height: a capsule is at least 2 x radius high");
+    if (height < 2 * radius) return o.BadValue("height", height, "a capsule is at least 2 x radius high");
     out = MeshBuilder::Capsule(radius, height, segments, rings);
   } else if (shape == "composite") {
-    return r.Fail("a composite cannot be a part of a composite");
+    return o.BadValue("shape", shape, "a composite cannot be a part of a composite");
   } else {
-    return r.Fail("unknown shape \"" + shape + "\" (box, plane, sphere, cylinder, capsule or composite)");
+    return o.BadValue("shape", shape, std::string("not one of ") + kShapes);
   }
   return true;
 }
 
-bool ReadBlendShapes(const Json& list, Mesh& m, const std::vector<int>& vertexPart,
-                     const std::vector<MeshBuilder::Part>* parts, std::string& error) {
-  if (!list.is_array()) {
-    error = "blendShapes: expected a list, found " + JsonTypeName(list);
-    return false;
-  }
-  for (size_t s = 0; s < list.size(); ++s) {
-    const Json& js = list[s];
-    const std::string where = "blendShapes[" + std::to_string(s) + "]: ";
-    std::string e;
-    Reader r{js, e};
-    if (!js.is_object()) {
-      error = where + "expected an object, found " + JsonTypeName(js);
-      return false;
-    }
+bool ReadBlendShapes(ContentReader::Object& o, Mesh& m, const std::vector<int>& vertexPart,
+                     const std::vector<MeshBuilder::Part>* parts) {
+  const Json* list = o.List("blendShapes");
+  if (!list) return o.ok();
+  for (size_t s = 0; s < list->size(); ++s) {
+    ContentReader::Object js = o.Item("blendShapes", *list, s);
     float offset[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
-    bool ok = r.Keys({"name", "offset", "scale", "parts"}) && r.Floats("offset", offset, 3, -kMaxExtent, kMaxExtent) &&
-              r.Floats("scale", scale, 3, -kMaxExtent, kMaxExtent);
     BlendShape shape;
-    if (ok) {
-      if (!js.contains("name") || !js["name"].is_string() || js["name"].get<std::string>().empty())
-        ok = r.Fail("missing \"name\"");
-      else
-        shape.name = js["name"].get<std::string>();
-    }
+    if (!js.Members({"name", "offset", "scale", "parts"}) || !js.Floats("offset", offset, 3, kOffset) ||
+        !js.Floats("scale", scale, 3, kOffset) || !js.String("name", shape.name, Need::Required, true))
+      return false;
     std::vector<char> chosen(parts ? parts->size() : 1, 1);
-    if (ok && js.contains("parts")) {
-      const Json& jp = js["parts"];
-      if (!parts) {
-        ok = r.Fail("\"parts\" needs a composite");
-      } else if (!jp.is_array()) {
-        ok = r.Fail("parts: expected a list of part indices, found " + JsonTypeName(jp));
-      } else {
-        std::fill(chosen.begin(), chosen.end(), 0);
-        for (size_t i = 0; ok && i < jp.size(); ++i) {
-          int pi = 0;
-          ok = r.Integer(jp[i], "parts[" + std::to_string(i) + "]", pi, 0, static_cast<int>(parts->size()) - 1);
-          if (ok) chosen[static_cast<size_t>(pi)] = 1;
-        }
+    if (const Json* jp = js.Find("parts")) {
+      if (!parts) return js.BadValue("parts", *jp, "needs a composite");
+      if (!jp->is_array()) return js.WrongType("parts", "a list of part indices", *jp);
+      std::fill(chosen.begin(), chosen.end(), 0);
+      for (size_t i = 0; i < jp->size(); ++i) {
+        const Json& n = (*jp)[i];
+        if (!n.is_number_integer()) return js.WrongType("parts", "a list of part indices", *jp);
+        const int64_t pi = n.get<int64_t>();
+        if (pi < 0 || pi >= static_cast<int64_t>(parts->size()))
+          return js.BadValue("parts", *jp, "each must be from 0 to " + std::to_string(parts->size() - 1));
+        chosen[static_cast<size_t>(pi)] = 1;
       }
     }
-    if (!ok) {
-      error = where + e;
-      return false;
-    }
-    if (m.GetBlendShapeIndex(shape.name) >= 0) {
-      error = where + "a second shape named \"" + shape.name + "\"";
-      return false;
-    }
+    if (m.GetBlendShapeIndex(shape.name) >= 0) return js.BadValue("name", shape.name, "a second shape of that name");
     shape.deltas.resize(m.positions.size());
     for (size_t v = 0; v < m.positions.size(); ++v) {
       const size_t pi = vertexPart.empty() ? 0 : static_cast<size_t>(vertexPart[v]);
@@ -425,63 +357,40 @@ bool ReadBlendShapes(const Json& list, Mesh& m, const std::vector<int>& vertexPa
 
 }  // namespace
 
-std::shared_ptr<Mesh> MeshFromJson(const Json& j, std::string& error) {
-  error.clear();
-  if (!j.is_object()) {
-    error = "a mesh must be an object, found " + JsonTypeName(j);
-    return nullptr;
-  }
+Result<std::shared_ptr<Mesh>> MeshFromJson(const Json& j, const std::string& file) {
+  ContentReader reader(file);
+  ContentReader::Object r = reader.Root(j);
   auto mesh = std::make_shared<Mesh>();
   std::vector<int> vertexPart;
   std::vector<MeshBuilder::Part> parts;
-  const bool composite = j.contains("shape") && j["shape"] == "composite";
+  const bool composite = r.ok() && j.contains("shape") && j["shape"] == "composite";
   if (composite) {
-    Reader r{j, error};
-    if (!r.Keys({"shape", "name", "parts", "blendShapes"})) return nullptr;
-    if (!j.contains("parts") || !j["parts"].is_array() || j["parts"].empty()) {
-      error = "parts: a composite needs a list of at least one part";
-      return nullptr;
-    }
-    const Json& jp = j["parts"];
-    for (size_t i = 0; i < jp.size(); ++i) {
-      const std::string where = "parts[" + std::to_string(i) + "]: ";
-      const Json& pj = jp[i];
-      if (!pj.is_object()) {
-        error = where + "expected an object, found " + JsonTypeName(pj);
-        return nullptr;
-      }
+    const Json* jp = nullptr;
+    if (r.Members({"shape", "name", "parts", "blendShapes"})) jp = r.List("parts", Need::Required, 1);
+    for (size_t i = 0; jp && i < jp->size() && reader.ok(); ++i) {
+      ContentReader::Object po = r.Item("parts", *jp, i);
       MeshBuilder::Part part;
-      std::string e;
-      Reader pr{pj, e};
       float pos[3] = {0, 0, 0}, rot[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
-      bool ok = ReadPrimitive(pj, part.mesh, e, {"position", "rotation", "scale", "submesh"}) &&
-                pr.Floats("position", pos, 3, -kMaxExtent, kMaxExtent) &&
-                pr.Floats("rotation", rot, 3, -36000, 36000) && pr.Floats("scale", scale, 3, -kMaxExtent, kMaxExtent) &&
-                pr.Integer("submesh", part.submesh, 0, 63);
-      if (ok && (scale[0] == 0 || scale[1] == 0 || scale[2] == 0)) ok = pr.Fail("scale: no axis may be 0");
-      if (!ok) {
-        error = where + e;
-        return nullptr;
+      if (!po.ok() || !ReadPrimitive(po, part.mesh, {"position", "rotation", "scale", "submesh"}) ||
+          !po.Floats("position", pos, 3, kOffset) || !po.Floats("rotation", rot, 3, Range::From(-36000, 36000)) ||
+          !po.Floats("scale", scale, 3, kOffset) || !po.Integer("submesh", part.submesh, 0, 63))
+        break;
+      if (scale[0] == 0 || scale[1] == 0 || scale[2] == 0) {
+        po.BadValue("scale", *po.Find("scale"), "no axis may be 0");
+        break;
       }
       part.position = {pos[0], pos[1], pos[2]};
       part.rotation = Quat::Euler({rot[0], rot[1], rot[2]});
       part.scale = {scale[0], scale[1], scale[2]};
       parts.push_back(std::move(part));
     }
-    *mesh = MeshBuilder::Combine(parts, &vertexPart);
-  } else {
-    if (!ReadPrimitive(j, *mesh, error, {"name", "blendShapes"})) return nullptr;
+    if (reader.ok()) *mesh = MeshBuilder::Combine(parts, &vertexPart);
+  } else if (r.ok()) {
+    ReadPrimitive(r, *mesh, {"name", "blendShapes"});
   }
-  if (j.contains("name")) {
-    if (!j["name"].is_string()) {
-      error = "name: expected a string, found " + JsonTypeName(j["name"]);
-      return nullptr;
-    }
-    mesh->name = j["name"].get<std::string>();
-  }
-  if (j.contains("blendShapes") &&
-      !ReadBlendShapes(j["blendShapes"], *mesh, vertexPart, composite ? &parts : nullptr, error))
-    return nullptr;
+  r.String("name", mesh->name);
+  if (r.ok()) ReadBlendShapes(r, *mesh, vertexPart, composite ? &parts : nullptr);
+  if (Status s = reader.status(); !s) return s.error();
   mesh->MarkChanged();
   return mesh;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 #include "platform/render/Mesh.h"
 
 namespace hue {
@@ -56,7 +57,7 @@ class MeshBuilder {
 // Any of them may add "name" and "blendShapes": [{"name": "Pressed", "offset": [0, -0.1, 0],
 // "scale": [1, 0.5, 1], "parts": [0]}]: at full weight the vertices (of the listed parts of a
 // composite, else all) are scaled about their part's position and then moved by the offset.
-// Returns null and says what is wrong in `error` for bad input.
-std::shared_ptr<Mesh> MeshFromJson(const Json& j, std::string& error);
+// Errors name `file`, the path and the field (content/ContentReader.h).
+Result<std::shared_ptr<Mesh>> MeshFromJson(const Json& j, const std::string& file);
 
 }  // namespace hue

@@ -20,23 +20,23 @@ bool KeyFromName(const std::string& n, Key& k) {
 bool IsPixel(const Json& v) { return v.is_number() && std::fabs(v.get<double>()) <= 1e9; }
 }  // namespace
 
-std::string InputScript::Parse(const std::string& text) {
+Status InputScript::Parse(const std::string& text) {
   Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return "input script is not valid JSON";
+  if (j.is_discarded()) return Error{"input script is not valid JSON"};
   if (!j.is_object() || !j.contains("events") || !j["events"].is_array())
-    return "input script needs an \"events\" list";
+    return Error{"input script needs an \"events\" list"};
   std::multimap<int64_t, Event> events;
   size_t i = 0;
   for (const Json& e : j["events"]) {
     std::string where = "events[" + std::to_string(i++) + "]";
     if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 0)
-      return where + ": needs a \"frame\" number of 0 or more";
+      return Error{where + ": needs a \"frame\" number of 0 or more"};
     Event ev;
     if (e.contains("key") && e.contains("pointer")) {
-      return where + ": has both \"pointer\" and \"key\"; one event is one or the other";
+      return Error{where + ": has both \"pointer\" and \"key\"; one event is one or the other"};
     } else if (e.contains("key")) {
       if (!e["key"].is_string() || !KeyFromName(e["key"].get<std::string>(), ev.key))
-        return where + ": \"key\" must be \"C\", \"Space\" or \"Escape\"";
+        return Error{where + ": \"key\" must be \"C\", \"Space\" or \"Escape\""};
       ev.kind = Event::KeyPress;
     } else if (e.contains("pointer")) {
       std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : std::string();
@@ -47,17 +47,17 @@ std::string InputScript::Parse(const std::string& text) {
       else if (p == "up")
         ev.kind = Event::Up;
       else
-        return where + ": \"pointer\" must be \"down\", \"move\" or \"up\"";
+        return Error{where + ": \"pointer\" must be \"down\", \"move\" or \"up\""};
       if (e.contains("x") || e.contains("y")) {
         if (!e.contains("x") || !e.contains("y") || !IsPixel(e["x"]) || !IsPixel(e["y"]))
-          return where + ": \"x\" and \"y\" must both be pixel numbers";
+          return Error{where + ": \"x\" and \"y\" must both be pixel numbers"};
         ev.pos = {e["x"].get<float>(), e["y"].get<float>()};
         ev.hasPos = true;
       } else if (ev.kind != Event::Up) {
-        return where + ": a pointer \"" + p + "\" needs \"x\" and \"y\"";
+        return Error{where + ": a pointer \"" + p + "\" needs \"x\" and \"y\""};
       }
     } else {
-      return where + ": needs a \"pointer\" or a \"key\"";
+      return Error{where + ": needs a \"pointer\" or a \"key\""};
     }
     events.emplace(e["frame"].get<int64_t>(), ev);
   }

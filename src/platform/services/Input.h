@@ -6,6 +6,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -34,8 +35,8 @@ class Input;
 //             {"frame": 9, "pointer": "up"}, {"frame": 12, "key": "Space"}]}
 class InputScript {
  public:
-  // Returns an empty string on success, else what is wrong (the script is then unchanged).
-  std::string Parse(const std::string& text);
+  // On failure says what is wrong, and the script is unchanged.
+  Status Parse(const std::string& text);
   // Feeds the events of frame `frame` (frames count from 0), in script order.
   void Feed(int64_t frame, Input& input) const;
   bool empty() const { return events_.empty(); }

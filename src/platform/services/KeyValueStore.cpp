@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -19,10 +20,10 @@ std::optional<std::string> MemoryStore::GetString(const std::string& key) const 
   return it->second;
 }
 
-bool MemoryStore::SetString(const std::string& key, const std::string& value) {
+Status MemoryStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
   ++writes;
-  return true;
+  return {};
 }
 
 FileStore::FileStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
@@ -94,23 +95,29 @@ void SyncDir(const std::filesystem::path& dir) {
 }
 }  // namespace
 
-bool FileStore::SetString(const std::string& key, const std::string& value) {
+Status FileStore::SetString(const std::string& key, const std::string& value) {
   CreateDir();
   std::filesystem::path target = PathOf(key);
   std::filesystem::path tmp = target;
   tmp += ".tmp";
+  auto failed = [&](const char* what) {
+    Error e{std::string("could not ") + what + " \"" + target.string() + "\": " + std::strerror(errno)};
+    ::unlink(tmp.c_str());
+    return e;
+  };
   // A temporary left by an interrupted write is stale: start it afresh.
   ::unlink(tmp.c_str());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, value) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
+  if (fd < 0) return failed("create the temporary file for");
+  const bool written = WriteAll(fd, value) && ::fsync(fd) == 0;
+  const int writeErrno = errno;
+  if (::close(fd) != 0 || !written) {
+    if (!written) errno = writeErrno;
+    return failed("write");
   }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) return failed("replace");
   SyncDir(dir_);
-  return true;
+  return {};
 }
 
 void FileStore::CreateDir() const {

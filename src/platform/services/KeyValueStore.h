@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 // The device's persistent store of texts by key.
@@ -12,8 +14,8 @@ class KeyValueStore {
   virtual ~KeyValueStore() = default;
   virtual bool HasKey(const std::string& key) const = 0;
   virtual std::optional<std::string> GetString(const std::string& key) const = 0;
-  // Returns false when the value could not be stored; the previous value is then intact.
-  virtual bool SetString(const std::string& key, const std::string& value) = 0;
+  // Fails, saying why, when the value could not be stored; the previous value is then intact.
+  virtual Status SetString(const std::string& key, const std::string& value) = 0;
   virtual void DeleteKey(const std::string& key) = 0;
 };
 
@@ -21,7 +23,7 @@ class MemoryStore : public KeyValueStore {
  public:
   bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
   std::optional<std::string> GetString(const std::string& key) const override;
-  bool SetString(const std::string& key, const std::string& value) override;
+  Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override { values_.erase(key); }
   int writes = 0;
 
@@ -37,7 +39,7 @@ class FileStore : public KeyValueStore {
   explicit FileStore(std::filesystem::path dir);
   bool HasKey(const std::string& key) const override;
   std::optional<std::string> GetString(const std::string& key) const override;
-  bool SetString(const std::string& key, const std::string& value) override;
+  Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override;
   const std::filesystem::path& dir() const { return dir_; }
   // The file a key lives in (keys are encoded so no key can name a path).

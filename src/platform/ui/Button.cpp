@@ -14,13 +14,13 @@ const char* ArgKind(size_t index) {
 
 }  // namespace
 
-std::string UIAction::Bind(const std::string& where) {
+Status UIAction::Bind(const std::string& where) {
   component.reset();
   call = nullptr;
   SceneObject* obj = target.get();
   std::string name = where.empty() ? (obj ? "\"" + obj->name + "\"" : std::string("(none)")) : "\"" + where + "\"";
-  if (!obj) return "the action's target " + name + " is missing";
-  if (method.empty()) return "the action has no method";
+  if (!obj) return Error{"the action's target " + name + " is missing"};
+  if (method.empty()) return Error{"the action has no method"};
   std::string kinds;
   for (const auto& c : obj->components()) {
     const ComponentType* type = TypeRegistry::Global().Of(*c);
@@ -31,14 +31,15 @@ std::string UIAction::Bind(const std::string& where) {
     MethodArg arg = argument;
     if (m->argIndex == 3 && std::holds_alternative<int>(arg)) arg = static_cast<float>(std::get<int>(arg));
     if (m->argIndex != arg.index())
-      return "method \"" + method + "\" of " + type->name + " on " + name + " takes " + ArgKind(m->argIndex) +
-             ", the action gives " + ArgKind(argument.index());
+      return Error{"method \"" + method + "\" of " + type->name + " on " + name + " takes " + ArgKind(m->argIndex) +
+                   ", the action gives " + ArgKind(argument.index())};
     argument = arg;
     component = c.get();
     call = m->call;
     return {};
   }
-  return "no method \"" + method + "\" on " + name + " (its components: " + (kinds.empty() ? "none" : kinds) + ")";
+  return Error{"no method \"" + method + "\" on " + name + " (its components: " + (kinds.empty() ? "none" : kinds) +
+               ")"};
 }
 
 bool UIAction::Invoke() const {
@@ -48,14 +49,15 @@ bool UIAction::Invoke() const {
   return true;
 }
 
-std::string FieldCodec<UIAction>::Read(const Json& j, UIAction& out, LoadContext& ctx) {
+Status FieldCodec<UIAction>::Read(const Json& j, UIAction& out, LoadContext& ctx) {
   if (!j.is_object()) return detail::Expected("an action {\"target\", \"method\", \"argument\"}", j);
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "method" && it.key() != "argument")
-      return "unknown member \"" + it.key() + "\"";
+      return Error{it.key() + ": " + kUnknownMember};
   auto m = j.find("method");
-  if (m == j.end() || !m->is_string() || m->get<std::string>().empty())
-    return "\"method\": expected a method name" + std::string(m == j.end() ? "" : ", found " + JsonTypeName(*m));
+  if (m == j.end()) return Error{std::string("method: ") + kMissing};
+  if (!m->is_string()) return Error{"method: " + ExpectedText("a method name", *m)};
+  if (m->get<std::string>().empty()) return Error{"method: " + BadValueText(*m, "must not be empty")};
   MethodArg arg;
   if (auto a = j.find("argument"); a != j.end() && !a->is_null()) {
     if (a->is_boolean()) {
@@ -63,22 +65,22 @@ std::string FieldCodec<UIAction>::Read(const Json& j, UIAction& out, LoadContext
     } else if (a->is_number_integer()) {
       int64_t v = a->get<int64_t>();
       if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return "\"argument\": integer out of range";
+        return Error{"argument: " + BadValueText(*a, "must be a 32-bit integer")};
       arg = static_cast<int>(v);
     } else if (a->is_number()) {
       arg = a->get<float>();
     } else if (a->is_string()) {
       arg = a->get<std::string>();
     } else {
-      return "\"argument\": expected a bool, a number or a string, found " + JsonTypeName(*a);
+      return Error{"argument: " + ExpectedText("a bool, a number or a string", *a)};
     }
   }
   auto t = j.find("target");
-  if (t == j.end() || !t->is_string())
-    return "\"target\": expected an object path" + std::string(t == j.end() ? "" : ", found " + JsonTypeName(*t));
+  if (t == j.end()) return Error{std::string("target: ") + kMissing};
+  if (!t->is_string()) return Error{"target: " + ExpectedText("an object path", *t)};
   std::string path = t->get<std::string>();
   SceneObject* obj = ctx.ResolveObject(path);
-  if (!obj) return "\"target\": no object at path \"" + path + "\"";
+  if (!obj) return Error{"target: no object at path \"" + path + "\""};
   out.target = obj;
   out.method = m->get<std::string>();
   out.argument = arg;

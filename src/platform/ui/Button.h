@@ -26,9 +26,9 @@ struct UIAction {
   Handle<Component> component;
   std::function<void(Component&, const MethodArg&)> call;
 
-  // Finds the method on the first component of the target that has it; "" on
-  // success, else why not (`where` names the target in the message).
-  std::string Bind(const std::string& where = "");
+  // Finds the method on the first component of the target that has it, or says why
+  // not (`where` names the target in the message).
+  Status Bind(const std::string& where = "");
   bool bound() const { return static_cast<bool>(call); }
   // Calls the method; false (and nothing happens) when unbound or the component is gone.
   bool Invoke() const;
@@ -36,7 +36,7 @@ struct UIAction {
 
 template <>
 struct FieldCodec<UIAction> {
-  static std::string Read(const Json& j, UIAction& out, LoadContext& ctx);
+  static Status Read(const Json& j, UIAction& out, LoadContext& ctx);
 };
 
 class Button : public Component {

@@ -72,20 +72,15 @@ Font::~Font() = default;
 const std::string& Font::DefaultPath() { return DefaultPathSetting(); }
 void Font::SetDefaultPath(std::string path) { DefaultPathSetting() = std::move(path); }
 
-std::shared_ptr<Font> Font::Load(const std::string& path, std::string& error) {
+Result<std::shared_ptr<Font>> Font::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "can't open font \"" + path + "\"";
-    return nullptr;
-  }
+  if (!in) return Error{"can't open font \"" + path + "\""};
   std::shared_ptr<Font> f(new Font());
   f->impl_->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   auto& b = f->impl_->bytes;
   int offset = b.empty() ? -1 : stbtt_GetFontOffsetForIndex(b.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&f->impl_->info, b.data(), offset)) {
-    error = "\"" + path + "\" is not a TrueType font";
-    return nullptr;
-  }
+  if (offset < 0 || !stbtt_InitFont(&f->impl_->info, b.data(), offset))
+    return Error{"\"" + path + "\" is not a TrueType font"};
   stbtt_GetFontVMetrics(&f->impl_->info, &f->impl_->ascent, &f->impl_->descent, &f->impl_->lineGap);
   return f;
 }
@@ -93,9 +88,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string& error) {
 std::shared_ptr<Font> Font::Get(const std::string& path, Log* log) {
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::string error;
-  std::shared_ptr<Font> f = Load(path, error);
-  if (!f && log) log->Error("text: " + error + "; text draws nothing");
+  Result<std::shared_ptr<Font>> loaded = Load(path);
+  if (!loaded && log) log->Error("text: " + loaded.error().message + "; text draws nothing");
+  std::shared_ptr<Font> f = loaded.value_or(nullptr);
   cache[path] = f;  // a failure is remembered too, so it is reported once
   return f;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 #include "platform/ui/UIRect.h"
 
 namespace hue {
@@ -32,8 +33,8 @@ class Font {
   // written to `log` (when given) the first time only.
   static std::shared_ptr<Font> Get(const std::string& path, Log* log);
   static std::shared_ptr<Font> Default(Log* log) { return Get(DefaultPath(), log); }
-  // Reads a font file; null with why in `error`.
-  static std::shared_ptr<Font> Load(const std::string& path, std::string& error);
+  // Reads a font file.
+  static Result<std::shared_ptr<Font>> Load(const std::string& path);
 
   ~Font();
   Font(const Font&) = delete;

@@ -17,6 +17,7 @@
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/Reflection.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -25,10 +26,7 @@ namespace {
 using test::TestWorld;
 
 std::shared_ptr<const AnimatorController> Controller(const std::string& text) {
-  std::string err;
-  auto c = AnimatorController::Parse(text, "animation/test.json", err);
-  EXPECT_TRUE(c) << err;
-  return c;
+  return test::Must(AnimatorController::Parse(text, "animation/test.json"));
 }
 
 // Rest, a walk, a strike that runs back after half a second, a door that only opens
@@ -241,28 +239,34 @@ TEST_F(AnimatorTest, ControllerErrorsNameTheFileAndField) {
     const char* expect;
   };
   const Case cases[] = {
-      {R"({"states": [{"name": "A"}], "speed": 2})", "speed: unknown field"},
-      {R"({"default": "A"})", "states: missing"},
-      {R"({"states": []})", "states: expected a list of at least one state"},
-      {R"({"states": [{"name": "A"}, {"name": "B", "motion": "jump"}]})", "states[1].motion: unknown value \"jump\""},
-      {R"({"states": [{"name": "A", "length": 0}]})", "states[0].length: must be greater than 0"},
-      {R"({"states": [{"name": "A", "loop": 1}]})", "states[0].loop: expected true or false"},
-      {R"({"states": [{"name": "A"}, {"name": "A"}]})", "states[1].name: \"A\" listed twice"},
-      {R"({"states": [{"motion": "idle"}]})", "states[0].name: missing"},
-      {R"({"states": [{"name": "A", "exitTo": "B"}]})", "states[0].exitAfter: missing"},
-      {R"({"states": [{"name": "A", "exitTo": "B", "exitAfter": 1}]})", "states[0].exitTo: no state \"B\""},
-      {R"({"states": [{"name": "A", "phaseFrom": "Random"}]})", "states[0].phaseFrom: no float \"Random\""},
-      {R"({"states": [{"name": "A", "raise": {"child": "Lift", "height": 2}}]})", "states[0].raise: only a one-shot"},
-      {R"({"states": [{"name": "A"}], "default": "B"})", "default: no state \"B\""},
+      {R"({"states": [{"name": "A"}], "speed": 2})", "(root): speed: unknown member"},
+      {R"({"default": "A"})", "(root): states: missing"},
+      {R"({"states": []})", "(root): states: expected a list of at least 1, found a list of 0"},
+      {R"({"states": [{"name": "A"}, {"name": "B", "motion": "jump"}]})",
+       "states[1]: motion: bad value \"jump\": not one of none, idle"},
+      {R"({"states": [{"name": "A", "length": 0}]})", "states[0]: length: bad value 0: must be above 0"},
+      {R"({"states": [{"name": "A", "loop": 1}]})", "states[0]: loop: expected true or false, found an integer"},
+      {R"({"states": [{"name": "A"}, {"name": "A"}]})", "states[1]: name: bad value \"A\": listed twice"},
+      {R"({"states": [{"motion": "idle"}]})", "states[0]: name: missing"},
+      {R"({"states": [{"name": "A", "exitTo": "B"}]})", "states[0]: exitAfter: missing"},
+      {R"({"states": [{"name": "A", "exitTo": "B", "exitAfter": 1}]})",
+       "states[0]: exitTo: bad value \"B\": no such state"},
+      {R"({"states": [{"name": "A", "phaseFrom": "Random"}]})",
+       "states[0]: phaseFrom: bad value \"Random\": no such float"},
+      {R"({"states": [{"name": "A", "raise": {"child": "Lift", "height": 2}}]})",
+       "states[0]: raise: bad value {\"child\":\"Lift\",\"height\":2}: only a one-shot"},
+      {R"({"states": [{"name": "A"}], "default": "B"})", "(root): default: bad value \"B\": no such state"},
       {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "B"}]})",
-       "transitions[0].to: no state \"B\""},
+       "transitions[0]: to: bad value \"B\": no such state"},
       {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "A", "from": "Z"}]})",
-       "transitions[0].from: no state \"Z\""},
-      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A"}]})", "transitions[0].trigger: missing"},
-      {R"({"states": [{"name": "A"}], "floats": [{"name": "R", "value": "x"}]})", "floats[0].value: expected a number"},
-      {R"({"states": [{"name": "A"}], "forward": [0, 1, 0]})", "forward: must point somewhere along the ground"},
+       "transitions[0]: from: bad value \"Z\": no such state"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A"}]})", "transitions[0]: trigger: missing"},
+      {R"({"states": [{"name": "A"}], "floats": [{"name": "R", "value": "x"}]})",
+       "floats[0]: value: expected a number, found a string"},
+      {R"({"states": [{"name": "A"}], "forward": [0, 1, 0]})",
+       "(root): forward: bad value [0,1,0]: must point somewhere along the ground"},
       {R"({"states": [{"name": "A"}],)", "malformed JSON"},
-      {R"([1, 2])", "expected an object"},
+      {R"([1, 2])", "(root): expected an object"},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> files{{"animation/bad.json", c.json}};
@@ -271,13 +275,11 @@ TEST_F(AnimatorTest, ControllerErrorsNameTheFileAndField) {
       table.push_back({path.c_str(), reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     table.push_back({nullptr, nullptr, 0});
     AssetSource src = AssetSource::Embedded(table.data());
-    std::string err;
-    EXPECT_EQ(AnimatorController::Load(src, "bad", err), nullptr) << c.json;
+    std::string err = test::ErrorOf(AnimatorController::Load(src, "bad"));
     EXPECT_EQ(err.rfind("animation/bad.json: ", 0), 0u) << err;
     EXPECT_NE(err.find(c.expect), std::string::npos) << "wanted \"" << c.expect << "\" in: " << err;
   }
-  std::string err;
-  EXPECT_EQ(AnimatorController::Load(AssetSource::Embedded(EmbeddedFiles()), "no_such", err), nullptr);
+  std::string err = test::ErrorOf(AnimatorController::Load(AssetSource::Embedded(EmbeddedFiles()), "no_such"));
   EXPECT_NE(err.find("no animation controller \"no_such\""), std::string::npos) << err;
 }
 
@@ -290,16 +292,14 @@ TEST_F(AnimatorTest, ShippedControllersAnswerTheGamesTriggers) {
       {"castle", {"Start"}},
   };
   for (auto& [name, triggers] : wanted) {
-    std::string err;
-    auto c = AnimatorController::Load(src, name, err);
-    ASSERT_TRUE(c) << err;
+    auto c = test::Must(AnimatorController::Load(src, name));
+    ASSERT_TRUE(c);
     for (auto& t : triggers) {
       // From the default state, each trigger leads somewhere.
       EXPECT_TRUE(c->FindTransition(t, c->defaultState)) << name << " " << t;
     }
   }
-  std::string err;
-  auto figure = AnimatorController::Load(src, "figure", err);
+  auto figure = test::Must(AnimatorController::Load(src, "figure"));
   ASSERT_TRUE(figure);
   EXPECT_GE(figure->FindFloat("Random"), 0);
 
@@ -309,11 +309,11 @@ TEST_F(AnimatorTest, ShippedControllersAnswerTheGamesTriggers) {
   AnimatorController::InstallLoader(lib);
   w->assets = &lib;
   Template t("objects/Test");
-  ASSERT_TRUE(t.Parse(std::string(R"({"name": "Fig", "components": [{"type": "Animator", "controller": "figure"}]})"),
-                      lib, err))
-      << err;
-  SceneObject* o = Instantiate(*w, t, nullptr, &err);
-  ASSERT_TRUE(o) << err;
+  Status parsed =
+      t.Parse(std::string(R"({"name": "Fig", "components": [{"type": "Animator", "controller": "figure"}]})"), lib);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  SceneObject* o = test::Must(Instantiate(*w, t, nullptr));
+  ASSERT_TRUE(o);
   Animator* a = o->GetComponent<Animator>();
   ASSERT_TRUE(a && a->controller);
   EXPECT_EQ(a->controller->name, "figure");
@@ -323,8 +323,8 @@ TEST_F(AnimatorTest, ShippedControllersAnswerTheGamesTriggers) {
   EXPECT_EQ(a->stateName(), "Dance2");
 
   Template bad("objects/Bad");
-  EXPECT_FALSE(bad.Parse(std::string(R"({"name": "Fig", "components": [{"type": "Animator", "controller": "nope"}]})"),
-                         lib, err));
+  std::string err = test::ErrorOf(
+      bad.Parse(std::string(R"({"name": "Fig", "components": [{"type": "Animator", "controller": "nope"}]})"), lib));
   EXPECT_NE(err.find("controller"), std::string::npos) << err;
   EXPECT_NE(err.find("no animation controller \"nope\""), std::string::npos) << err;
 }
@@ -446,9 +446,8 @@ TEST_F(AnimatorTest, PoseGoesOnTheDrawnTransformOnly) {
 }
 
 TEST_F(AnimatorTest, RaiseLiftsAChildAndWhatRidesOnIt) {
-  std::string err;
-  auto castle = AnimatorController::Load(AssetSource::Embedded(EmbeddedFiles()), "castle", err);
-  ASSERT_TRUE(castle) << err;
+  auto castle = test::Must(AnimatorController::Load(AssetSource::Embedded(EmbeddedFiles()), "castle"));
+  ASSERT_TRUE(castle);
   SceneObject& root = w->CreateObject("Castle");
   SceneObject& lift = w->CreateObject("Lift", &root.transform());
   SceneObject& ride = w->CreateObject("RidePoint", &lift.transform());

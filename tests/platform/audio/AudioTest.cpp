@@ -16,6 +16,7 @@
 #include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -55,10 +56,7 @@ std::vector<std::string> RecipeNames() {
 }
 
 std::shared_ptr<AudioClip> LoadReal(const std::string& name) {
-  std::string err;
-  auto clip = SoundSynth::Load(AssetSource::Embedded(EmbeddedFiles()), name, err);
-  EXPECT_TRUE(clip) << err;
-  return clip;
+  return test::Must(SoundSynth::Load(AssetSource::Embedded(EmbeddedFiles()), name));
 }
 
 TEST(SoundContentTest, EveryRecipeMakesAnAudibleClipOfItsLength) {
@@ -71,8 +69,7 @@ TEST(SoundContentTest, EveryRecipeMakesAnAudibleClipOfItsLength) {
   AssetSource source = AssetSource::Embedded(EmbeddedFiles());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    std::string text, err;
-    ASSERT_TRUE(source.Read("audio/" + name + ".json", text, err)) << err;
+    const std::string text = test::Must(source.Read("audio/" + name + ".json"));
     const float length = Json::parse(text)["length"].get<float>();
     auto clip = LoadReal(name);
     ASSERT_TRUE(clip);
@@ -147,41 +144,48 @@ TEST(SoundSynthTest, RecipeErrorsNameTheField) {
     const char* mustName;
   };
   const Case cases[] = {
-      {R"({"layers": [{"wave": "sine", "frequency": 440}]})", "length: missing"},
-      {R"({"length": -1, "layers": [{"wave": "sine", "frequency": 440}]})", "length: expected a number above 0"},
-      {R"({"length": 30, "layers": [{"wave": "sine", "frequency": 440}]})", "length:"},
-      {R"({"length": 1, "layers": []})", "layers:"},
-      {R"({"length": 1})", "layers: missing"},
-      {R"({"length": 1, "pitch": 3, "layers": [{"wave": "sine", "frequency": 440}]})", "pitch: unknown field"},
-      {R"({"length": 1, "loop": 1, "layers": [{"wave": "sine", "frequency": 440}]})", "loop: expected true or false"},
+      {R"({"layers": [{"wave": "sine", "frequency": 440}]})", "(root): length: missing"},
+      {R"({"length": -1, "layers": [{"wave": "sine", "frequency": 440}]})",
+       "(root): length: bad value -1: must be above 0, up to 10"},
+      {R"({"length": 30, "layers": [{"wave": "sine", "frequency": 440}]})", "(root): length: bad value 30:"},
+      {R"({"length": 1, "layers": []})", "(root): layers: expected a list of at least 1, found a list of 0"},
+      {R"({"length": 1})", "(root): layers: missing"},
+      {R"({"length": 1, "pitch": 3, "layers": [{"wave": "sine", "frequency": 440}]})", "(root): pitch: unknown member"},
+      {R"({"length": 1, "loop": 1, "layers": [{"wave": "sine", "frequency": 440}]})",
+       "(root): loop: expected true or false, found an integer"},
       {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440}, {"wave": "sine", "frequency": "high"}]})",
-       "layers[1].frequency: expected a number, found a string"},
-      {R"({"length": 1, "layers": [{"wave": "sine"}]})", "layers[0].frequency: missing"},
-      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 30000}]})", "layers[0].frequency"},
-      {R"({"length": 1, "layers": [{"wave": "pulse", "frequency": 440}]})", "layers[0].wave: expected one of"},
-      {R"({"length": 1, "layers": [{"frequency": 440}]})", "layers[0].wave: missing"},
-      {R"({"length": 1, "layers": [{"wave": "sine", "freq": 440}]})", "layers[0].freq: unknown field"},
-      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "start": 1}]})", "layers[0].start"},
-      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "sustain": 2}]})", "layers[0].sustain"},
-      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "attack": -0.1}]})", "layers[0].attack"},
-      {R"({"length": 1, "layers": [{"wave": "noise", "frequency": 440}]})", "layers[0].frequency: noise has no pitch"},
-      {R"({"length": 1, "layers": [{"wave": "noise", "cutoff": 440}]})", "layers[0].cutoff: needs a \"filter\""},
-      {R"({"length": 1, "layers": [{"wave": "noise", "filter": "lowpass"}]})", "layers[0].cutoff: missing"},
-      {R"({"length": 1, "layers": [{"wave": "noise", "filter": "notch", "cutoff": 1}]})", "layers[0].filter"},
-      {R"({"length": 1, "layers": [{"wave": "noise", "seed": -4}]})", "layers[0].seed"},
-      {R"({"length": 1, "layers": [7]})", "layers[0]: expected an object"},
-      {R"([1, 2])", "expected an object"},
+       "layers[1]: frequency: expected a number, found a string"},
+      {R"({"length": 1, "layers": [{"wave": "sine"}]})", "layers[0]: frequency: missing"},
+      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 30000}]})", "layers[0]: frequency: bad value 30000:"},
+      {R"({"length": 1, "layers": [{"wave": "pulse", "frequency": 440}]})",
+       "layers[0]: wave: bad value \"pulse\": not one of sine, square"},
+      {R"({"length": 1, "layers": [{"frequency": 440}]})", "layers[0]: wave: missing"},
+      {R"({"length": 1, "layers": [{"wave": "sine", "freq": 440}]})", "layers[0]: freq: unknown member"},
+      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "start": 1}]})",
+       "layers[0]: start: bad value 1:"},
+      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "sustain": 2}]})",
+       "layers[0]: sustain: bad value 2: must be from 0 to 1"},
+      {R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "attack": -0.1}]})",
+       "layers[0]: attack: bad value -0.1:"},
+      {R"({"length": 1, "layers": [{"wave": "noise", "frequency": 440}]})",
+       "layers[0]: frequency: bad value 440: noise has no pitch"},
+      {R"({"length": 1, "layers": [{"wave": "noise", "cutoff": 440}]})",
+       "layers[0]: cutoff: bad value 440: needs a \"filter\""},
+      {R"({"length": 1, "layers": [{"wave": "noise", "filter": "lowpass"}]})", "layers[0]: cutoff: missing"},
+      {R"({"length": 1, "layers": [{"wave": "noise", "filter": "notch", "cutoff": 1}]})",
+       "layers[0]: filter: bad value \"notch\":"},
+      {R"({"length": 1, "layers": [{"wave": "noise", "seed": -4}]})", "layers[0]: seed: bad value -4:"},
+      {R"({"length": 1, "layers": [7]})", "(root): layers[0]: expected an object, found an integer"},
+      {R"([1, 2])", "(root): expected an object"},
   };
   for (const Case& c : cases) {
-    SoundRecipe r;
-    std::string err = SoundSynth::Parse(Json::parse(c.json), r);
+    std::string err = test::ErrorOf(SoundSynth::Parse(Json::parse(c.json), "audio/bad.json"));
+    EXPECT_EQ(err.rfind("audio/bad.json: ", 0), 0u) << err;
     EXPECT_NE(err.find(c.mustName), std::string::npos) << c.json << "\n  gave: " << err;
   }
-  SoundRecipe r;
-  EXPECT_EQ(SoundSynth::Parse(Json::parse(R"({"length": 0.2, "layers": [{"wave": "saw", "frequency": 220,
+  EXPECT_TRUE(SoundSynth::Parse(Json::parse(R"({"length": 0.2, "layers": [{"wave": "saw", "frequency": 220,
       "frequencyEnd": 110, "filter": "bandpass", "cutoff": 900, "q": 2, "vibratoRate": 5, "vibratoDepth": 1}]})"),
-                              r),
-            "");
+                                "audio/good.json"));
 }
 
 // Files as the embedded table the game ships, for loader and template tests.
@@ -207,25 +211,22 @@ TEST(SoundSynthTest, LoaderErrorsNameTheFile) {
                     {"audio/broken.json", R"({"length": 1, "layers": [)"},
                     {"audio/good.json", R"({"length": 0.1, "layers": [{"wave": "sine", "frequency": 440}]})"},
                     {"a/Box.json", R"({"name": "Box", "components": [{"type": "AudioSource", "clip": "bad"}]})"}});
-  std::string err;
-  EXPECT_FALSE(files.library->ResolveAsset(typeid(AudioClip), "bad", err));
-  EXPECT_NE(err.find("audio/bad.json: layers[0].frequency"), std::string::npos) << err;
-  err.clear();
-  EXPECT_FALSE(files.library->ResolveAsset(typeid(AudioClip), "broken", err));
+  AssetLibrary& lib = *files.library;
+  std::string err = test::ErrorOf(lib.Load<AudioClip>("bad"));
+  EXPECT_NE(err.find("audio/bad.json: layers[0]: frequency: bad value -2"), std::string::npos) << err;
+  err = test::ErrorOf(lib.Load<AudioClip>("broken"));
   EXPECT_NE(err.find("audio/broken.json: malformed JSON"), std::string::npos) << err;
-  err.clear();
-  EXPECT_FALSE(files.library->ResolveAsset(typeid(AudioClip), "nothing", err));
+  err = test::ErrorOf(lib.Load<AudioClip>("nothing"));
   EXPECT_NE(err.find("no sound \"nothing\""), std::string::npos) << err;
-  err.clear();
-  EXPECT_FALSE(files.library->ResolveAsset(typeid(AudioClip), "../a/Box", err));
+  EXPECT_NE(test::ErrorOf(lib.Load<AudioClip>("../a/Box")).find("refused"), std::string::npos);
   // Made once, then shared.
-  auto a = files.library->ResolveAsset(typeid(AudioClip), "good", err);
+  auto a = test::Must(lib.Load<AudioClip>("good"));
   EXPECT_TRUE(a);
-  EXPECT_EQ(a, files.library->ResolveAsset(typeid(AudioClip), "good", err));
+  EXPECT_EQ(a, test::Must(lib.Load<AudioClip>("good")));
 
   // A template naming a bad clip fails to load with the same reason.
-  EXPECT_FALSE(files.library->LoadTemplate("a/Box", err));
-  EXPECT_NE(err.find("audio/bad.json: layers[0].frequency"), std::string::npos) << err;
+  err = test::ErrorOf(lib.LoadTemplate("a/Box"));
+  EXPECT_NE(err.find("audio/bad.json: layers[0]: frequency: bad value -2"), std::string::npos) << err;
 }
 
 // Sources and the mixer, on clips made in the test so the mix is easy to predict.
@@ -418,13 +419,12 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysAtCreationFromATemplate) {
        {"a/Quiet.json", R"({"name": "Quiet", "components": [{"type": "AudioSource", "clip": "hum",
                             "playOnAwake": false, "mute": true}]})"}});
   w->assets = files.library.get();
-  std::string err;
-  auto hum = files.library->LoadTemplate("a/Hum", err);
-  auto quiet = files.library->LoadTemplate("a/Quiet", err);
-  ASSERT_TRUE(hum && quiet) << err;
-  SceneObject* h = Instantiate(*w, *hum, nullptr, &err);
-  SceneObject* q = Instantiate(*w, *quiet, nullptr, &err);
-  ASSERT_TRUE(h && q) << err;
+  auto hum = test::Must(files.library->LoadTemplate("a/Hum"));
+  auto quiet = test::Must(files.library->LoadTemplate("a/Quiet"));
+  ASSERT_TRUE(hum && quiet);
+  SceneObject* h = test::Must(Instantiate(*w, *hum, nullptr));
+  SceneObject* q = test::Must(Instantiate(*w, *quiet, nullptr));
+  ASSERT_TRUE(h && q);
   AudioSource* hs = h->GetComponent<AudioSource>();
   AudioSource* qs = q->GetComponent<AudioSource>();
   EXPECT_TRUE(hs->isPlaying());

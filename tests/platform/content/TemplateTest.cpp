@@ -13,6 +13,7 @@
 #include "platform/content/AssetSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Reflection.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -80,12 +81,7 @@ class TemplateTest : public ::testing::Test {
     w->assets = lib_.get();
     return *lib_;
   }
-  std::shared_ptr<const Template> Load(const std::string& name) {
-    std::string err;
-    auto t = lib_->LoadTemplate(name, err);
-    EXPECT_TRUE(t) << err;
-    return t;
-  }
+  std::shared_ptr<const Template> Load(const std::string& name) { return test::Must(lib_->LoadTemplate(name)); }
 
   test::TestWorld w;
   std::map<std::string, std::string> texts_;
@@ -124,9 +120,8 @@ TEST_F(TemplateTest, BuildsTreeWithReferencesAndNestedTemplates) {
   ASSERT_TRUE(level);
   EXPECT_EQ(level->name(), "levels/Level");
 
-  std::string err;
-  SceneObject* root = Instantiate(*w, *level, nullptr, &err);
-  ASSERT_TRUE(root) << err;
+  SceneObject* root = test::Must(Instantiate(*w, *level, nullptr));
+  ASSERT_TRUE(root);
   Transform& rt = root->transform();
   ASSERT_EQ(rt.childCount(), 5);
   SceneObject& gun = rt.GetChild(0)->gameObject();
@@ -156,7 +151,7 @@ TEST_F(TemplateTest, BuildsTreeWithReferencesAndNestedTemplates) {
   EXPECT_EQ(p->List[0].get(), root);
   EXPECT_EQ(p->List[1].get(), &fig1.transform().GetChild(0)->gameObject());
   EXPECT_FALSE(p->List[2]);
-  EXPECT_EQ(p->Spawn, lib_->LoadTemplate("objects/Figure", err));
+  EXPECT_EQ(p->Spawn, Load("objects/Figure"));
   EXPECT_EQ(p->Colours, palette);
   EXPECT_EQ(nozzle.GetComponent<Probe>()->Target.get(), root);  // "." is the template's root
 
@@ -221,11 +216,10 @@ TEST_F(TemplateTest, PoseReplacesTheRootsAndParentKeepsItAsWorldPose) {
   EXPECT_NEAR(skin.y, 4, 1e-4);
 
   // Without a pose, the template's own pose counts under the parent.
-  std::string err;
   Library({{"objects/Moved.json", R"({"name": "Moved", "position": [0, 0, 1]})"}});
   auto moved = Load("objects/Moved");
-  SceneObject* b = Instantiate(*w, *moved, &holder.transform(), &err);
-  ASSERT_TRUE(b) << err;
+  SceneObject* b = test::Must(Instantiate(*w, *moved, &holder.transform()));
+  ASSERT_TRUE(b);
   Vec3 q = b->transform().position();  // (0, 0, 1) turned 90 degrees about y, doubled, plus the holder
   EXPECT_NEAR(q.x, 12, 1e-4);
   EXPECT_NEAR(q.z, 0, 1e-4);
@@ -243,7 +237,7 @@ TEST_F(TemplateTest, CopyOverridesReachOutsideTheCopyAndWinOverItsOwnValues) {
               {"name": "Rig", "children": [{"name": "Cam"}]},
               {"template": "objects/Figure", "name": "Runner",
                "overrides": [{"type": "TestProbe", "Target": "Rig/Cam", "Speed": 4}]}]})"}});
-  SceneObject* root = Instantiate(*w, *Load("t/Scene"), nullptr, nullptr);
+  SceneObject* root = test::Must(Instantiate(*w, *Load("t/Scene"), nullptr));
   ASSERT_TRUE(root);
   auto* probe = root->transform().Find("Runner")->gameObject().GetComponent<Probe>();
   ASSERT_TRUE(probe);
@@ -265,39 +259,39 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
       {"unknown field",
        {{"t/Bad.json", R"({"name": "Bad", "components": [{"type": "TestProbe", "Sped": 1}]})"}},
        true,
-       {"t/Bad.json: Bad: TestProbe: unknown field \"Sped\""}},
+       {"t/Bad.json: Bad: TestProbe.Sped: unknown member"}},
       {"unknown component",
        {{"t/Bad.json", R"({"name": "Bad", "children": [{"name": "A", "components": [{"type": "Nope"}]}]})"}},
        true,
-       {"t/Bad.json: Bad/A: components[0]: unknown component type \"Nope\""}},
+       {"t/Bad.json: Bad/A: components[0].type: bad value \"Nope\": unknown component type"}},
       {"component without type",
        {{"t/Bad.json", R"({"name": "Bad", "components": [{"Id": 1}]})"}},
        true,
-       {"t/Bad.json: Bad: components[0]: missing \"type\""}},
+       {"t/Bad.json: Bad: components[0].type: missing"}},
       {"unknown key",
        {{"t/Bad.json", R"({"name": "Bad", "colour": 1})"}},
        true,
-       {"t/Bad.json: Bad: unknown key \"colour\""}},
+       {"t/Bad.json: Bad: colour: unknown member"}},
       {"unknown layer",
        {{"t/Bad.json", R"({"name": "Bad", "children": [{"name": "A", "layer": "Lava"}]})"}},
        true,
-       {"t/Bad.json: Bad/A: \"layer\": unknown layer \"Lava\""}},
+       {"t/Bad.json: Bad/A: layer: bad value \"Lava\": unknown layer"}},
       {"unknown tag",
        {{"t/Bad.json", R"({"name": "Bad", "tag": "Boss"})"}},
        true,
-       {"t/Bad.json: Bad: \"tag\": unknown tag \"Boss\""}},
+       {"t/Bad.json: Bad: tag: bad value \"Boss\": unknown tag"}},
       {"bad rotation",
        {{"t/Bad.json", R"({"name": "Bad", "rotation": [0, 1]})"}},
        true,
-       {"t/Bad.json: Bad: \"rotation\": expected [x, y, z] degrees or [x, y, z, w]"}},
+       {"t/Bad.json: Bad: rotation: expected [x, y, z] degrees or [x, y, z, w]"}},
       {"missing name",
        {{"t/Bad.json", R"({"name": "Bad", "children": [{"name": "A"}, {"position": [0, 0, 0]}]})"}},
        true,
-       {"t/Bad.json: Bad/children[1]: missing \"name\""}},
+       {"t/Bad.json: Bad/children[1]: name: missing"}},
       {"integer out of range",
        {{"t/Bad.json", R"({"name": "Bad", "components": [{"type": "TestProbe", "Id": 9999999999}]})"}},
        true,
-       {"t/Bad.json: Bad: TestProbe.Id: integer out of range"}},
+       {"t/Bad.json: Bad: TestProbe.Id: bad value 9999999999: must be from"}},
       {"dangling reference",
        {{"t/Bad.json", R"({"name": "Bad", "children": [{"name": "A", "components": [
            {"type": "TestProbe", "Target": "Gun/Nozle"}]}, {"name": "Gun", "children": [{"name": "Nozzle"}]}]})"}},
@@ -311,7 +305,7 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
        {{"t/Bad.json", R"({"name": "Bad", "components": [{"type": "TestProbe", "Target": "P"}],
            "children": [{"name": "P"}, {"name": "P"}]})"}},
        true,
-       {"t/Bad.json: Bad: TestProbe.Target:", "ambiguous"}},
+       {"t/Bad.json: Bad: TestProbe.Target:", "ambiguous: children 0 and 1 of \"Bad\" are both named \"P\""}},
       {"reference to an object without the component",
        {{"t/Bad.json", R"({"name": "Bad", "children": [
            {"name": "A", "components": [{"type": "TestPlain"}]},
@@ -329,13 +323,13 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
       {"missing nested template",
        {{"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Nope", "name": "X"}]})"}},
        true,
-       {"t/Bad.json: Bad/X: \"template\": no template \"objects/Nope\""}},
+       {"t/Bad.json: Bad/X: template: no template \"objects/Nope\""}},
       {"error inside a nested template",
        {{"objects/Inner.json", R"({"name": "Inner", "children": [{"name": "C", "components": [
            {"type": "TestProbe", "Speed": true}]}]})"},
         {"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Inner"}]})"}},
        true,
-       {"t/Bad.json: Bad/children[0]: \"template\": objects/Inner.json: Inner/C: TestProbe.Speed: expected a number"}},
+       {"t/Bad.json: Bad/children[0]: template: objects/Inner.json: Inner/C: TestProbe.Speed: expected a number"}},
       {"reference error inside a copy",
        {{"objects/Inner.json", R"({"name": "Inner", "components": [{"type": "TestProbe", "Other": "C"}],
            "children": [{"name": "C"}]})"},
@@ -346,13 +340,13 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
        {{"objects/Figure.json", fig},
         {"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Figure", "components": []}]})"}},
        true,
-       {"t/Bad.json: Bad/Figure: \"components\" can't be changed on a copy of \"objects/Figure\""}},
+       {"t/Bad.json: Bad/Figure: components: can't be changed on a copy of \"objects/Figure\""}},
       {"override of a component the copy's root lacks",
        {{"objects/Figure.json", fig},
         {"t/Bad.json",
          R"({"name": "Bad", "children": [{"template": "objects/Figure", "overrides": [{"type": "TestPlain"}]}]})"}},
        true,
-       {"t/Bad.json: Bad/Figure: \"overrides\": the root of \"objects/Figure\" has no TestPlain"}},
+       {"t/Bad.json: Bad/Figure: overrides: the root of \"objects/Figure\" has no TestPlain"}},
       {"override naming a path outside the holding template",
        {{"objects/Figure.json", fig}, {"t/Bad.json", R"({"name": "Bad", "children": [{"template": "objects/Figure",
            "overrides": [{"type": "TestProbe", "Target": "Nowhere"}]}]})"}},
@@ -363,7 +357,7 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
         {"t/B.json", R"({"name": "B", "children": [{"template": "t/Bad"}]})"},
         {"t/Bad.json", R"({"name": "Bad", "children": [{"name": "Deep", "children": [{"template": "t/A"}]}]})"}},
        true,
-       {"t/Bad.json: Bad/Deep/children[0]: \"template\":", "template cycle: t/Bad -> t/A -> t/B -> t/Bad"}},
+       {"t/Bad.json: Bad/Deep/children[0]: template:", "template cycle: t/Bad -> t/A -> t/B -> t/Bad"}},
       {"malformed JSON",
        {{"t/Bad.json", "{\"name\": \"Bad\",\n  \"children\": [}"}},
        true,
@@ -379,12 +373,13 @@ TEST_F(TemplateTest, ErrorsNameFilePathComponentAndFieldAndLeaveNothingBuilt) {
     g_events.clear();
     Library(c.files);
     size_t before = w->AllObjects().size();
+    auto t = lib_->LoadTemplate("t/Bad");
     std::string err;
-    auto t = lib_->LoadTemplate("t/Bad", err);
     if (t) {
       EXPECT_FALSE(c.failsAtLoad) << "loaded although it should not";
-      EXPECT_EQ(Instantiate(*w, *t, {}, {}, nullptr, &err), nullptr);
+      err = test::ErrorOf(Instantiate(*w, **t, {}, {}, nullptr));
     } else {
+      err = t.error().message;
       EXPECT_TRUE(c.failsAtLoad) << err;
     }
     for (const auto& part : c.mustName) EXPECT_NE(err.find(part), std::string::npos) << err;
@@ -397,16 +392,14 @@ TEST_F(TemplateTest, AssetsOfOtherKindsComeFromALoaderOnceAndStayCached) {
   Library({{"t/A.json", R"({"name": "A", "components": [{"type": "TestProbe", "Colours": "dyn"}]})"},
            {"t/B.json", R"({"name": "B", "components": [{"type": "TestProbe", "Colours": "dyn"}]})"}});
   int made = 0;
-  lib_->SetLoader<const Palette>([&made](AssetLibrary&, std::string_view name, std::string& error) {
-    if (name != "dyn") {
-      error = "only dyn";
-      return std::shared_ptr<const Palette>();
-    }
-    ++made;
-    auto p = std::make_shared<Palette>();
-    p->colours = 7;
-    return std::shared_ptr<const Palette>(p);
-  });
+  lib_->SetLoader<const Palette>(
+      [&made](AssetLibrary&, std::string_view name) -> Result<std::shared_ptr<const Palette>> {
+        if (name != "dyn") return Error{"only dyn"};
+        ++made;
+        auto p = std::make_shared<Palette>();
+        p->colours = 7;
+        return std::shared_ptr<const Palette>(p);
+      });
   auto a = Load("t/A");
   auto b = Load("t/B");
   ASSERT_TRUE(a && b);
@@ -416,9 +409,7 @@ TEST_F(TemplateTest, AssetsOfOtherKindsComeFromALoaderOnceAndStayCached) {
   EXPECT_EQ(made, 1);
   EXPECT_EQ(oa->GetComponent<Probe>()->Colours, ob->GetComponent<Probe>()->Colours);
   EXPECT_EQ(lib_->Find<const Palette>("dyn")->colours, 7);
-  std::string err;
-  EXPECT_FALSE(lib_->ResolveAsset(typeid(Palette), "other", err));
-  EXPECT_EQ(err, "only dyn");
+  EXPECT_EQ(test::ErrorOf(lib_->Load<const Palette>("other")), "only dyn");
 }
 
 TEST_F(TemplateTest, SelfReferenceThroughAFieldIsNoCycle) {
@@ -454,8 +445,7 @@ TEST_F(TemplateTest, FailedBuildMidFrameLeavesOtherPendingDestructionsForTheEndO
 TEST_F(TemplateTest, GameCodeInstantiateLogsErrorsAndRefusesNull) {
   Library({{"t/Bad.json", R"({"name": "Bad", "children": [{"name": "A", "components": [{"type": "TestProbe"}]},
                                 {"name": "B", "components": [{"type": "TestProbe", "Other": "A/X"}]}]})"}});
-  std::string err;
-  EXPECT_FALSE(lib_->LoadTemplate("t/Bad", err));
+  std::string err = test::ErrorOf(lib_->LoadTemplate("t/Bad"));
   EXPECT_NE(err.find("t/Bad.json: Bad/B: TestProbe.Other: no object at path \"A/X\""), std::string::npos) << err;
 
   size_t lines = w->log.lines.size();
@@ -472,28 +462,21 @@ TEST(AssetSource, RefusesPathsThatLeaveTheRoot) {
   std::ofstream(dir / "secret.json") << "secret";
   AssetSource folder = AssetSource::Folder((dir / "root").string());
 
-  std::string out, err;
-  EXPECT_TRUE(folder.Read("scenes/demo.json", out, err)) << err;
-  EXPECT_EQ(out, "{}");
+  EXPECT_EQ(test::Must(folder.Read("scenes/demo.json")), "{}");
   for (const char* bad : {"../secret.json", "scenes/../../secret.json", "/etc/passwd", "./scenes/demo.json",
                           "scenes//demo.json", "scenes\\demo.json", "C:/x.json", "", "scenes/.."}) {
     SCOPED_TRACE(bad);
-    err.clear();
-    out.clear();
-    EXPECT_FALSE(folder.Read(bad, out, err));
+    std::string err = test::ErrorOf(folder.Read(bad));
     EXPECT_NE(err.find("refused"), std::string::npos) << err;
-    EXPECT_TRUE(out.empty());
     EXPECT_FALSE(folder.Exists(bad));
   }
-  EXPECT_FALSE(folder.Read("scenes/none.json", out, err));
-  EXPECT_NE(err.find("no asset file"), std::string::npos);
+  EXPECT_NE(test::ErrorOf(folder.Read("scenes/none.json")).find("no asset file"), std::string::npos);
 
   const unsigned char bytes[] = {'h', 'i'};
   EmbeddedFile table[] = {{"a/b.txt", bytes, 2}, {"../x", bytes, 2}, {nullptr, nullptr, 0}};
   AssetSource embedded = AssetSource::Embedded(table);
-  EXPECT_TRUE(embedded.Read("a/b.txt", out, err));
-  EXPECT_EQ(out, "hi");
-  EXPECT_FALSE(embedded.Read("../x", out, err));
+  EXPECT_EQ(test::Must(embedded.Read("a/b.txt")), "hi");
+  EXPECT_FALSE(embedded.Read("../x"));
   fs::remove_all(dir);
 }
 

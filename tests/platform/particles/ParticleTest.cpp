@@ -15,7 +15,9 @@ constexpr int kFloor = 8;  // a layer of our own: collisions need only its numbe
 
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 class ParticleTest : public ::testing::Test {
@@ -34,7 +36,9 @@ class ParticleTest : public ::testing::Test {
     NoContext ctx;
     const FieldInfo* f = TypeRegistry::Global().Find("ParticleEmitter")->FindField(field);
     EXPECT_NE(f, nullptr) << field;
-    return f ? f->read(e, Json::parse(json), ctx) : "no field";
+    if (!f) return "no field";
+    Status read = f->read(e, Json::parse(json), ctx);
+    return read ? std::string() : read.error().message;
   }
 };
 

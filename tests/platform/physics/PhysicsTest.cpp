@@ -573,7 +573,9 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
 class NoContext : public LoadContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 TEST_F(PhysicsTest, TemplateFieldsReachTheComponents) {
@@ -583,7 +585,8 @@ TEST_F(PhysicsTest, TemplateFieldsReachTheComponents) {
     ASSERT_NE(t, nullptr) << type;
     const FieldInfo* f = t->FindField(field);
     ASSERT_NE(f, nullptr) << type << "." << field;
-    EXPECT_EQ(f->read(c, value, ctx), "");
+    Status read = f->read(c, value, ctx);
+    EXPECT_TRUE(read) << read.error().message;
   };
   SceneObject& o = w->CreateObject("o");
   auto* cap = o.AddComponent<CapsuleCollider>();

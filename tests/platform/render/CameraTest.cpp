@@ -14,7 +14,9 @@ constexpr float kEps = 1e-3f;
 
 struct NoContext : LoadContext {
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-  std::shared_ptr<void> ResolveAsset(std::type_index, std::string_view, std::string&) override { return nullptr; }
+  Result<std::shared_ptr<void>> ResolveAsset(std::type_index, std::string_view, std::string_view) override {
+    return Error{"no assets here"};
+  }
 };
 
 std::string ReadField(Component& c, const char* type, const char* field, const Json& j) {
@@ -23,7 +25,9 @@ std::string ReadField(Component& c, const char* type, const char* field, const J
   EXPECT_NE(t, nullptr);
   const FieldInfo* f = t ? t->FindField(field) : nullptr;
   EXPECT_NE(f, nullptr) << field;
-  return f ? f->read(c, j, ctx) : "no field";
+  if (!f) return "no field";
+  Status read = f->read(c, j, ctx);
+  return read ? std::string() : read.error().message;
 }
 
 class CameraTest : public ::testing::Test {

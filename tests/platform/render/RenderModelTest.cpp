@@ -9,17 +9,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
-std::shared_ptr<Mesh> Load(const char* text) {
-  std::string error;
-  auto m = MeshFromJson(Json::parse(text), error);
-  EXPECT_TRUE(m) << error;
-  return m;
-}
+std::shared_ptr<Mesh> Load(const char* text) { return test::Must(MeshFromJson(Json::parse(text), "meshes/test.json")); }
 
 // Counts, on a fine grid of UV samples, how many triangles hold each sample strictly
 // inside; shared edges count for neither side.
@@ -75,7 +71,7 @@ TEST(MeshBuilder, PrimitiveUvLayoutsAreInsideTheSquareAndDoNotOverlap) {
     SCOPED_TRACE(c.json);
     auto m = Load(c.json);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->Validate(), "");
+    EXPECT_TRUE(test::Ok(m->Validate()));
     ASSERT_FALSE(m->indices.empty());
     for (Vec2 uv : m->uvs) {
       EXPECT_GE(uv.x, 0.0f);
@@ -151,39 +147,43 @@ TEST(MeshBuilder, BadMeshAssetsNameWhatIsWrong) {
     const char* says;
   };
   const Case cases[] = {
-      {R"([1, 2])", "object"},
-      {R"({"size": [1, 1, 1]})", "shape"},
-      {R"({"shape": "cone"})", "cone"},
-      {R"({"shape": "box", "colour": 1})", "colour"},
-      {R"({"shape": "box", "size": [1, -1, 1]})", "size"},
-      {R"({"shape": "box", "size": [1, 1]})", "size"},
-      {R"({"shape": "sphere", "segments": 2})", "segments"},
-      {R"({"shape": "sphere", "radius": "big"})", "radius"},
-      {R"({"shape": "capsule", "radius": 1, "height": 1})", "height"},
-      {R"({"shape": "composite", "parts": []})", "parts"},
-      {R"({"shape": "composite", "parts": [{"shape": "composite", "parts": []}]})", "parts[0]"},
-      {R"({"shape": "composite", "parts": [{"shape": "box", "scale": [1, 0, 1]}]})", "scale"},
-      {R"({"shape": "composite", "parts": [{"shape": "box", "submesh": -1}]})", "submesh"},
-      {R"({"shape": "box", "blendShapes": [{"offset": [0, 1, 0]}]})", "name"},
-      {R"({"shape": "box", "blendShapes": [{"name": "A", "parts": [0]}]})", "composite"},
+      {R"([1, 2])", "(root): expected an object, found a list of 2"},
+      {R"({"size": [1, 1, 1]})", "(root): shape: missing"},
+      {R"({"shape": "cone"})", "(root): shape: bad value \"cone\": not one of box, plane"},
+      {R"({"shape": "box", "colour": 1})", "(root): colour: unknown member"},
+      {R"({"shape": "box", "size": [1, -1, 1]})", "(root): size: bad value [1,-1,1]: each number must be from"},
+      {R"({"shape": "box", "size": [1, 1]})", "(root): size: expected a list of 3 numbers, found a list of 2"},
+      {R"({"shape": "sphere", "segments": 2})", "(root): segments: bad value 2: must be from 3 to 256"},
+      {R"({"shape": "sphere", "radius": "big"})", "(root): radius: expected a number, found a string"},
+      {R"({"shape": "capsule", "radius": 1, "height": 1})", "(root): height: bad value 1.0: a capsule is at least"},
+      {R"({"shape": "composite", "parts": []})", "(root): parts: expected a list of at least 1, found a list of 0"},
+      {R"({"shape": "composite", "parts": [{"shape": "composite", "parts": []}]})",
+       "parts[0]: shape: bad value \"composite\": a composite cannot be a part"},
+      {R"({"shape": "composite", "parts": [{"shape": "box", "scale": [1, 0, 1]}]})",
+       "parts[0]: scale: bad value [1,0,1]: no axis may be 0"},
+      {R"({"shape": "composite", "parts": [{"shape": "box", "submesh": -1}]})",
+       "parts[0]: submesh: bad value -1: must be from 0 to 63"},
+      {R"({"shape": "box", "blendShapes": [{"offset": [0, 1, 0]}]})", "blendShapes[0]: name: missing"},
+      {R"({"shape": "box", "blendShapes": [{"name": "A", "parts": [0]}]})",
+       "blendShapes[0]: parts: bad value [0]: needs a composite"},
       {R"({"shape": "composite", "parts": [{"shape": "box"}], "blendShapes": [{"name": "A", "parts": [3]}]})",
-       "parts[0]"},
-      {R"({"shape": "box", "blendShapes": [{"name": "A"}, {"name": "A"}]})", "second"},
+       "blendShapes[0]: parts: bad value [3]: each must be from 0 to 0"},
+      {R"({"shape": "box", "blendShapes": [{"name": "A"}, {"name": "A"}]})",
+       "blendShapes[1]: name: bad value \"A\": a second shape"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(MeshFromJson(Json::parse(c.json), error), nullptr) << c.json;
+    std::string error = test::ErrorOf(MeshFromJson(Json::parse(c.json), "meshes/bad.json"));
+    EXPECT_EQ(error.rfind("meshes/bad.json: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.json << " gave: " << error;
   }
 }
 
 TEST(Material, ReadsTypedPropertiesAndRejectsBadOnes) {
-  std::string error;
-  auto m = MaterialFromJson(Json::parse(R"({"name": "Road", "shader": "Lit", "floats": {"_FillPos": 0.25},
+  auto m = test::Must(MaterialFromJson(Json::parse(R"({"name": "Road", "shader": "Lit", "floats": {"_FillPos": 0.25},
       "colors": {"_BaseColor": "#FF000080", "_EmissionColor": [2, 1, 0]},
       "vectors": {"_MainTexTiling": [3, 1]}, "textures": {"_MaskTexture": null}})"),
-                            error);
-  ASSERT_TRUE(m) << error;
+                                       "materials/Road.json"));
+  ASSERT_TRUE(m);
   EXPECT_EQ(m->name, "Road");
   EXPECT_EQ(m->shader(), "Lit");
   EXPECT_EQ(m->GetFloat("_FillPos"), 0.25f);
@@ -195,23 +195,27 @@ TEST(Material, ReadsTypedPropertiesAndRejectsBadOnes) {
   EXPECT_FALSE(m->HasProperty("_Nothing"));
 
   auto tex = std::make_shared<RenderTexture>(2, 2);
-  auto withTex = MaterialFromJson(Json::parse(R"({"shader": "Unlit", "textures": {"_MainTex": "Logo"}})"), error,
-                                  [&](std::string_view n) { return n == "Logo" ? tex : nullptr; });
-  ASSERT_TRUE(withTex) << error;
+  auto withTex = test::Must(MaterialFromJson(Json::parse(R"({"shader": "Unlit", "textures": {"_MainTex": "Logo"}})"),
+                                             "materials/Logo.json",
+                                             [&](std::string_view n) { return n == "Logo" ? tex : nullptr; }));
+  ASSERT_TRUE(withTex);
   EXPECT_EQ(withTex->GetTexture("_MainTex"), tex.get());
 
   const std::pair<const char*, const char*> bad[] = {
-      {R"({"floats": {}})", "shader"},
-      {R"({"shader": "Lit", "floats": {"_A": "x"}})", "floats._A"},
-      {R"({"shader": "Lit", "colors": {"_C": [1, 1]}})", "colors._C"},
-      {R"({"shader": "Lit", "colors": {"_C": [-1, 0, 0]}})", "colors._C"},
-      {R"({"shader": "Lit", "colors": {"_C": "#12345G"}})", "hex"},
-      {R"({"shader": "Lit", "vectors": {"_V": [1]}})", "vectors._V"},
-      {R"({"shader": "Lit", "textures": {"_T": "Missing"}})", "Missing"},
-      {R"({"shader": "Lit", "colours": {}})", "colours"},
+      {R"({"floats": {}})", "(root): shader: missing"},
+      {R"({"shader": "Lit", "floats": {"_A": "x"}})", "floats: _A: expected a number, found a string"},
+      {R"({"shader": "Lit", "colors": {"_C": [1, 1]}})", "colors: _C: expected a colour"},
+      {R"({"shader": "Lit", "colors": {"_C": [-1, 0, 0]}})",
+       "colors: _C: bad value [-1,0,0]: channels must be 0 or more"},
+      {R"({"shader": "Lit", "colors": {"_C": "#12345G"}})", "colors: _C: bad value \"#12345G\": not a hex colour"},
+      {R"({"shader": "Lit", "vectors": {"_V": [1]}})",
+       "vectors: _V: expected a list of 2 to 4 numbers, found a list of 1"},
+      {R"({"shader": "Lit", "textures": {"_T": "Missing"}})", "textures: _T: bad value \"Missing\": no such texture"},
+      {R"({"shader": "Lit", "colours": {}})", "(root): colours: unknown member"},
   };
   for (auto& [json, says] : bad) {
-    EXPECT_EQ(MaterialFromJson(Json::parse(json), error), nullptr) << json;
+    std::string error = test::ErrorOf(MaterialFromJson(Json::parse(json), "materials/bad.json"));
+    EXPECT_EQ(error.rfind("materials/bad.json: ", 0), 0u) << error;
     EXPECT_NE(error.find(says), std::string::npos) << json << " gave: " << error;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -116,20 +117,20 @@ TEST(InputScript, ParseErrorsNameTheEventAndTheFault) {
   };
   for (const Case& c : cases) {
     InputScript s;
-    std::string error = s.Parse(c.text);
+    std::string error = test::ErrorOf(s.Parse(c.text));
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
     EXPECT_TRUE(s.empty()) << c.text;
   }
   // A failed parse keeps the script that was there.
   InputScript s;
-  ASSERT_EQ(s.Parse(R"({"events": [{"frame": 0, "key": "C"}]})"), "");
-  EXPECT_NE(s.Parse(R"({"events": [{"frame": 0, "key": "Q"}]})"), "");
+  ASSERT_TRUE(test::Ok(s.Parse(R"({"events": [{"frame": 0, "key": "C"}]})")));
+  EXPECT_FALSE(s.Parse(R"({"events": [{"frame": 0, "key": "Q"}]})"));
   EXPECT_FALSE(s.empty());
 }
 
 TEST(InputScript, FramesGiveTheSnapshotsOfTheFeed) {
   InputScript script;
-  ASSERT_EQ(script.Parse(R"({"events": [
+  ASSERT_TRUE(test::Ok(script.Parse(R"({"events": [
       {"frame": 1, "pointer": "down", "x": 270, "y": 300},
       {"frame": 2, "pointer": "move", "x": 280, "y": 320},
       {"frame": 4, "pointer": "up"},
@@ -138,8 +139,7 @@ TEST(InputScript, FramesGiveTheSnapshotsOfTheFeed) {
       {"frame": 6, "pointer": "up", "x": 7, "y": 8},
       {"frame": 8, "pointer": "down", "x": 1, "y": 1},
       {"frame": 9, "pointer": "up"},
-      {"frame": 9, "pointer": "down", "x": 2, "y": 2}]})"),
-            "");
+      {"frame": 9, "pointer": "down", "x": 2, "y": 2}]})")));
   struct Expect {
     Flags f;
     Vec2 pos;
@@ -170,9 +170,8 @@ TEST(InputScript, FramesGiveTheSnapshotsOfTheFeed) {
 
 TEST(InputScript, WorldStepsCountScriptFramesFromZero) {
   InputScript script;
-  ASSERT_EQ(script.Parse(R"({"events": [{"frame": 0, "pointer": "down", "x": 3, "y": 4},
-                                        {"frame": 2, "pointer": "up"}]})"),
-            "");
+  ASSERT_TRUE(test::Ok(script.Parse(R"({"events": [{"frame": 0, "pointer": "down", "x": 3, "y": 4},
+                                        {"frame": 2, "pointer": "up"}]})")));
   test::TestWorld w;
   w->input.SetScript(script);
   w.Step();

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "testing/Results.h"
 #include "testing/ServicesTestSupport.h"
 
 namespace hue {
@@ -117,7 +118,7 @@ TEST_F(FileStoreTest, FullDiskFailsTheWriteAndKeepsThePreviousValue) {
   rlimit small = old;
   small.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = store.SetString("GameData", std::string(4096, 'x'));
+  bool ok = store.SetString("GameData", std::string(4096, 'x')).ok();
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -132,7 +133,7 @@ TEST_F(FileStoreTest, UnwritableFolderFailsTheWriteAndKeepsThePreviousValue) {
   ASSERT_TRUE(store.SetString("GameData", "previous"));
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   bool writable = ::access(dir.c_str(), W_OK) == 0;
-  bool ok = writable || store.SetString("GameData", "next");
+  bool ok = writable || store.SetString("GameData", "next").ok();
   fs::permissions(dir, fs::perms::owner_all);
   if (writable) GTEST_SKIP() << "permissions do not bind this user; the full-disk test covers the failure";
   EXPECT_FALSE(ok);
@@ -142,7 +143,11 @@ TEST_F(FileStoreTest, UnwritableFolderFailsTheWriteAndKeepsThePreviousValue) {
 TEST_F(FileStoreTest, FolderInsideARegularFileFailsCleanly) {
   test::WriteFile(tmp / "file", "x");
   FileStore blocked(tmp / "file" / "saves");
-  EXPECT_FALSE(blocked.SetString("GameData", "v"));
+  // The failure says what could not be done to which file.
+  const std::string why = test::ErrorOf(blocked.SetString("GameData", "v"));
+  EXPECT_NE(why.find("could not create the temporary file for \"" + blocked.PathOf("GameData").string() + "\": "),
+            std::string::npos)
+      << why;
   EXPECT_FALSE(blocked.HasKey("GameData"));
   EXPECT_EQ(blocked.GetString("GameData"), std::nullopt);
 }

@@ -23,8 +23,13 @@ SceneObject* Build(World& w, AssetLibrary& lib, const std::string& action, std::
                                     {"type": "Button", "onClick": [)" +
                            action + "]}]}]}";
   Template t("ui/Setter");
-  if (!t.Parse(text, lib, error)) return nullptr;
-  return Instantiate(w, t, nullptr, &error);
+  if (Status parsed = t.Parse(text, lib); !parsed) {
+    error = parsed.error().message;
+    return nullptr;
+  }
+  Result<SceneObject*> root = Instantiate(w, t, nullptr);
+  if (!root) error = root.error().message;
+  return root.value_or(nullptr);
 }
 
 void Tap(TestWorld& tw) {

@@ -322,8 +322,13 @@ class UiButtonTest : public UiTest {
   }
   SceneObject* Build(const std::string& action, std::string& error) {
     Template t("ui/Menu");
-    if (!t.Parse(Menu(action), lib, error)) return nullptr;
-    return Instantiate(*tw, t, nullptr, &error);
+    if (Status parsed = t.Parse(Menu(action), lib); !parsed) {
+      error = parsed.error().message;
+      return nullptr;
+    }
+    Result<SceneObject*> root = Instantiate(*tw, t, nullptr);
+    if (!root) error = root.error().message;
+    return root.value_or(nullptr);
   }
   MenuProbe& Probe(SceneObject& root) {
     return *root.transform().Find("Controller")->gameObject().GetComponent<MenuProbe>();
@@ -418,9 +423,10 @@ TEST_F(UiButtonTest, ABadBindingIsALoadErrorNamingIt) {
       {R"({"target": "Controller", "method": "Restart"})", {"Button.onClick", "\"Restart\"", "gives no argument"}},
       {R"({"target": "Controller", "method": "Quit", "argument": "now"})", {"\"Quit\"", "takes no argument"}},
       {R"({"target": "Controler", "method": "Quit"})", {"UI/Menu/Next", "Button.onClick", "\"Controler\""}},
-      {R"({"target": "Controller"})", {"Button.onClick", "\"method\""}},
-      {R"({"target": "Controller", "method": "Quit", "args": 1})", {"Button.onClick", "\"args\""}},
-      {R"({"target": "Controller", "method": "Pick", "argument": [1]})", {"Button.onClick", "\"argument\""}},
+      {R"({"target": "Controller"})", {"Button.onClick: [0]: method: missing"}},
+      {R"({"target": "Controller", "method": "Quit", "args": 1})", {"Button.onClick: [0]: args: unknown member"}},
+      {R"({"target": "Controller", "method": "Pick", "argument": [1]})",
+       {"Button.onClick: [0]: argument: expected a bool, a number or a string, found a list of 1"}},
   };
   for (const Case& c : cases) {
     std::string error;

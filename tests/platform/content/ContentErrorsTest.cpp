@@ -1,0 +1,177 @@
+// Every content format says an unknown member, a wrong type and a bad value the same
+// way, naming the file, the path inside it and the field.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/AssetLoaders.h"
+#include "platform/PlatformTypes.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/ContentReader.h"
+#include "platform/content/Template.h"
+#include "platform/core/ObjectPath.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "testing/Results.h"
+#include "testing/TestWorld.h"
+
+namespace hue {
+namespace {
+
+enum class Kind { Template, Material, Mesh, Sound, Controller };
+
+struct Case {
+  Kind kind;
+  std::string json;
+  std::string error;  // the whole message
+};
+
+class ContentErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterPlatformTypes(); }
+
+  // The error from loading `json` as the one file of its kind, "bad".
+  std::string LoadError(const Case& c) {
+    static const std::map<Kind, std::string> file = {{Kind::Template, "t/bad.json"},
+                                                     {Kind::Material, "materials/bad.json"},
+                                                     {Kind::Mesh, "meshes/bad.json"},
+                                                     {Kind::Sound, "audio/bad.json"},
+                                                     {Kind::Controller, "animation/bad.json"}};
+    const std::string& path = file.at(c.kind);
+    EmbeddedFile table[] = {{path.c_str(), reinterpret_cast<const unsigned char*>(c.json.data()), c.json.size()},
+                            {nullptr, nullptr, 0}};
+    AssetLibrary lib(AssetSource::Embedded(table));
+    InstallAssetLoaders(lib);
+    switch (c.kind) {
+      case Kind::Template:
+        return test::ErrorOf(lib.LoadTemplate("t/bad"));
+      case Kind::Material:
+        return test::ErrorOf(lib.Load<Material>("bad"));
+      case Kind::Mesh:
+        return test::ErrorOf(lib.Load<Mesh>("bad"));
+      case Kind::Sound:
+        return test::ErrorOf(lib.Load<AudioClip>("bad"));
+      case Kind::Controller:
+        return test::ErrorOf(lib.Load<AnimatorController>("bad"));
+    }
+    return {};
+  }
+};
+
+TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
+  const std::vector<Case> cases = {
+      // An unknown member.
+      {Kind::Template, R"({"name": "Bad", "children": [{"name": "Ball", "components": [
+          {"type": "SphereCollider", "radiuss": 1}]}]})",
+       "t/bad.json: Bad/Ball: SphereCollider.radiuss: unknown member"},
+      {Kind::Template, R"({"name": "Bad", "colour": 1})", "t/bad.json: Bad: colour: unknown member"},
+      {Kind::Material, R"({"shader": "Lit", "colour": 1})", "materials/bad.json: (root): colour: unknown member"},
+      {Kind::Mesh, R"({"shape": "box", "colour": 1})", "meshes/bad.json: (root): colour: unknown member"},
+      {Kind::Sound, R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "freq": 1}]})",
+       "audio/bad.json: layers[0]: freq: unknown member"},
+      {Kind::Controller, R"({"states": [{"name": "A", "spede": 1}]})",
+       "animation/bad.json: states[0]: spede: unknown member"},
+      // A wrong type.
+      {Kind::Template, R"({"name": "Bad", "children": [{"name": "Ball", "components": [
+          {"type": "SphereCollider", "radius": "big"}]}]})",
+       "t/bad.json: Bad/Ball: SphereCollider.radius: expected a number, found a string"},
+      {Kind::Material, R"({"shader": "Lit", "floats": {"_FillPos": "half"}})",
+       "materials/bad.json: floats: _FillPos: expected a number, found a string"},
+      {Kind::Mesh, R"({"shape": "sphere", "radius": "big"})",
+       "meshes/bad.json: (root): radius: expected a number, found a string"},
+      {Kind::Sound, R"({"length": 1, "loop": 1, "layers": [{"wave": "sine", "frequency": 440}]})",
+       "audio/bad.json: (root): loop: expected true or false, found an integer"},
+      {Kind::Controller, R"({"states": [{"name": "A", "loop": 1}]})",
+       "animation/bad.json: states[0]: loop: expected true or false, found an integer"},
+      // A bad value.
+      {Kind::Template, R"({"name": "Bad", "components": [{"type": "Canvas", "renderMode": "Sideways"}]})",
+       "t/bad.json: Bad: Canvas.renderMode: bad value \"Sideways\": not one of ScreenSpace, WorldSpace"},
+      {Kind::Template, R"({"name": "Bad", "children": [{"name": "Ball", "tag": "Boss"}]})",
+       "t/bad.json: Bad/Ball: tag: bad value \"Boss\": unknown tag"},
+      {Kind::Material, R"({"shader": "Lit", "colors": {"_BaseColor": [-1, 0, 0]}})",
+       "materials/bad.json: colors: _BaseColor: bad value [-1,0,0]: channels must be 0 or more"},
+      {Kind::Mesh, R"({"shape": "composite", "parts": [{"shape": "box", "submesh": -1}]})",
+       "meshes/bad.json: parts[0]: submesh: bad value -1: must be from 0 to 63"},
+      {Kind::Sound, R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "sustain": 2}]})",
+       "audio/bad.json: layers[0]: sustain: bad value 2: must be from 0 to 1"},
+      {Kind::Controller, R"({"states": [{"name": "A", "exitTo": "B", "exitAfter": 1}]})",
+       "animation/bad.json: states[0]: exitTo: bad value \"B\": no such state"},
+      // A member that is needed.
+      {Kind::Template, R"({"name": "Bad", "children": [{"position": [0, 0, 0]}]})",
+       "t/bad.json: Bad/children[0]: name: missing"},
+      {Kind::Material, R"({"floats": {}})", "materials/bad.json: (root): shader: missing"},
+      {Kind::Sound, R"({"length": 1, "layers": [{"wave": "sine"}]})", "audio/bad.json: layers[0]: frequency: missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(LoadError(c), c.error);
+  }
+}
+
+TEST_F(ContentErrorsTest, OneColourParserForFieldsAndMaterials) {
+  // A component colour keeps to 0..1; a material colour may glow above 1.
+  const std::vector<std::pair<Json, Color>> good = {
+      {Json::parse(R"("#FF000080")"), Color(1, 0, 0, 128 / 255.0f)},
+      {Json::parse("[0, 0.5, 1]"), Color(0, 0.5f, 1, 1)},
+      {Json::parse("[0, 0.5, 1, 0.25]"), Color(0, 0.5f, 1, 0.25f)},
+  };
+  for (const auto& [j, want] : good) {
+    EXPECT_EQ(test::Must(ParseColor(j, ColorRange::Unit)), want) << j;
+    EXPECT_EQ(test::Must(ParseColor(j, ColorRange::Hdr)), want) << j;
+  }
+  EXPECT_EQ(test::Must(ParseColor(Json::parse("[2, 1, 0]"), ColorRange::Hdr)), Color(2, 1, 0, 1));
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"[2, 1, 0]", "bad value [2,1,0]: channels must be from 0 to 1"},
+      {"[1, 1]", "expected a colour [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", found a list of 2"},
+      {R"("#12345G")", "bad value \"#12345G\": not a hex colour"},
+      {R"("red")", "bad value \"red\": not \"#RRGGBB[AA]\""},
+      {"true", "expected a colour [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", found a boolean"},
+  };
+  for (const auto& [text, error] : bad) EXPECT_EQ(test::ErrorOf(ParseColor(Json::parse(text))), error) << text;
+
+  // The component field reads through the same parser.
+  test::TestWorld w;
+  EmbeddedFile none[] = {{nullptr, nullptr, 0}};
+  AssetLibrary lib(AssetSource::Embedded(none));
+  Template t("t/Light");
+  EXPECT_EQ(test::ErrorOf(
+                t.Parse(Json::parse(R"({"name": "L", "components": [{"type": "Image", "color": [2, 1, 0]}]})"), lib)),
+            "t/Light.json: L: Image.color: bad value [2,1,0]: channels must be from 0 to 1");
+}
+
+// The loader and Transform::Find walk paths by one rule.
+TEST_F(ContentErrorsTest, APathThatMatchesTwoChildrenIsAnErrorForTheLoaderAndForFind) {
+  test::TestWorld w;
+  SceneObject& root = w->CreateObject("Rig");
+  SceneObject& arm = w->CreateObject("Arm", &root.transform());
+  w->CreateObject("Hand", &arm.transform());
+  w->CreateObject("Hand", &arm.transform());
+  SceneObject& eye = w->CreateObject("Eye", &root.transform());
+  const std::string twice =
+      "object path \"Arm/Hand\" is ambiguous: children 0 and 1 of \"Arm\" are both named \"Hand\"";
+  EXPECT_EQ(root.transform().Find("Arm/Hand"), nullptr);
+  EXPECT_EQ(test::ErrorOf(root.transform().FindPath("Arm/Hand")), twice);
+  EXPECT_EQ(root.transform().Find("Eye"), &eye.transform());
+  EXPECT_EQ(root.transform().Find("."), &root.transform());
+  EXPECT_EQ(test::ErrorOf(root.transform().FindPath("Arm/Foot")), "no object at path \"Arm/Foot\"");
+  EXPECT_EQ(test::ErrorOf(root.transform().FindPath("")), "empty object path");
+
+  EmbeddedFile none[] = {{nullptr, nullptr, 0}};
+  AssetLibrary lib(AssetSource::Embedded(none));
+  Template t("t/Rig");
+  ASSERT_TRUE(test::Ok(t.Parse(Json::parse(R"({"name": "Rig", "children": [{"name": "Eye"},
+      {"name": "Arm", "children": [{"name": "Hand"}, {"name": "Hand"}]}]})"),
+                               lib)));
+  EXPECT_EQ(test::ErrorOf(t.FindNode("Arm/Hand")), twice);
+  EXPECT_EQ(test::Must(t.FindNode("Eye"))->name, "Eye");
+  EXPECT_EQ(test::Must(t.FindNode(".")), &t.root());
+  EXPECT_EQ(test::ErrorOf(t.FindNode("Arm/Foot")), "no object at path \"Arm/Foot\"");
+}
+
+}  // namespace
+}  // namespace hue
