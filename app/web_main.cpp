@@ -172,11 +172,11 @@ int main() {
   game->store = std::make_unique<IdbStore>();
   BootOptions options;
   options.seed = game->seed = static_cast<uint64_t>(hue_date_now());
-  std::string error;
-  if (!game->boot.Load(options, {game->store.get(), &game->analytics, &game->app}, error)) {
-    Fail(error);
+  if (Status loaded = game->boot.Load(options, {game->store.get(), &game->analytics, &game->app}); !loaded) {
+    Fail(loaded.error().message);
     return 1;
   }
+  std::string error;
   World& world = game->boot.world();
   world.log.echo = true;
   game->loop = std::make_unique<WebLoop>(world, &game->boot.library().source(), "#canvas");
@@ -187,8 +187,8 @@ int main() {
   // The scene's creation handlers see the canvas's real size.
   game->startWidth = world.screen.width;
   game->startHeight = world.screen.height;
-  if (!game->boot.Start(error)) {
-    Fail(error);
+  if (Status started = game->boot.Start(); !started) {
+    Fail(started.error().message);
     return 1;
   }
   game->started = true;

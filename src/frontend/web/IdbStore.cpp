@@ -47,10 +47,13 @@ std::optional<std::string> IdbStore::GetString(const std::string& key) const {
   return it->second;
 }
 
-bool IdbStore::SetString(const std::string& key, const std::string& value) {
-  if (!hue_record_write(key.c_str(), value.c_str())) return false;  // the old value stays
+Status IdbStore::SetString(const std::string& key, const std::string& value) {
+  // The old value stays.
+  if (!hue_record_write(key.c_str(), value.c_str()))
+    return Error{writer() ? "the browser refused to write the saved record"
+                          : "the game is open in another tab, which keeps the saved record"};
   values_[key] = value;
-  return true;
+  return {};
 }
 
 void IdbStore::DeleteKey(const std::string& key) {

@@ -18,7 +18,7 @@ class IdbStore : public KeyValueStore {
   IdbStore();
   bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
   std::optional<std::string> GetString(const std::string& key) const override;
-  bool SetString(const std::string& key, const std::string& value) override;
+  Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override;
   // This tab may write (it holds the record's lock and the database opened).
   bool writer() const;
