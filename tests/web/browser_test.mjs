@@ -3,7 +3,8 @@
 // SwiftShader. Plays the puzzle by touch, checks what the player sees in the drawn
 // pixels, the saved record across reloads and a second tab, and that the console
 // stays free of errors. Needs build/web/ (bash scripts/web.sh --build-only).
-//   node tests/web/browser_test.mjs [--out DIR]   (screenshots go to DIR, default build/web-test)
+//   node tests/web/browser_test.mjs [--out DIR]   (screenshots go to DIR, default build/web-test;
+//   HUE_CHROMIUM=PATH picks the browser, else the chromium on PATH)
 import {chromium} from 'playwright-core';
 import {execFileSync} from 'node:child_process';
 import os from 'node:os';
@@ -30,7 +31,9 @@ function check(ok, what) {
   return ok;
 }
 
+// HUE_CHROMIUM names a browser installed elsewhere; else the chromium on PATH.
 function chromiumPath() {
+  if (process.env.HUE_CHROMIUM) return process.env.HUE_CHROMIUM;
   try {
     return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
   } catch {
@@ -172,10 +175,15 @@ try {
         `the browser plays the game's mixer (${audioState}, ${mixed1 - mixed0} frames mixed in 0.5 s)`);
 
   // The next button shows the main menu.
-  await tap(page, p.objects['Puzzle/PuzzleCanvas/NextButton'].at);
+  const nextAt = p.objects['Puzzle/PuzzleCanvas/NextButton'].at;
+  const orange = (c) => c[0] > c[1] && c[1] > c[2] && c[0] - c[2] > 100;
+  const [nextBefore] = await colours(page, [nextAt]);
+  await tap(page, nextAt);
   p = await probe(page);
-  check(p.game.phase === 'Waiting' && p.objects['UI/MainMenu'].shown && !p.objects['Puzzle'].shown,
-        `the next button shows the main menu (${p.game.phase})`);
+  const [nextAfter] = await colours(page, [nextAt]);
+  check(p.game.phase === 'Waiting' && p.objects['UI/MainMenu'].shown && !p.objects['Puzzle'].shown &&
+            orange(nextBefore) && !orange(nextAfter),
+        `the next button shows the main menu (${p.game.phase}; drawn where the button was: ${nextBefore}, then ${nextAfter})`);
   await page.screenshot({path: path.join(outDir, 'main-menu.png')});
 
   // A setting changed through the settings panel is saved.
