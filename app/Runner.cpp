@@ -1,5 +1,6 @@
 #include "Runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "game/Boot.h"
+#include "game/Bot.h"
 #include "game/GameReport.h"
 #include "platform/base/Json.h"
 #include "platform/content/Template.h"
@@ -26,19 +28,35 @@ std::string Hex(uint64_t v) {
   return buf;
 }
 
+// Counts what goes out, for the report.
+class CountingAnalytics : public Analytics {
+ public:
+  explicit CountingAnalytics(Analytics& inner) : inner_(inner) {}
+  void Send(const std::string& event, const Json& params) override {
+    ++sent;
+    inner_.Send(event, params);
+  }
+  int sent = 0;
+
+ private:
+  Analytics& inner_;
+};
+
 // What a run played, for the report.
 struct RunRecord {
   int played = 0;
   std::vector<std::string> frameHashes;
+  int analyticsEvents = 0;
+  std::unique_ptr<Bot> bot;
 };
 
-RunRecord Play(const RunOptions& o, World& world, const AppServices& app) {
-  RunRecord run;
+void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& run) {
+  if (o.bot) run.bot = std::make_unique<Bot>(std::max(1, o.levels));
   for (; run.played < o.frames && !app.quitRequested(); ++run.played) {
+    if (run.bot) run.bot->Act(world);
     world.Step(o.dt);
     if (o.frameHashes) run.frameHashes.push_back(Hex(HashWorld(world)));
   }
-  return run;
 }
 
 void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices& app, const RunRecord& run,
@@ -71,6 +89,11 @@ void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   Json state = GameReport::Collect(world);
   if (state.is_object())
     for (auto it = state.begin(); it != state.end(); ++it) j[it.key()] = it.value();
+  j["analyticsEvents"] = run.analyticsEvents;
+  if (run.bot && o.levels > 0) {
+    j["levelsWon"] = run.bot->levelsWon();
+    j["levelsLost"] = run.bot->levelsLost();
+  }
   out << j.dump(2) << "\n";
 }
 
@@ -81,10 +104,14 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   out << "Hue Rush headless run: scene " << game.scene().name() << ", " << run.played << " frames at dt " << o.dt
       << " (" << std::fixed << std::setprecision(2) << world.time.time << " s of game time), seed " << o.seed << "\n"
       << "  objects: " << world.AllObjects().size() << ", world hash " << Hex(HashWorld(world)) << "\n"
-      << "  saved data in " << saveDir.string() << "\n";
+      << (o.dev.any() ? std::string("  saved data kept in memory (development options)")
+                      : "  saved data in " + saveDir.string())
+      << "\n";
   if (app.quitRequested()) out << "  the game asked to quit\n";
   Json state = GameReport::Collect(world);
   if (state.is_object()) out << "  game: " << state.dump() << "\n";
+  out << "  analytics events sent: " << run.analyticsEvents << "\n";
+  if (run.bot) out << "  bot: " << run.bot->levelsWon() << " won, " << run.bot->levelsLost() << " lost\n";
   out << "  per-frame time, mean (worst at frame):";
   for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
     const Phase phase = static_cast<Phase>(i);
@@ -99,8 +126,18 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
 
 int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
-  FileStore store(saveDir);
-  QueueFileAnalytics analytics(saveDir / "analytics-queue.jsonl");
+  // Development options play on a record in memory and send nothing out.
+  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<Analytics> sink;
+  if (o.dev.any()) {
+    store = std::make_unique<MemoryStore>();
+    o.dev.SeedRecord(*store);
+    sink = std::make_unique<RecordingAnalytics>();
+  } else {
+    store = std::make_unique<FileStore>(saveDir);
+    sink = std::make_unique<QueueFileAnalytics>(saveDir / "analytics-queue.jsonl");
+  }
+  CountingAnalytics analytics(*sink);
   RecordingAppServices app;  // headless runs open no browser
 
   BootOptions boot;
@@ -110,15 +147,18 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.seed = o.seed;
   boot.width = o.width;
   boot.height = o.height;
+  boot.debugLevel = o.dev.levelTemplate;
   GameBoot game;
-  Status booted = game.Load(boot, {&store, &analytics, &app});
+  Status booted = game.Load(boot, {store.get(), &analytics, &app});
   if (booted) booted = game.Start();
   if (!booted) {
     err << booted.error().message << "\n";
     return 1;
   }
 
-  RunRecord run = Play(o, game.world(), app);
+  RunRecord run;
+  Play(o, game.world(), app, run);
+  run.analyticsEvents = analytics.sent;
   if (o.report == "json")
     ReportJson(o, game, app, run, out);
   else

@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "game/DevOptions.h"
+
 namespace hue {
 
 struct RunOptions {
@@ -18,6 +20,9 @@ struct RunOptions {
   std::string report = "text";
   bool frameHashes = false;
   int width = 540, height = 960;
+  DevOptions dev;    // --level, --template: a record in memory only
+  bool bot = false;  // a bot plays through the pointer
+  int levels = 0;    // levels the bot plays in a row; 0: not asked (one)
 };
 
 // Returns the process exit code: 0 on success, 1 when the content or a file is bad.

@@ -8,6 +8,7 @@
 
 #include "frontend/GameLoop.h"
 #include "game/Boot.h"
+#include "game/DevOptions.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"
@@ -33,19 +34,30 @@ int main(int argc, char** argv) {
   cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
+  hue::DevOptions dev;
+  cli.add_option("--level", dev.level, "Development: start at this level number, on a record kept in memory")
+      ->check(CLI::Range(1, 1000000));
+  cli.add_option(
+      "--template", dev.levelTemplate,
+      "Development: build every level from this level template (levels/Static1), on a record kept in memory");
   CLI11_PARSE(cli, argc, argv);
 
   const bool capture = !screenshot.empty();
   window.offscreen = capture;
 
-  // Captures keep no saved state and open nothing, so the same command gives the same picture.
+  // Captures keep no saved state and open nothing, so the same command gives the same picture;
+  // development options keep the record in memory so the player's progress stays as it was.
   std::unique_ptr<hue::KeyValueStore> store;
   std::unique_ptr<hue::Analytics> analytics;
   std::unique_ptr<hue::AppServices> app;
-  if (capture) {
+  if (capture || dev.any()) {
     store = std::make_unique<hue::MemoryStore>();
+    dev.SeedRecord(*store);
     analytics = std::make_unique<hue::RecordingAnalytics>();
-    app = std::make_unique<hue::RecordingAppServices>();
+    if (capture)
+      app = std::make_unique<hue::RecordingAppServices>();
+    else
+      app = std::make_unique<hue::SystemAppServices>();
   } else {
     std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
     store = std::make_unique<hue::FileStore>(dir);
@@ -59,6 +71,7 @@ int main(int argc, char** argv) {
   boot.seed = seed;
   boot.width = window.width;
   boot.height = window.height;
+  boot.debugLevel = dev.levelTemplate;
   hue::GameBoot game;
   if (hue::Status loaded = game.Load(boot, {store.get(), analytics.get(), app.get()}); !loaded) {
     std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());

@@ -21,6 +21,15 @@ int main(int argc, char** argv) {
   cli.add_flag("--frame-hashes", o.frameHashes, "Include the world hash of every frame in the JSON report");
   cli.add_option("--width", o.width, "Screen width in pixels")->check(CLI::PositiveNumber);
   cli.add_option("--height", o.height, "Screen height in pixels")->check(CLI::PositiveNumber);
+  cli.add_flag("--bot", o.bot, "A bot plays: the puzzle, the run, and the end menu's controls");
+  cli.add_option("--levels", o.levels, "With --bot: levels to play in a row (reports levelsWon and levelsLost)")
+      ->check(CLI::PositiveNumber)
+      ->needs("--bot");
+  cli.add_option("--level", o.dev.level, "Development: start at this level number, on a record kept in memory")
+      ->check(CLI::Range(1, 1000000));
+  cli.add_option(
+      "--template", o.dev.levelTemplate,
+      "Development: build every level from this level template (levels/Static1), on a record kept in memory");
   CLI11_PARSE(cli, argc, argv);
   return hue::RunHeadless(o, std::cout, std::cerr);
 }

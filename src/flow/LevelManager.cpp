@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
@@ -101,7 +102,9 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
       .Field("OnWinView", &LevelManager::OnWinView)
       .Method("Restart", &LevelManager::Restart)
       .Method("StartGame", &LevelManager::StartGame)
-      .Method("AddScore", &LevelManager::AddScore);
+      .Method("AddScore", &LevelManager::AddScore)
+      .Method("SetWin", &LevelManager::SetWin)
+      .Method("SetGameOver", &LevelManager::SetGameOver);
 }
 
 void LevelManager::AddContentChecks(ComponentType& type) {
@@ -208,6 +211,73 @@ void LevelManager::AddScore(int Score) {
   GameData::Save();
 }
 
+void LevelManager::SetWin() {
+  Outcome.Win();
+  if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
+}
+
+void LevelManager::SetGameOver() {
+  Outcome.Lose(LevelOutcome::Cause::None);  // the deciding code has named the cause, if any
+  if (!GameOverShowRoutine.Running()) GameOverShowRoutine = StartSequence(iSetGameOver());
+}
+
+Sequence LevelManager::iSetWin() {
+  if (CameraController* cam = Cam.get()) cam->SwitchView(OnWinView.get());
+  SilenceSpray();
+  co_await WaitSeconds(1);
+  SoundPlayer::Play(SoundType::Win);
+  SendGameFinished(true);
+  if (GameData* data = GameData::Main) {
+    if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
+    ShowScores();
+  }
+  ShowMenu(WinMenu.get());
+  GameData::Save();
+  WinShowRoutine = {};
+}
+
+Sequence LevelManager::iSetGameOver() {
+  co_await WaitSeconds(1);
+  SilenceSpray();
+  SoundPlayer::Play(SoundType::Lose);
+  SendGameFinished(false);
+  if (GameData* data = GameData::Main) {
+    if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
+    // The loss menu shows the score once; the next level starts from nothing.
+    ShowScores();
+    data->MainScore = 0;
+  }
+  ShowMenu(GameOverMenu.get());
+  GameData::Save();
+  GameOverShowRoutine = {};
+}
+
+void LevelManager::SilenceSpray() {
+  Player* player = Player::Main;
+  AudioSource* sound = player ? player->SpraySound.get() : nullptr;
+  if (!sound) return;
+  sound->mute = true;
+  sound->volume = 0;
+}
+
+void LevelManager::SendGameFinished(bool won) {
+  const GameData* data = GameData::Main;
+  Json params = Json::object();
+  params["won"] = won;
+  params["score"] = data ? static_cast<double>(data->MainScore) : 0.0;
+  params["level"] = std::to_string(data ? data->LevelIdx : 0);
+  world().analytics().Send("game_finished", params);
+}
+
+void LevelManager::ShowScores() {
+  const GameData& data = *GameData::Main;
+  const std::string score = std::to_string(data.MainScore), best = std::to_string(data.BestScore);
+  for (const Handle<Text>& t : MainScoreText)
+    if (Text* text = t.get()) text->text = score;
+  for (const Handle<Text>& t : BestScoreText)
+    if (Text* text = t.get()) text->text = best;
+}
+
 void LevelManager::AddGuards(Handle<Ally> Guard) {
   if (!Guard) return;
   for (const Handle<Ally>& g : Guards)
@@ -243,6 +313,7 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
     cam->SnapView(OnIdleView.get());

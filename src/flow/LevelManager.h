@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "flow/LevelOutcome.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
 #include "platform/core/Statics.h"
 #include "platform/render/PropertyBlock.h"
 
@@ -62,6 +64,7 @@ class LevelManager : public Component {
   Handle<SprayCombiner> SManager;  // found at creation
   bool ReadyToPlay = false;        // a press may start the run
   bool LevelEnded = false;         // the level's outcome is decided
+  LevelOutcome Outcome;            // what decided it, for reports
 
   // The castle's guards of the current level; figures that are gone read as absent.
   std::vector<Handle<Ally>> Guards;
@@ -78,6 +81,13 @@ class LevelManager : public Component {
   void ShowMenu(SceneObject* menu);
   void SetLevelProgress(float progress);
   void AddScore(int Score);
+
+  // The level is won: the win sequence, unless it is already under way.
+  void SetWin();
+  // The level is lost: the loss sequence, unless it is already under way.
+  void SetGameOver();
+  bool winShowing() const { return WinShowRoutine.Running(); }
+  bool gameOverShowing() const { return GameOverShowRoutine.Running(); }
 
   void AddGuards(Handle<Ally> Guard);
   void RemoveGuard(Handle<Ally> Guard);
@@ -106,12 +116,21 @@ class LevelManager : public Component {
   int DrawRepeatable();
   void TileRoads();
   void PlaceMultiplierPieces();
+  Sequence iSetWin();
+  Sequence iSetGameOver();
+  // The spray's sound goes quiet as the level ends.
+  void SilenceSpray();
+  // The analytics game-finished event; the score as a number, the level as text.
+  void SendGameFinished(bool won);
+  void ShowScores();
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;
   Handle<SceneObject> CurrentLevel;
   TemplateRef CurrentTemplate;
   PropertyBlock b;  // reused for every road renderer
+  SequenceHandle WinShowRoutine;
+  SequenceHandle GameOverShowRoutine;
 };
 
 }  // namespace hue

@@ -195,10 +195,12 @@ void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& 
 
 void SceneRenderer::SetProperties(const GpuProgram& p, const Renderer* r, int materialIndex) {
   static const int kMainTex = Shader::PropertyToID("_MainTex");
+  static const int kMaskTexture = Shader::PropertyToID("_MaskTexture");
   for (const GpuProgram::Property& prop : p.properties()) {
     const MaterialProperty* mp = r ? r->FindProperty(prop.id, materialIndex) : nullptr;
     if (prop.type == GL_SAMPLER_2D) {
-      GLuint tex = textures_.white();
+      // An unset paint mask holds no paint; any other unset texture multiplies as white.
+      GLuint tex = prop.id == kMaskTexture ? textures_.clear() : textures_.white();
       if (mp && mp->kind == PropertyKind::Texture) {
         tex = textures_.Get(mp->texture);
       } else if (prop.id == kMainTex && world_ && world_->assets) {

@@ -63,14 +63,18 @@ void TextureCache::Upload(Entry& e, RenderTexture& t) {
     stats_.lastRegion = {0, 0, w, h};
     return;
   }
-  RectInt r = t.TakeDirtyRect();
-  if (r.empty()) return;
+  // Only what changed goes up: paint lands on a few small regions of the UV layout
+  // (the road's top and, through it, its underside), far apart.
+  t.TakeDirtyRects(rects_);
+  if (rects_.empty()) return;
   gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, w);
-  gl_.TexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, t.Texel(r.x, r.y));
+  for (const RectInt& r : rects_) {
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, t.Texel(r.x, r.y));
+    ++stats_.partialUploads;
+    stats_.texelsUploaded += static_cast<int64_t>(r.width) * r.height;
+    stats_.lastRegion = r;
+  }
   gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  ++stats_.partialUploads;
-  stats_.texelsUploaded += static_cast<int64_t>(r.width) * r.height;
-  stats_.lastRegion = r;
 }
 
 void TextureCache::Sweep() {

@@ -1,8 +1,9 @@
 #pragma once
 // GPU mirrors of render textures. The first use uploads the whole texture; after that
-// only the region changed since the last upload goes up (glTexSubImage2D).
+// only the regions changed since the last upload go up (glTexSubImage2D, one a region).
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "frontend/GlApi.h"
 #include "platform/render/RenderTexture.h"
@@ -15,7 +16,7 @@ class TextureCache {
     int fullUploads = 0;
     int partialUploads = 0;
     int64_t texelsUploaded = 0;
-    RectInt lastRegion;  // of the latest upload
+    RectInt lastRegion;  // of the latest upload (the last region of a partial one)
   };
 
   explicit TextureCache(const GlApi& gl);
@@ -48,6 +49,7 @@ class TextureCache {
   std::map<const RenderTexture*, Entry> entries_;
   GLuint white_ = 0, clear_ = 0;
   Stats stats_;
+  std::vector<RectInt> rects_;  // reused by Upload
 };
 
 }  // namespace hue

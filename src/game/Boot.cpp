@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/DevOptions.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
@@ -39,7 +40,13 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
                                                                 : AssetSource::Folder(o.assetsDir));
   InstallAssetLoaders(*library_);
 
-  if (LooksLikeFile(o.scene)) {
+  if (!o.debugLevel.empty()) {
+    DevOptions dev;
+    dev.levelTemplate = o.debugLevel;
+    Result<std::shared_ptr<const Template>> loaded = dev.LoadScene(*library_, o.scene);
+    if (!loaded) return loaded.error();
+    scene_ = *loaded;
+  } else if (LooksLikeFile(o.scene)) {
     std::string text;
     if (!ReadFile(o.scene, text)) return Error{"cannot read scene file " + o.scene};
     auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));

@@ -26,6 +26,7 @@ struct BootOptions {
   std::string input;                  // scripted pointer and key input (JSON); empty for none
   uint64_t seed = 1;
   int width = 540, height = 960;  // the screen until the front end knows better
+  std::string debugLevel;         // development: every level built from this level template
 };
 
 // Services the game runs on; the caller owns them and keeps them past the boot.

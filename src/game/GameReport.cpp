@@ -19,6 +19,11 @@ std::string GameReport::Phase(const LevelManager& level) {
   return "Puzzle";
 }
 
+std::string GameReport::Outcome(const LevelManager& level) {
+  const char* name = level.Outcome.ResultName();
+  return name ? name : "";
+}
+
 Json GameReport::Collect(World& world) {
   LevelManager* level = world.FindObjectOfType<LevelManager>(true);
   if (!level) return nullptr;
@@ -28,7 +33,18 @@ Json GameReport::Collect(World& world) {
   const auto& built = level->currentTemplate();
   j["levelTemplate"] = built ? Json(built->name()) : Json(nullptr);
   if (const SprayCombiner* combiner = level->SManager.get()) j["currentOutput"] = combiner->CurrentOutput;
-  if (const Player* player = Player::Main) j["sprayPower"] = player->SprayPower;
+  const char* outcome = level->Outcome.ResultName();
+  const char* cause = level->Outcome.CauseName();
+  j["outcome"] = outcome ? Json(outcome) : Json(nullptr);
+  j["lossCause"] = cause ? Json(cause) : Json(nullptr);
+  if (const Player* player = Player::Main) {
+    j["sprayPower"] = player->SprayPower;
+    j["runnerZ"] = player->transform().position().z;
+    int crowd = 0;
+    for (const Handle<Ally>& a : player->Allys) crowd += a ? 1 : 0;
+    j["crowd"] = crowd;
+  }
+  if (const GameData* data = GameData::Main) j["score"] = data->MainScore;
   return j;
 }
 

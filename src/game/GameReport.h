@@ -13,8 +13,10 @@ class GameReport {
  public:
   // "Puzzle", "Waiting", "Running", "War" or "Ended", from the controller's state.
   static std::string Phase(const LevelManager& level);
-  // The phase, level number, template built, puzzle output and spray power; null when
-  // the world has no level controller.
+  // "won", "lost", or "" while the level is undecided.
+  static std::string Outcome(const LevelManager& level);
+  // The phase, level number, template built, puzzle output, spray power, outcome and
+  // loss cause, the runner's z, crowd and score; null when the world has no level controller.
   static Json Collect(World& world);
 };
 

@@ -5,19 +5,25 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
 #include "flow/PanelToggle.h"
+#include "objects/Bridge.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "painting/MousePainter.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
+#include "painting/SprayPaint.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Reflection.h"
 #include "player/Player.h"
+#include "support/BillBoard.h"
 #include "support/GameLayers.h"
+#include "support/Sea.h"
 
 namespace hue {
 
@@ -40,17 +46,23 @@ void RegisterGameTypes() {
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");
+  r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));
   r.Register<CameraView>("CameraView");
   r.Register<CameraController>("CameraController");
   r.Register<Paintable>("Paintable");
   r.Register<PaintManager>("PaintManager");
+  r.Register<SprayPaint>("SprayPaint");
+  r.Register<MousePainter>("MousePainter");
   r.Register<SprayCombiner>("SprayCombiner");
   r.Register<PipePart>("PipePart");
   r.Register<Player>("Player");
   r.Register<Castle>("Castle");
   r.Register<ColorGate>("ColorGate");
+  r.Register<Bridge>("Bridge");
+  r.Register<Sea>("Sea");
+  r.Register<BillBoard>("BillBoard");
   r.Register<SoundPlayer>("SoundPlayer");
 }
 

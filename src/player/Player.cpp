@@ -1,20 +1,33 @@
 #include "player/Player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "audio/SoundPlayer.h"
+#include "camera/CameraController.h"
 #include "camera/CameraView.h"
+#include "flow/GameData.h"      // loop: the game-started event carries the saved level number (GameData::Main)
+#include "flow/LevelManager.h"  // loop: a press asks the level controller if the level is ready; a drowning ends it
+#include "objects/Castle.h"
+#include "objects/ColorGate.h"
+#include "painting/PaintManager.h"
 #include "platform/anim/AimRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleEmitter.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "support/GameLayers.h"
 
 namespace hue {
 
@@ -38,7 +51,9 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Field("MoveSpeed", &Player::MoveSpeed)
       .Method("Init", &Player::Init)
       .Method("Restart", &Player::Restart)
-      .Method("SetSprayColor", &Player::SetSprayColor);
+      .Method("SetSprayColor", &Player::SetSprayColor)
+      .Method("OnFinishReached", &Player::OnFinishReached)
+      .Method("Celebrate", &Player::Celebrate);
 }
 
 void Player::Awake() {
@@ -185,6 +200,241 @@ void Player::DrawShootLine() {
   }
 }
 
+namespace {
+
+bool Finite(const hue::ShootData& d) {
+  return std::isfinite(d.Velocity.x) && std::isfinite(d.Velocity.y) && std::isfinite(d.Velocity.z) &&
+         std::isfinite(d.Time);
+}
+
+}  // namespace
+
+void Player::Update() {
+  if (PressAccepted()) OnPress();
+  if (HoldingMouse && !Attacking) Aim();
+  EaseSprayVolume();
+  if (IsPlaying) Move();
+  if (world().input.PointerUp()) HoldingMouse = false;
+  if (CameraView* view = OnGameCameraView.get())
+    view->Zoom = Lerp(view->Zoom, CurrentZoom, 2 * world().time.smoothDeltaTime);
+  PlaceMarker();
+}
+
+bool Player::PressAccepted() {
+  if (!world().input.PointerDown() || Attacking) return false;
+  LevelManager* level = LevelManager::Instance;
+  // Once the outcome is decided (a drowning too) only the next level build reopens the run.
+  if (!level || !level->ReadyToPlay || level->LevelEnded) return false;
+  return !IsClickingUI();
+}
+
+void Player::OnPress() {
+  World& w = world();
+  LevelManager* level = LevelManager::Instance;
+  GameData* data = GameData::Main;
+  Json params = Json::object();
+  params["level"] = std::to_string(data ? data->LevelIdx : 0);
+  w.analytics().Send("game_started", params);
+  if (SprayPower < 1) SprayPower = 0.3f;
+  if (Camera* cam = Cam.get()) MouseStartPos = cam->ScreenToViewportPoint(w.input.PointerPosition());
+  HoldingMouse = true;
+  if (!IsPlaying)
+    if (PaintManager* paint = PaintManager::instance) paint->StartSequence(paint->RefreshRoads());
+  IsPlaying = true;
+  ShootStartPos = ShootTarget;
+  SetTrigger("Run");
+  if (CameraController* cam = level->Cam.get()) cam->SwitchView(level->OnGameView.get());
+  level->ShowMenu(level->InGameMenu.get());
+  ToggleShowGun(true);
+  if (AudioSource* sound = SpraySound.get()) sound->mute = !(data && data->UseSound);
+  SetUpSprayEmitters();
+  Castle* castle = Castle::Instance;
+  CastlePos = castle ? castle->WarStandPoint() : nullptr;
+  transform().SetRotation(Quat::Identity());
+}
+
+void Player::SetUpSprayEmitters() {
+  ParticleEmitter* spray = SprayParticle.get();
+  if (!spray) return;
+  const float p = Clamp01(SprayPower / 3);
+  const float L = Lerp(0.2f, 0.4f, p);
+  spray->startSize = MinMax(L, L * 0.5f);
+  spray->rateOverTime = static_cast<float>(static_cast<int>(Lerp(60, 500, p)));
+}
+
+void Player::Aim() {
+  World& w = world();
+  Vec3 d;
+  if (Camera* cam = Cam.get()) d = cam->ScreenToViewportPoint(w.input.PointerPosition()) - MouseStartPos;
+  ShootTarget = ClampShootTarget(ShootStartPos + Vec3{d.x * 2 * RoadWidth, 0, d.y * 3.5f * 15}, kAimNearInRun);
+  PlaceMarker();
+  SceneObject* marker = ShootTargetBall.get();
+  const Vec3 runner = transform().position();
+  const Vec3 aim =
+      marker ? marker->transform().position() : Vec3{runner.x + ShootTarget.x, 0, runner.z + ShootTarget.z};
+  if (SceneObject* gun = Gun.get()) {
+    Vec3 from = gun->transform().position();
+    gun->transform().SetRotation(Quat::LookRotation((aim + Vec3{0, 3, 0} - from).Normalized(), Vec3::Up()));
+  }
+  SceneObject* nozzle = ShootPoint.get();
+  if (!nozzle) return;
+  const Vec3 p0 = nozzle->transform().position();
+  // A gravity that is not downward has no arc: the last good one stays.
+  if (hue::ShootData line = Shooter::GetShootData(p0, aim, 1, 1); Finite(line)) ShootData = line;
+
+  if (ParticleEmitter* spray = SprayParticle.get()) {
+    const float gp = w.gravity.y * spray->gravityModifier;
+    hue::ShootData s = Shooter::GetShootData(p0, aim, gp, -1, 1);
+    if (Finite(s)) {
+      const Vec3 v = s.Velocity;
+      const float k = SprayPower;
+      spray->velocityOverLifetime =
+          MinMax3(MinMax(v.x - k, v.x + k), MinMax(v.y - k, v.y + k), MinMax(v.z - k, v.z + k));
+      if (ParticleEmitter* exact = SprayCollisionParticle.get()) exact->velocityOverLifetime = MinMax3(v);
+      spray->startLifetime = MinMax(s.Time * w.random.Range(1.2f, 1.4f));
+    }
+  }
+  DrawShootLine();
+}
+
+void Player::EaseSprayVolume() {
+  AudioSource* sound = SpraySound.get();
+  if (sound && sound->volume != TargetSprayVolume) sound->volume = Lerp(sound->volume, TargetSprayVolume, 0.3f);
+}
+
+void Player::Move() {
+  const float dt = world().time.deltaTime;
+  const float sdt = world().time.smoothDeltaTime;
+  LevelManager* level = LevelManager::Instance;
+  Transform& t = transform();
+  if (Attacking) {
+    if (level) level->SetLevelProgress(1);
+    MoveInWar(dt, sdt);
+  } else {
+    t.SetPosition(t.position() + Vec3::Forward() * (dt * MoveSpeed));
+    // Without a castle, or with its stand point on the start line, there is nothing to measure by.
+    SceneObject* goal = CastlePos.get();
+    const float goalZ = goal ? goal->transform().position().z : 0;
+    if (level && goalZ != 0) level->SetLevelProgress(t.position().z / goalZ);
+  }
+  if (!CastleLifting && !OnGround()) Drown();
+}
+
+void Player::MoveInWar(float dt, float sdt) {
+  Transform& t = transform();
+  if (CastleLifting) {
+    if (SceneObject* ride = CastlePos.get()) {
+      t.SetPosition(ride->transform().position());
+      t.SetRotation(ride->transform().rotation());
+    }
+    return;
+  }
+  SceneObject* goal = (Winner ? CastleEntrance : WarStandPos).get();
+  if (!goal) return;  // a level without a castle: the runner stands where the war began
+  const Vec3 target = goal->transform().position();
+  Vec3 dir = (target - t.position()).Normalized();
+  dir.y = 0;
+  const float dist = Distance(target, t.position());
+  SceneObject* entrance = CastleEntrance.get();
+  if (dist > 1) {
+    // Never past the goal, however long the frame.
+    const float step = std::min(dt * MoveSpeed * 2, std::max(0.0f, target.z - t.position().z));
+    t.SetPosition(t.position() + Vec3::Forward() * step);
+    t.SetRotation(Lerp(t.rotation(), Quat::LookRotation(dir, Vec3::Up()), sdt * 8));
+    if (Distance(target, t.position()) <= 1) SetTrigger("Idle1");
+    return;
+  }
+  if (Winner) {
+    CastleLifting = true;
+    if (Castle* castle = Castle::Instance)
+      if (Animator* anim = castle->gameObject().GetComponent<Animator>()) anim->SetTrigger("Start");
+    StartSequence(ILiftCastle());
+    if (Castle* castle = Castle::Instance) castle->Celebrate();
+    if (LevelManager* level = LevelManager::Instance) level->SetWin();
+  }
+  if (entrance) t.SetRotation(Lerp(t.rotation(), entrance->transform().rotation(), sdt * 8));
+}
+
+bool Player::OnGround() {
+  RaycastHit hit;
+  const Vec3 from = transform().position() + Vec3{0, kGroundRayLift, 0};
+  return world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, kGroundRayLength, Layers::Bit(GameLayers::kGrounds),
+                                           hit);
+}
+
+void Player::Drown() {
+  IsPlaying = false;
+  SetTrigger("JumpDead");
+  ToggleShowGun(false);
+  if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->FreezeAll();
+  MoveSpeed = 0;
+  SoundPlayer::Play(SoundType::Drown);
+  LevelManager* level = LevelManager::Instance;
+  if (!level) return;
+  // A level already decided (lost at the finish, or won) keeps its one outcome.
+  if (level->LevelEnded) return;
+  level->LevelEnded = true;
+  level->Outcome.Lose(LevelOutcome::Cause::Drowned);
+  level->SetGameOver();
+}
+
+void Player::PlaceMarker() {
+  SceneObject* marker = ShootTargetBall.get();
+  if (!marker) return;
+  const Vec3 runner = transform().position();
+  marker->transform().SetPosition({runner.x + ShootTarget.x, 0, runner.z + ShootTarget.z});
+}
+
+void Player::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject().CompareTag("ColorGate")) return;
+  if (ColorGate* gate = other.gameObject().GetComponent<ColorGate>()) {
+    SprayColor = gate->GateColor;
+    SetSprayColor();
+  }
+}
+
+void Player::OnTriggerStay(Collider& other) {
+  if (!other.gameObject().CompareTag("FinishLine") || Attacking) return;
+  Castle* castle = Castle::Instance;
+  WarStandPos = castle ? castle->WarStandPoint() : nullptr;
+  CastleEntrance = castle ? castle->Entrance() : nullptr;
+  CastlePos = castle ? castle->RidePoint() : nullptr;
+  Attacking = true;
+  // The crowd and the guards join the war here once the crowd takes the road.
+  LevelManager* level = LevelManager::Instance;
+  if (!level) return;
+  if (CameraController* cam = level->Cam.get()) {
+    if (castle && castle->AttackCameraTarget()) cam->Target = castle->AttackCameraTarget();
+    cam->SwitchView(level->OnAttackView.get());
+  }
+  if (Allys.empty() && !level->LevelEnded) {
+    level->LevelEnded = true;
+    level->Outcome.Lose(LevelOutcome::Cause::NoCrowd);
+    level->SetGameOver();
+    SetTrigger("Defeat");
+  }
+}
+
+void Player::OnFinishReached() {
+  HoldingMouse = false;
+  ToggleShowGun(false);
+}
+
+void Player::Celebrate() {
+  SetTrigger("Run");
+  Winner = true;
+  if (LevelManager* level = LevelManager::Instance)
+    if (CameraController* cam = level->Cam.get()) cam->SwitchView(level->OnWinView.get());
+}
+
+Sequence Player::ILiftCastle() {
+  if (Castle* castle = Castle::Instance) castle->Filling = true;
+  co_await WaitSeconds(1);
+  SetTrigger(RandomDance());
+}
+
+const char* Player::RandomDance() { return world().random.Value() > 0.5f ? "Dance1" : "Dance2"; }
+
 bool Player::IsClickingUI() {
   World* w = World::CurrentOrNull();
   if (!w) return false;
@@ -216,6 +466,8 @@ void Player::HashState(Hasher& h) const {
   h.Add(ShootData.Time);
   h.Add(CurrentZoom);
   h.Add(TargetSprayVolume);
+  h.Add(MouseStartPos);
+  h.Add(ShootStartPos);
   h.Add(static_cast<uint64_t>(Allys.size()));
 }
 

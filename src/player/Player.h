@@ -5,6 +5,7 @@
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Sequence.h"
 #include "platform/core/Statics.h"
 #include "player/Shooter.h"
 
@@ -15,6 +16,7 @@ class Animator;
 class AudioSource;
 class Camera;
 class CameraView;
+class Collider;
 class LineRenderer;
 class Material;
 class ParticleEmitter;
@@ -62,15 +64,28 @@ class Player : public Component {
   // The pointer is over a UI element that takes pointer hits.
   static bool IsClickingUI();
 
+  // The spray has reached the finish line: the gun, its spray and the aim go away.
+  void OnFinishReached();
+  // The guards are gone: the crowd dances and the runner heads for the castle entrance.
+  void Celebrate();
+
   // The aim offset kept in reach: sideways within the road, ahead between minAhead and 18.
   static Vec3 ClampShootTarget(Vec3 target, float minAhead);
   static constexpr float kAimSideLimit = 5.5f;
   static constexpr float kAimFarLimit = 18;
   static constexpr float kAimNearAtSetUp = 3;
   static constexpr int kShootLinePoints = 31;
+  static constexpr float kAimNearInRun = 6;
+  static constexpr float kGroundRayLift = 0.25f;  // the ray starts this far above the feet
+  static constexpr float kGroundRayLength = 3;
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;
+  // Colour gates recolour the spray on entry.
+  void OnTriggerEnter(Collider& other) override;
+  // The finish line starts the war (once per level).
+  void OnTriggerStay(Collider& other) override;
   void HashState(Hasher& h) const override;
 
   // Run-time state, read-only outside.
@@ -91,6 +106,22 @@ class Player : public Component {
 
   // Shows or hides the gun with its spray, marker, nozzle and hit volumes.
   void ToggleShowGun(bool Show);
+  // The frame's steps, in the order Update runs them.
+  bool PressAccepted();
+  void OnPress();
+  // Particle size and emission rate for this press's power.
+  void SetUpSprayEmitters();
+  // Follows the drag: aim point, gun, both arcs, the spray's velocities, the aim line.
+  void Aim();
+  void EaseSprayVolume();
+  void Move();
+  void MoveInWar(float dt, float sdt);
+  // Ground under the feet on "Grounds", as the runner's own ray sees it.
+  bool OnGround();
+  void Drown();
+  void PlaceMarker();
+  Sequence ILiftCastle();
+  const char* RandomDance();
   // Draws the aim arc from ShootData and strings the hit volumes along it.
   void DrawShootLine();
   void SetTrigger(const char* trigger);

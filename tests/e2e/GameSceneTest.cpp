@@ -9,121 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "camera/CameraView.h"
-#include "combiner/PipePart.h"
-#include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
-#include "flow/LevelManager.h"
-#include "game/GameReport.h"
-#include "game/GameTypes.h"
-#include "platform/AssetLoaders.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
-#include "platform/content/Template.h"
-#include "platform/particles/ParticleEmitter.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UIRect.h"
-#include "player/Player.h"
-#include "testing/Results.h"
-#include "testing/TestWorld.h"
+#include "e2e/GameSceneFixture.h"
+#include "platform/render/LineRenderer.h"
 
 namespace hue::test {
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
-
-class GameSceneTest : public ::testing::Test {
- protected:
-  GameSceneTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-  }
-
-  // A start of the program on the store the previous one left.
-  void Launch() {
-    w.Reset();
-    w->assets = &lib;
-    w->screen.width = kWidth;
-    w->screen.height = kHeight;
-    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-    ASSERT_TRUE(scene);
-    root = test::Must(Instantiate(*w, *scene, nullptr));
-    ASSERT_TRUE(root);
-    lm = LevelManager::Instance;
-    ASSERT_TRUE(lm);
-    w.Run(1);  // the pieces settle into their row
-  }
-
-  SceneObject& Find(const std::string& path) const {
-    Transform* t = &root->transform();
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t end = path.find('/', start);
-      std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      Transform* next = nullptr;
-      for (Transform* c : t->children())
-        if (c->gameObject().name == name && !c->gameObject().destroying()) next = c;
-      if (!next) ADD_FAILURE() << "no object " << path;
-      if (!next) return *root;
-      t = next;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return t->gameObject();
-  }
-  bool Shown(const std::string& path) const { return Find(path).activeInHierarchy(); }
-  std::string Phase() const { return GameReport::Phase(*lm); }
-  SprayCombiner& Puzzle() const { return *lm->SManager; }
-  Camera& PuzzleCam() const { return *Puzzle().Cam; }
-
-  std::vector<PipePart*> Pieces() const {
-    std::vector<PipePart*> out;
-    for (Transform* c : lm->MultiplierSlots->transform().children())
-      if (!c->gameObject().destroying()) out.push_back(c->gameObject().GetComponent<PipePart>());
-    return out;
-  }
-  Vec2 ScreenOf(const PipePart& p) const {
-    Vec3 s = PuzzleCam().WorldToScreenPoint(p.transform().position());
-    return {s.x, s.y};
-  }
-  Vec2 SlotScreen(int i) const {
-    Vec3 p = Puzzle().Grids[static_cast<size_t>(i)]->position();
-    return {p.x, p.y};
-  }
-  // A finger's drag: press on the piece, move over a few frames, lift at `to`.
-  void Drag(const PipePart& p, Vec2 to) {
-    Vec2 from = ScreenOf(p);
-    w->input.PressPointer(from);
-    w.Step();
-    for (int k = 1; k <= 4; ++k) {
-      float f = static_cast<float>(k) / 4;
-      w->input.MovePointer({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-      w.Step();
-    }
-    w->input.ReleasePointer(to);
-    w.Step();
-    w.Run(0.5f);
-  }
-  void Tap(const std::string& buttonPath) {
-    Rect r = Find(buttonPath).GetComponent<UIRect>()->screenRect();
-    w->input.PressPointer(r.center());
-    w.Step();
-    w->input.ReleasePointer(r.center());
-    w.Step(2);
-  }
-  Text& Label(const std::string& path) const { return *Find(path).GetComponent<Text>(); }
-
-  TestWorld w;
-  AssetLibrary lib;
-  SceneObject* root = nullptr;
-  LevelManager* lm = nullptr;
-};
+using GameSceneTest = GameSceneFixture;
 
 TEST_F(GameSceneTest, PuzzleThenNextButtonThenReplayOfTheSameLevel) {
   Launch();
@@ -223,7 +115,10 @@ TEST_F(GameSceneTest, RunnerAndCameraRigCarryWhatTheGameNeeds) {
   int volumes = 0;
   for (Transform* c : p.ShootColliders->transform().children()) volumes += c->gameObject().tag == "SprayCol";
   EXPECT_GE(volumes, 10);
-  EXPECT_EQ(&p.transform().GetChild(1)->gameObject(), p.Gun.get()) << "the runner's second child is shown with the gun";
+  // The runner's second child is shown with the gun; it carries the gun and its aim line.
+  Transform& kit = *p.transform().GetChild(1);
+  EXPECT_TRUE(p.Gun->transform().IsChildOf(kit));
+  EXPECT_TRUE(p.ShootLine->transform().IsChildOf(kit));
   for (ParticleEmitter* e : {p.SprayParticle.get(), p.SprayCollisionParticle.get()})
     EXPECT_FALSE(e->transform().IsChildOf(p.ShootPoint->transform())) << "hiding the gun would silence the spray";
   EXPECT_TRUE(p.SpraySound->loop);

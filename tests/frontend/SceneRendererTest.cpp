@@ -117,6 +117,62 @@ TEST_F(FrontendTest, RenderTextureUploadsOnlyItsChangedRegion) {
   EXPECT_EQ(st.partialUploads, 1);
 }
 
+TEST_F(FrontendTest, FarApartChangesGoUpAsSeparateRegions) {
+  Camera& cam = AddCamera({0, 5, 0}, {90, 0, 0});
+  auto tex = std::make_shared<RenderTexture>(64, 64);
+  tex->filterMode = FilterMode::Point;
+  tex->Fill({1, 0, 0, 1});
+  SceneObject& o = tw->CreateObject("Plane");
+  auto* r = o.AddComponent<MeshRenderer>();
+  r->mesh = std::make_shared<Mesh>(MeshBuilder::Plane({2, 2}));
+  r->mesh->MarkChanged();
+  auto m = std::make_shared<Material>("Unlit");
+  m->SetTexture("_MainTex", tex);
+  r->materials.push_back(m);
+  auto texel = [](int x, int y) { return Vec3{-1 + (x + 0.5f) / 32, 0, -1 + (y + 0.5f) / 32}; };
+  Shoot();
+  const TextureCache::Stats& st = loop->renderer()->textures().stats();
+  const int64_t before = st.texelsUploaded;
+
+  // Two corners, as a stroke on a road's top and its underside: two small uploads.
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) tex->SetPixel(x, y, {0, 1, 0, 1});
+  for (int y = 58; y < 62; ++y)
+    for (int x = 56; x < 60; ++x) tex->SetPixel(x, y, {0, 0, 1, 1});
+  Screenshot shot = Shoot();
+  EXPECT_EQ(st.partialUploads, 2);
+  EXPECT_EQ(st.texelsUploaded - before, 32);
+  EXPECT_TRUE(Near(PixelAt(shot, cam, texel(3, 3)), {0, 1, 0})) << Str(PixelAt(shot, cam, texel(3, 3)));
+  EXPECT_TRUE(Near(PixelAt(shot, cam, texel(57, 60)), {0, 0, 1})) << Str(PixelAt(shot, cam, texel(57, 60)));
+  EXPECT_TRUE(Near(PixelAt(shot, cam, texel(30, 30)), {1, 0, 0}));
+}
+
+// A road piece shows its own colour where the mask holds no paint, also before the
+// surface has any mask at all, and the paint where it does.
+TEST_F(FrontendTest, RoadShowsTheMaskOverItsOwnColour) {
+  Camera& cam = AddCamera({0, 6, 0}, {90, 0, 0});
+  auto m = std::make_shared<Material>("Road");
+  m->SetColor("_BaseColor", {0.5f, 0.5f, 0.5f, 1});
+  m->SetColor("_SeamColor", {0.5f, 0.5f, 0.5f, 0});  // plain, so every pixel is the base
+  MeshRenderer& road = AddBox({0, -0.25f, 0}, {4, 0.5f, 6}, m);
+  Screenshot bare = Shoot();
+  const Color base = PixelAt(bare, cam, {0.5f, 0, 0.5f});
+  EXPECT_LT(std::fabs(base.r - base.b), 0.02f) << Str(base);
+  EXPECT_GT(base.r, 0.2f) << "the road drew dark";
+  EXPECT_LT(base.r, 0.8f) << "an unset mask showed as white paint";
+
+  // Paint in the mask's top cell (the box's +y face), on its left half only.
+  auto mask = std::make_shared<RenderTexture>(96, 64);
+  mask->filterMode = FilterMode::Point;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 64; x < 80; ++x) mask->SetPixel(x, y, {0, 0, 1, 1});
+  road.material(0)->SetTexture("_MaskTexture", mask);
+  Screenshot painted = Shoot();
+  const Color left = PixelAt(painted, cam, {-1, 0, 0.5f}), right = PixelAt(painted, cam, {1, 0, 0.5f});
+  EXPECT_GT(left.b, 2 * std::max(left.r, left.g)) << Str(left);
+  EXPECT_TRUE(Near(right, base, 0.02f)) << Str(right);
+}
+
 TEST_F(FrontendTest, MeshMirrorFollowsMarkChanged) {
   AddCamera({0, 0, -6}, {0, 0, 0});
   AddBox({0, 0, 0}, {1, 1, 1}, Colored("Lit", Color::White()));

@@ -23,25 +23,12 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
+#include "player/RunnerTemplate.h"
 #include "testing/Near.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
-
-// Reaches the runner's private steps and state that other subsystems drive.
-struct PlayerProbe {
-  static void ShowGun(Player& p, bool show) { p.ToggleShowGun(show); }
-  // The state a level leaves behind: running, holding, won, riding, zoomed out, aimed.
-  static void MidRun(Player& p) {
-    p.HoldingMouse = true;
-    p.IsPlaying = true;
-    p.Winner = true;
-    p.CastleLifting = true;
-    p.CurrentZoom = 1.4f;
-    p.ShootTarget = {2, 0, 10};
-  }
-};
 
 namespace {
 
@@ -56,45 +43,7 @@ using test::Near;
     EXPECT_FLOAT_EQ(x_.a, y_.a);          \
   } while (0)
 
-// The runner as the scene lays it out: child 0 the character with its animator and
-// aiming rig, child 1 the body holding the gun (its second material is the gun's),
-// the marker, the hit volumes, the aim line, both emitters, the sound and the views.
-std::string RunnerTemplate(int volumes = 10) {
-  std::string hits;
-  for (int i = 0; i < volumes; ++i) {
-    if (i) hits += ",";
-    hits += R"({"name": "Hit)" + std::to_string(i) +
-            R"(", "tag": "SprayCol", "components": [{"type": "SphereCollider", "isTrigger": true, "radius": 0.5}]})";
-  }
-  return R"({
-    "name": "Runner", "tag": "Player",
-    "components": [
-      {"type": "Rigidbody", "isKinematic": true},
-      {"type": "Player", "SpraySound": "SpraySound", "Cam": "Cam", "OnGameCameraView": "InGameView",
-       "SprayColor": [0, 0, 1, 1], "GunMaterial": "Gun", "ShootTargetBall": "Marker",
-       "ShootPoint": "Body/Gun/Nozzle", "ShootColliders": "Hits", "Gun": "Body/Gun", "ShootLine": "AimLine",
-       "SprayParticle": "Spray", "SprayCollisionParticle": "SprayHits", "MoveSpeed": 4.5}
-    ],
-    "children": [
-      {"name": "Character", "components": [{"type": "Animator"}, {"type": "AimRig"}],
-       "children": [{"name": "Spine"}]},
-      {"name": "Body", "children": [
-        {"name": "Gun", "position": [0.3, 1.2, 0.4],
-         "components": [{"type": "MeshRenderer", "materials": ["Trim", "Gun"]}],
-         "children": [{"name": "Nozzle", "position": [0, 0, 0.5]}]}]},
-      {"name": "Marker"},
-      {"name": "Hits", "children": [)" +
-         hits + R"(]},
-      {"name": "AimLine", "components": [{"type": "LineRenderer", "color": [1, 1, 1, 1]}]},
-      {"name": "Spray", "components": [{"type": "ParticleEmitter", "playOnAwake": false, "rateOverTime": 60}]},
-      {"name": "SprayHits", "components": [{"type": "ParticleEmitter", "playOnAwake": false,
-                                            "startColor": [0, 1, 0, 1]}]},
-      {"name": "SpraySound", "components": [{"type": "AudioSource", "clip": "spray", "loop": true}]},
-      {"name": "Cam", "components": [{"type": "Camera"}]},
-      {"name": "InGameView", "components": [{"type": "CameraView", "Zoom": 1.7}]}
-    ]
-  })";
-}
+using test::RunnerTemplate;
 
 class PlayerTest : public ::testing::Test {
  protected:
@@ -273,7 +222,7 @@ TEST_F(PlayerTest, ShowingAndHidingTheGunSwitchesTheSprayMarkerNozzleAndVolumes)
   EXPECT_GT(p.SprayParticle->particleCount(), 0);
   EXPECT_TRUE(p.SpraySound->isPlaying());
   EXPECT_FALSE(p.SpraySound->mute);
-  EXPECT_FLOAT_EQ(p.SpraySound->volume, 1);
+  EXPECT_NEAR(p.SpraySound->volume, 0.7f, 1e-5f) << "the gap closes by 30 % a frame";
 
   PlayerProbe::ShowGun(p, true);
   ExpectGunShown(p, true);

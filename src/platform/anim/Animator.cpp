@@ -128,7 +128,7 @@ void Animator::Enter(int state) {
   state_ = state;
   stateTime_ = 0;
   raiseArmed_ = false;
-  raised_.reset();
+  raised_.clear();
 }
 
 void Animator::ApplyTriggers() {
@@ -148,20 +148,23 @@ void Animator::ApplyTriggers() {
 
 void Animator::ApplyRaise() {
   const AnimatorController::State& s = bound_->states[static_cast<size_t>(state_)];
-  if (s.raise.child.empty()) return;
+  if (s.raises.empty()) return;
   if (!raiseArmed_) {
     raiseArmed_ = true;
-    Result<Transform*> child = transform().FindPath(s.raise.child);
-    if (!child) {
-      world().log.Warning("animator on \"" + gameObject().name + "\": state \"" + s.name + "\" raises \"" +
-                          s.raise.child + "\": " + child.error().message);
-      return;
+    raised_.clear();
+    for (const AnimatorController::Raise& r : s.raises) {
+      Result<Transform*> child = transform().FindPath(r.child);
+      if (!child) {
+        world().log.Warning("animator on \"" + gameObject().name + "\": state \"" + s.name + "\" raises \"" + r.child +
+                            "\": " + child.error().message);
+        continue;
+      }
+      raised_.push_back({&(*child)->gameObject(), (*child)->localPosition(), r.height});
     }
-    raised_ = &(*child)->gameObject();
-    raiseBase_ = (*child)->localPosition();
   }
-  if (SceneObject* o = raised_.get())
-    o->transform().SetLocalPosition(raiseBase_ + Vec3::Up() * (s.raise.height * SmoothStep01(normalizedTime())));
+  const float t = SmoothStep01(normalizedTime());
+  for (const Raised& r : raised_)
+    if (SceneObject* o = r.object.get()) o->transform().SetLocalPosition(r.base + Vec3::Up() * (r.height * t));
 }
 
 void Animator::Advance(float dt) {

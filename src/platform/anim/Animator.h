@@ -82,9 +82,13 @@ class Animator : public Component {
   std::vector<std::pair<std::string, float>> floats_;
   std::string lastTrigger_;
   std::deque<std::string> history_;
-  mutable bool raiseArmed_ = false;  // the current state's raise has found its child
-  ObjectHandle raised_;
-  Vec3 raiseBase_;
+  mutable bool raiseArmed_ = false;  // the current state's raises have found their children
+  struct Raised {
+    ObjectHandle object;
+    Vec3 base;
+    float height = 0;
+  };
+  std::vector<Raised> raised_;
   AnimationSystem* system_ = nullptr;
 };
 

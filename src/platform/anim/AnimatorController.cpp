@@ -25,6 +25,12 @@ class NoContext : public LoadContext {
 
 }  // namespace
 
+const AnimatorController::Limb* AnimatorController::FindLimb(std::string_view childName) const {
+  for (const Limb& l : limbs)
+    if (l.child == childName) return &l;
+  return nullptr;
+}
+
 int AnimatorController::FindState(std::string_view stateName) const {
   for (size_t i = 0; i < states.size(); ++i)
     if (states[i].name == stateName) return static_cast<int>(i);
@@ -60,7 +66,7 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const J
     return c;
   };
   ContentReader::Object r = reader.Root(j);
-  r.Members({"default", "forward", "blend", "floats", "states", "transitions"});
+  r.Members({"default", "forward", "blend", "floats", "limbs", "states", "transitions"});
   r.Number("blend", c->blend, Range::From(0));
   if (r.Value("forward", c->forward, none)) {
     c->forward.y = 0;
@@ -81,13 +87,26 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const J
       c->floats.push_back(p);
     }
 
+  if (const Json* limbs = r.List("limbs"))
+    for (size_t i = 0; i < limbs->size() && reader.ok(); ++i) {
+      ContentReader::Object l = r.Item("limbs", *limbs, i);
+      Limb limb;
+      std::string role;
+      l.Members({"child", "role"});
+      l.String("child", limb.child, Need::Required, true);
+      l.Choice("role", limb.role, {"leftLeg", "rightLeg", "leftArm", "rightArm", "head"}, Need::Required);
+      if (l.ok() && c->FindLimb(limb.child)) l.BadValue("child", limb.child, "listed twice");
+      c->limbs.push_back(limb);
+    }
+
   const Json* states = r.List("states", Need::Required, 1);
   if (!states) return done();
   // Names first, so exits may point forward.
   for (size_t i = 0; i < states->size() && reader.ok(); ++i) {
     ContentReader::Object s = r.Item("states", *states, i);
     State st;
-    s.Members({"name", "motion", "length", "speed", "loop", "amount", "phaseFrom", "exitTo", "exitAfter", "raise"});
+    s.Members(
+        {"name", "motion", "length", "speed", "loop", "amount", "drop", "phaseFrom", "exitTo", "exitAfter", "raise"});
     s.String("name", st.name, Need::Required, true);
     if (s.ok() && c->FindState(st.name) >= 0) s.BadValue("name", st.name, "listed twice");
     c->states.push_back(st);
@@ -100,6 +119,9 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const J
     s.Number("speed", st.speed, Range::From(0));
     s.Bool("loop", st.loop);
     s.Number("amount", st.amount, Range::From(0, 4));
+    s.Number("drop", st.drop, Range::From(0, 20));
+    if (s.ok() && st.drop > 0 && st.loop)
+      s.BadValue("drop", st.drop, "only a one-shot state (\"loop\": false) can drop");
 
     std::string param;
     if (s.String("phaseFrom", param) && s.Has("phaseFrom")) {
@@ -120,11 +142,20 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const J
     }
 
     if (const Json* rz = s.Find("raise"); rz && s.ok()) {
-      ContentReader::Object raise = s.Child("raise", *rz);
-      raise.Members({"child", "height"});
-      raise.String("child", st.raise.child, Need::Required, true);
-      raise.Number("height", st.raise.height, Range::Any(), Need::Required);
-      if (raise.ok() && st.loop) s.BadValue("raise", *rz, "only a one-shot state (\"loop\": false) can raise");
+      // One raised child, or a list of them.
+      const bool list = rz->is_array();
+      const size_t n = list ? rz->size() : 1;
+      for (size_t k = 0; k < n && reader.ok(); ++k) {
+        ContentReader::Object one = list ? s.Item("raise", *rz, k) : s.Child("raise", *rz);
+        Raise raise;
+        one.Members({"child", "height"});
+        one.String("child", raise.child, Need::Required, true);
+        one.Number("height", raise.height, Range::Any(), Need::Required);
+        st.raises.push_back(raise);
+      }
+      if (reader.ok() && st.raises.empty()) s.BadValue("raise", *rz, "an empty list");
+      if (reader.ok()) st.raise = st.raises.front();
+      if (reader.ok() && st.loop) s.BadValue("raise", *rz, "only a one-shot state (\"loop\": false) can raise");
     }
   }
 

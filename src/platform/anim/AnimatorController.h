@@ -11,8 +11,13 @@
 //                "raise": {"child": "Lift", "height": 4}}],
 //    "transitions": [{"trigger": "Run", "to": "Run"}, {"trigger": "Start", "from": "Closed", "to": "Open"}]}
 //
-// A transition without "from" leaves any state. "raise" lifts a child object (the
-// simulated transform, so what rides on it rides along) over the state's length.
+// "limbs": [{"child": "LegLeft", "role": "leftLeg"}, ...] names children of the
+// animator's object that swing with the motion about their top end (legs and arms at
+// hip and shoulder, the head at the neck): roles leftLeg, rightLeg, leftArm, rightArm, head.
+// A one-shot state's "drop" sinks the drawn figure that far over its length (a fall into
+// the water). A transition without "from" leaves any state. "raise" lifts a child object (the
+// simulated transform, so what rides on it rides along) over the state's length; a
+// list of them lifts several children, each by its own height.
 #include <array>
 #include <memory>
 #include <string>
@@ -28,6 +33,9 @@ namespace hue {
 
 class AssetLibrary;
 class AssetSource;
+
+// The parts of a figure that swing on their own in a motion.
+enum class LimbRole { LeftLeg, RightLeg, LeftArm, RightArm, Head };
 
 // The procedural motions the window knows how to show.
 enum class PoseMotion { None, Idle, Run, Attack, Dance, Fall, Defeat, Start };
@@ -53,16 +61,22 @@ class AnimatorController {
     float speed = 1;
     bool loop = true;    // a one-shot state holds its last pose
     float amount = 1;    // scales the motion
+    float drop = 0;      // a one-shot state sinks the drawn figure this far over its length
     int phaseFrom = -1;  // float parameter added to the cycle phase (loops only); -1: none
     int exitTo = -1;     // state entered after exitAfter seconds; -1: stays
     float exitAfter = 0;
-    Raise raise;
+    Raise raise;                // the first of `raises`, or none
+    std::vector<Raise> raises;  // every child the state lifts
   };
   struct Transition {
     std::string trigger;
     int from = -1;  // -1: from any state
     int to = 0;
     bool restart = false;  // re-enter when already in `to` (else the trigger is just used up)
+  };
+  struct Limb {
+    std::string child;  // name of a child of the animator's object
+    LimbRole role = LimbRole::LeftLeg;
   };
   struct FloatParam {
     std::string name;
@@ -73,12 +87,15 @@ class AnimatorController {
   std::vector<State> states;
   std::vector<Transition> transitions;
   std::vector<FloatParam> floats;
+  std::vector<Limb> limbs;
   int defaultState = 0;
   Vec3 forward{0, 0, 1};  // where the figure faces in its own frame (for lean and lunge)
   float blend = 0.15f;    // seconds of cross-fade between states
 
   int FindState(std::string_view stateName) const;
   int FindFloat(std::string_view paramName) const;
+  // The limb a child of that name plays; null when it plays none.
+  const Limb* FindLimb(std::string_view childName) const;
   // True when some transition listens to the trigger.
   bool HasTrigger(std::string_view trigger) const;
   // The transition the trigger takes from a state: one leaving that state first, then

@@ -72,12 +72,12 @@ Pose Dance(const Frame& f, float u, float a) {
 }
 
 Pose Fall(const Frame& f, float c, float a) {
-  // A hop, then tipping flat on the face and sinking.
-  float hop = c < 0.35f ? std::sin(3.14159265f * c / 0.35f) : 0.0f;
-  float tip = Smooth(0.15f, 0.75f, c);
-  float sink = Smooth(0.5f, 1.0f, c);
+  // A hop, then tipping onto the face and dropping into the water below the road.
+  float hop = c < 0.3f ? std::sin(3.14159265f * c / 0.3f) : 0.0f;
+  float tip = Smooth(0.1f, 0.65f, c);
+  float s = Clamp01((c - 0.25f) / 0.75f);  // sinking, faster and faster
   Pose p;
-  p.offset = f.up * (a * (0.5f * hop - 0.5f * sink));
+  p.offset = f.up * (a * (0.5f * hop - 0.5f * s * s)) + f.fwd * (0.1f * a * tip);
   p.rotation = f.Lean(90 * std::fmin(a, 1.0f) * tip);
   return p;
 }
@@ -101,7 +101,83 @@ Pose Start(const Frame& f, float c, float a) {
   p.scale = {s, s, s};
   return p;
 }
+// Swings of a limb in degrees: of its lower end toward the figure's forward, or for a
+// head, of its top (a nod).
+float LimbSwing(PoseMotion motion, float u, LimbRole role, float a) {
+  const bool leg = role == LimbRole::LeftLeg || role == LimbRole::RightLeg;
+  const float side = role == LimbRole::LeftLeg || role == LimbRole::LeftArm ? 1.0f : -1.0f;
+  switch (motion) {
+    case PoseMotion::Idle:
+      if (role == LimbRole::Head) return 3 * a * std::sin(kTau * u);
+      return leg ? 0.0f : 4 * a * std::sin(kTau * u + (side > 0 ? 0.0f : 1.5f));
+    case PoseMotion::Run: {
+      // One stride of each leg a cycle, arms against the legs.
+      const float s = std::sin(kTau * u);
+      if (role == LimbRole::Head) return 4 * a;
+      return (leg ? 38.0f : -42.0f) * a * side * s;
+    }
+    case PoseMotion::Attack: {
+      const float w = 0.5f - 0.5f * std::cos(kTau * u);
+      if (role == LimbRole::RightArm) return 110 * a * w * w;
+      if (role == LimbRole::Head) return 0;
+      return (leg ? 15.0f * side : -20.0f) * a * w;
+    }
+    case PoseMotion::Dance: {
+      const float s = std::sin(2 * kTau * u);
+      if (role == LimbRole::Head) return 8 * a * s;
+      if (leg) return 28 * a * std::fmax(0.0f, side * s);
+      return a * (150 + 25 * side * s);  // arms up, waving
+    }
+    case PoseMotion::Fall: {
+      const float tip = Smooth(0.1f, 0.6f, u);
+      if (role == LimbRole::Head) return -20 * a * tip;
+      if (leg) return side * 25 * a * tip;
+      return a * tip * (165 + 12 * std::sin(3 * kTau * u) * side);  // arms thrown up
+    }
+    case PoseMotion::Defeat: {
+      const float e = Smooth(0, 1, u);
+      if (role == LimbRole::Head) return 30 * a * e;  // the chin drops
+      return leg ? 0.0f : 12 * a * e;
+    }
+    case PoseMotion::None:
+    case PoseMotion::Start:
+      return 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+Quat ProceduralPose::EvaluateLimb(PoseMotion motion, float phase, bool loop, LimbRole role, float amount,
+                                  Vec3 forward) {
+  Frame f;
+  forward.y = 0;
+  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
+  f.right = Cross(f.up, f.fwd);
+  if (!std::isfinite(phase)) phase = 0;
+  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
+  const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  // A turn about the right axis tips what lies above the joint toward forward: a head;
+  // a leg or an arm hangs below its joint and so turns the other way.
+  const float deg = LimbSwing(motion, u, role, amount);
+  return f.Lean(role == LimbRole::Head ? deg : -deg);
+}
+
+Quat ProceduralPose::LimbOf(const Animator& a, LimbRole role) {
+  const AnimatorController* c = a.controller.get();
+  const AnimatorController::State* s = a.currentState();
+  if (!c || !s) return Quat::Identity();
+  auto eval = [&](const AnimatorController::State& st, float cycles) {
+    float phase = cycles;
+    if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
+    return EvaluateLimb(st.motion, phase, st.loop, role, st.amount, c->forward);
+  };
+  const Quat now = eval(*s, a.normalizedTime());
+  const float w = a.blendWeight();
+  if (w >= 1 || a.previousStateIndex() < 0) return now;
+  const Quat before = eval(c->states[static_cast<size_t>(a.previousStateIndex())], a.previousNormalizedTime());
+  return Lerp(before, now, w * w * (3 - 2 * w));
+}
 
 Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
   Frame f;
@@ -145,7 +221,13 @@ Pose ProceduralPose::Of(const Animator& a) {
   auto eval = [&](const AnimatorController::State& st, float cycles) {
     float phase = cycles;
     if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
-    return Evaluate(st.motion, phase, st.loop, st.amount, c->forward);
+    Pose p = Evaluate(st.motion, phase, st.loop, st.amount, c->forward);
+    // A drop falls away under gravity's ease, over the state's length.
+    if (st.drop != 0 && !st.loop) {
+      const float d = Clamp01(cycles);
+      p.offset.y -= st.drop * d * d;
+    }
+    return p;
   };
   Pose now = eval(*s, a.normalizedTime());
   float w = a.blendWeight();
@@ -165,6 +247,15 @@ Mat4 ProceduralPose::Matrix(const Pose& p) { return Mat4::TRS(p.offset, p.rotati
 
 Mat4 ProceduralPose::DrawnLocalMatrix(const Transform& t) {
   Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  if (const Transform* parent = t.parent()) {
+    const Animator* pa = parent->gameObject().GetComponent<Animator>();
+    if (pa && pa->controller && !pa->controller->limbs.empty() && pa->isActiveAndEnabled())
+      if (const AnimatorController::Limb* limb = pa->controller->FindLimb(t.gameObject().name)) {
+        const Vec3 half = t.localRotation() * Vec3{0, 0.5f * t.localScale().y, 0};
+        const Vec3 joint = t.localPosition() + (limb->role == LimbRole::Head ? -half : half);
+        local = Mat4::Translate(joint) * Mat4::Rotate(LimbOf(*pa, limb->role)) * Mat4::Translate(-joint) * local;
+      }
+  }
   const Animator* a = t.gameObject().GetComponent<Animator>();
   if (!a || !a->isActiveAndEnabled() || !a->controller) return local;
   return local * Matrix(ForObject(t.gameObject()));

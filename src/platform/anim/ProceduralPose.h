@@ -26,12 +26,21 @@ class ProceduralPose {
   // figure faces in its own frame.
   static Pose Evaluate(PoseMotion motion, float phase, bool loop, float amount = 1, Vec3 forward = Vec3::Forward());
   static Pose Blend(const Pose& a, const Pose& b, float t);
+  // The turn of a limb about its joint (hip, shoulder or neck) in the figure's frame for
+  // a motion: legs stride and arms swing in a run, arms fly up in a fall, the head
+  // droops in defeat.
+  static Quat EvaluateLimb(PoseMotion motion, float phase, bool loop, LimbRole role, float amount = 1,
+                           Vec3 forward = Vec3::Forward());
+  // What an animator shows on one of its limbs now, cross-faded like Of.
+  static Quat LimbOf(const Animator& a, LimbRole role);
   // What an animator shows now, cross-faded from the state it left.
   static Pose Of(const Animator& a);
   // The pose drawn on an object: that of its active, enabled animator, else none.
   static Pose ForObject(const SceneObject& o);
   static Mat4 Matrix(const Pose& p);
-  // The local matrix the window draws a transform with: its local TRS, then its pose.
+  // The local matrix the window draws a transform with: its local TRS, then its pose;
+  // a limb of its parent's animator also turns about its joint: the top of its box (the
+  // bottom for a head), half its height from its position.
   static Mat4 DrawnLocalMatrix(const Transform& t);
 };
 

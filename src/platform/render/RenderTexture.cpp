@@ -1,5 +1,6 @@
 #include "platform/render/RenderTexture.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace hue {
@@ -13,18 +14,18 @@ int ClampSize(int s) {
 
 RenderTexture::RenderTexture(int width, int height) : width_(ClampSize(width)), height_(ClampSize(height)) {
   pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-  dirty_ = {0, 0, width_, height_};
+  dirty_.assign(1, RectInt{0, 0, width_, height_});
 }
 
 void RenderTexture::Release() {
   std::vector<uint8_t>().swap(pixels_);
-  dirty_ = {};
+  dirty_.clear();
 }
 
 void RenderTexture::Create() {
   if (IsCreated()) return;
   pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-  dirty_ = {0, 0, width_, height_};
+  dirty_.assign(1, RectInt{0, 0, width_, height_});
   ++generation_;
 }
 
@@ -76,24 +77,68 @@ void RenderTexture::Fill(Color c) {
   MarkDirty({0, 0, width_, height_});
 }
 
+namespace {
+
+RectInt Union(const RectInt& a, const RectInt& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+int64_t Area(const RectInt& r) { return static_cast<int64_t>(r.width) * r.height; }
+// Texels an upload of the union sends beyond those of the two regions.
+int64_t Waste(const RectInt& a, const RectInt& b) { return Area(Union(a, b)) - Area(a) - Area(b); }
+// An upload has a fixed cost too: regions that lose little by joining are joined.
+constexpr int64_t kJoinSlack = 256;
+
+}  // namespace
+
 void RenderTexture::MarkDirty(RectInt r) {
-  // Clip to the texture, then grow the union.
-  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-  int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
   if (x1 <= x0 || y1 <= y0 || pixels_.empty()) return;
-  if (!dirty_.empty()) {
-    x0 = std::min(x0, dirty_.x);
-    y0 = std::min(y0, dirty_.y);
-    x1 = std::max(x1, dirty_.x + dirty_.width);
-    y1 = std::max(y1, dirty_.y + dirty_.height);
+  RectInt add{x0, y0, x1 - x0, y1 - y0};
+  // Join what the new region overlaps or nearly meets, again while the grown one does.
+  for (size_t i = 0; i < dirty_.size();) {
+    if (Waste(dirty_[i], add) <= kJoinSlack) {
+      add = Union(dirty_[i], add);
+      dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
   }
-  dirty_ = {x0, y0, x1 - x0, y1 - y0};
+  dirty_.push_back(add);
+  while (dirty_.size() > kMaxDirtyRects) {
+    size_t bi = 0, bj = 1;
+    int64_t best = Waste(dirty_[0], dirty_[1]);
+    for (size_t i = 0; i < dirty_.size(); ++i)
+      for (size_t j = i + 1; j < dirty_.size(); ++j)
+        if (int64_t w = Waste(dirty_[i], dirty_[j]); w < best) {
+          best = w;
+          bi = i;
+          bj = j;
+        }
+    dirty_[bi] = Union(dirty_[bi], dirty_[bj]);
+    dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+RectInt RenderTexture::dirtyRect() const {
+  if (dirty_.empty()) return {};
+  RectInt all = dirty_[0];
+  for (const RectInt& r : dirty_) all = Union(all, r);
+  return all;
 }
 
 RectInt RenderTexture::TakeDirtyRect() {
-  RectInt r = dirty_;
-  dirty_ = {};
+  RectInt r = dirtyRect();
+  dirty_.clear();
   return r;
+}
+
+void RenderTexture::TakeDirtyRects(std::vector<RectInt>& out) {
+  out.assign(dirty_.begin(), dirty_.end());
+  dirty_.clear();
 }
 
 }  // namespace hue

@@ -55,11 +55,19 @@ class RenderTexture {
   uint8_t* Texel(int x, int y) { return pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
   const uint8_t* Texel(int x, int y) const { return pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
 
-  // The region changed since the last TakeDirtyRect: a new texture is wholly changed.
-  // Writers through data()/Texel() report what they touched with MarkDirty.
+  // The regions changed since the last take: a new texture is wholly changed. Writers
+  // through data()/Texel() report what they touched with MarkDirty. The list stays
+  // short (at most kMaxDirtyRects): a region that overlaps or nearly touches another
+  // joins it, and past the limit the two whose union wastes least are joined, so paint
+  // on two far parts of the UV layout goes up as two small regions, not one spanning both.
+  static constexpr size_t kMaxDirtyRects = 8;
   void MarkDirty(RectInt r);
-  const RectInt& dirtyRect() const { return dirty_; }
+  const std::vector<RectInt>& dirtyRects() const { return dirty_; }
+  // The bounding box of the changed regions.
+  RectInt dirtyRect() const;
   RectInt TakeDirtyRect();
+  // Moves the changed regions into `out` (replacing its contents) and clears them.
+  void TakeDirtyRects(std::vector<RectInt>& out);
 
   static uint8_t ToByte(float v) {
     // NaN and out-of-range values clamp; the comparison form sends NaN to 0.
@@ -73,7 +81,7 @@ class RenderTexture {
   int width_;
   int height_;
   std::vector<uint8_t> pixels_;
-  RectInt dirty_;
+  std::vector<RectInt> dirty_;
   uint64_t generation_ = 1;
 };
 

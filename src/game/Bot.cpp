@@ -1,0 +1,329 @@
+#include "game/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
+#include "flow/LevelManager.h"
+#include "game/GameReport.h"
+#include "objects/Bridge.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/UIRect.h"
+#include "player/Player.h"
+
+namespace hue {
+
+namespace {
+
+constexpr int kDragFrames = 6;     // a drag's moves, as a finger's at 60 frames per second
+constexpr float kEdge = 24;        // pixels kept from the screen's edges
+constexpr float kSteer = 0.5f;     // share of the on-screen aim error corrected per frame
+constexpr float kRegrabPx = 12;    // an error this large at the edge asks for a new grab
+constexpr int kMaxPieceTries = 3;  // drops that miss their slot before the bot gives up on the puzzle
+
+Vec2 Flat(Vec3 v) { return {v.x, v.y}; }
+
+std::vector<PipePart*> Pieces(World& world) { return world.FindObjectsOfType<PipePart>(); }
+
+// The best slot order for the pieces: every piece placed when they fit, every slot filled
+// when they do not, as the next button asks. For each slot, the piece index (-1: empty).
+std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
+  const size_t n = pieces.size();
+  const size_t used = std::min(n, slots);
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<int> best;
+  int64_t bestOutput = 0;
+  // Every ordered choice of `used` pieces: permutations of all of them, read up to `used`.
+  do {
+    int32_t out = 1;
+    for (size_t i = 0; i < used; ++i) {
+      const PipePart& p = *pieces[static_cast<size_t>(order[i])];
+      out = ApplyMultiplier(out, p.Type, p.Value);
+    }
+    if (best.empty() || out > bestOutput) {
+      bestOutput = out;
+      best.assign(order.begin(), order.begin() + static_cast<long>(used));
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  best.resize(slots, -1);
+  return best;
+}
+
+bool Shown(const Handle<SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+}  // namespace
+
+void RoadAim::Collect(World& world, const Player&, std::vector<AimTarget>& out) {
+  float phase = static_cast<float>(world.time.time) * 2 * kPi / period;
+  out.push_back({Vec3{sweep * std::sin(phase), 0, ahead}, 0, "road"});
+}
+
+void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarget>& out) {
+  const Vec3 base = runner.transform().position();
+  for (Bridge* bridge : world.FindObjectsOfType<Bridge>()) {
+    if (bridge->fillValue() >= 1) continue;  // its planks show full: done
+    Vec3 p = bridge->transform().position() - base;
+    out.push_back({Vec3{p.x, 0, p.z}, kPriority, "bridge"});
+  }
+}
+
+Bot::Bot(int levels) : levels_(std::max(1, levels)) {
+  sources_.push_back(std::make_unique<RoadAim>());
+  sources_.push_back(std::make_unique<BridgeAim>());
+}
+Bot::~Bot() = default;
+
+void Bot::AddAimSource(std::unique_ptr<AimSource> source) { sources_.push_back(std::move(source)); }
+
+Vec2 Bot::Clamp(World& world, Vec2 p) const {
+  float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
+  return {std::clamp(p.x, kEdge, w - kEdge), std::clamp(p.y, kEdge, h - kEdge)};
+}
+
+Vec2 Bot::FreePoint(World& world, Vec2 wanted) const {
+  float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
+  // Outward from the wanted point in rings, as a thumb looks for an empty spot.
+  for (int ring = 0; ring < 12; ++ring)
+    for (int k = 0; k < (ring ? 8 : 1); ++k) {
+      float a = static_cast<float>(k) * kPi / 4;
+      Vec2 p = Clamp(world, {wanted.x + std::cos(a) * ring * w / 24, wanted.y + std::sin(a) * ring * h / 24});
+      if (!EventSystem::IsPointerOverUI(world, p)) return p;
+    }
+  return wanted;
+}
+
+bool Bot::TapButton(World& world, const char* method, int argument) {
+  for (Button* b : world.FindObjectsOfType<Button>()) {
+    if (!b->interactable) continue;
+    bool calls = false;
+    for (const UIAction& a : b->onClick) {
+      if (a.method != method) continue;
+      if (argument >= 0 && !(std::holds_alternative<bool>(a.argument) && std::get<bool>(a.argument) == (argument != 0)))
+        continue;
+      calls = true;
+    }
+    UIRect* rect = b->gameObject().GetComponent<UIRect>();
+    if (!calls || !rect) continue;
+    Vec2 at = rect->screenRect().center();
+    if (EventSystem::ButtonAt(world, at) != b) continue;  // covered by something else
+    world.input.PressPointer(at);
+    tapping_ = true;  // lifted in the next frame
+    tapAt_ = at;
+    return true;
+  }
+  return false;
+}
+
+void Bot::Act(World& world) {
+  if (tapping_) {
+    world.input.ReleasePointer(tapAt_);
+    tapping_ = false;
+    return;
+  }
+  if (wait_ > 0) {
+    --wait_;
+    return;
+  }
+  switch (stage_) {
+    case Stage::Puzzle:
+      Puzzle(world);
+      break;
+    case Stage::Start:
+      Start(world);
+      break;
+    case Stage::Run:
+      Run(world);
+      break;
+    case Stage::Ended:
+      Ended(world);
+      break;
+    case Stage::Done:
+      break;
+  }
+}
+
+void Bot::Puzzle(World& world) {
+  LevelManager* level = LevelManager::Instance;
+  SprayCombiner* puzzle = level ? level->SManager.get() : nullptr;
+  if (!puzzle || !puzzle->gameObject().activeInHierarchy()) {
+    if (level && level->ReadyToPlay) stage_ = Stage::Start;
+    return;
+  }
+  Camera* cam = puzzle->Cam.get();
+  std::vector<PipePart*> pieces = Pieces(world);
+  if (!cam) return;
+  if (!planned_) {
+    plan_ = Solve(pieces, puzzle->Grids.size());
+    planned_ = true;
+    step_ = 0;
+    dragFrame_ = -1;
+    settled_ = 0;
+  }
+
+  // The next slot to fill and its piece.
+  while (step_ < plan_.size() && plan_[step_] < 0) ++step_;
+  if (step_ >= plan_.size()) {
+    if (TapButton(world, "OnNextButtonClicked", -1)) {
+      stage_ = Stage::Start;
+      wait_ = 10;
+    }
+    return;
+  }
+  size_t index = static_cast<size_t>(plan_[step_]);
+  if (index >= pieces.size()) return;
+  PipePart& piece = *pieces[index];
+
+  if (dragFrame_ < 0) {
+    // A finger waits for the piece to come to rest before taking it.
+    Vec3 pos = piece.transform().position();
+    settled_ = (pos - lastPiecePos_).Length() < 1e-3f ? settled_ + 1 : 0;
+    lastPiecePos_ = pos;
+    if (settled_ < 3) return;
+    if (piece.Attached && piece.GridPos == static_cast<int>(step_)) {
+      ++step_;
+      settled_ = 0;
+      tries_ = 0;
+      return;
+    }
+    if (++tries_ > kMaxPieceTries) {
+      stage_ = Stage::Done;  // the puzzle will not take the pieces: stop rather than tap for ever
+      return;
+    }
+    dragFrom_ = Flat(cam->WorldToScreenPoint(pos));
+    dragTo_ = Flat(puzzle->Grids[step_]->position());
+    world.input.PressPointer(dragFrom_);
+    dragFrame_ = 0;
+    return;
+  }
+  if (++dragFrame_ <= kDragFrames) {
+    float f = static_cast<float>(dragFrame_) / kDragFrames;
+    world.input.MovePointer({dragFrom_.x + (dragTo_.x - dragFrom_.x) * f, dragFrom_.y + (dragTo_.y - dragFrom_.y) * f});
+    return;
+  }
+  world.input.ReleasePointer(dragTo_);
+  dragFrame_ = -1;
+  settled_ = 0;
+}
+
+void Bot::Start(World& world) {
+  LevelManager* level = LevelManager::Instance;
+  Player* runner = Player::Main;
+  if (!level || !runner) return;
+  if (runner->isPlaying()) {
+    stage_ = Stage::Run;
+    return;
+  }
+  if (!level->ReadyToPlay) return;
+  if (pressed_) {
+    // The press was not taken (a menu still coming up): lift and try again.
+    world.input.ReleasePointer();
+    pressed_ = false;
+    wait_ = 5;
+    return;
+  }
+  pointer_ = GrabPoint(world, *runner);
+  world.input.PressPointer(pointer_);
+  pressed_ = true;
+  wait_ = 1;  // the runner sees the press in the coming frame
+}
+
+Vec2 Bot::GrabPoint(World& world, const Player& runner) const {
+  // The thumb goes where the marker sits within its reach, so the whole reach is one drag
+  // away: the middle of the screen for the middle of the reach.
+  float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
+  Vec2 at{w * 0.5f, h * 0.5f};
+  if (const SceneObject* marker = runner.ShootTargetBall.get()) {
+    Vec3 offset = marker->transform().position() - runner.transform().position();
+    float side = hue::Clamp(offset.x, -kSide, kSide), ahead = hue::Clamp(offset.z, kNearest, kFarthest);
+    at.x += side / (2 * runner.roadWidth()) * w;
+    at.y += (ahead - (kNearest + kFarthest) / 2) / kDragAheadScale * h;
+  }
+  return FreePoint(world, at);
+}
+
+AimTarget Bot::ChooseAim(World& world, const Player& runner) {
+  std::vector<AimTarget> found;
+  for (auto& s : sources_) s->Collect(world, runner, found);
+  const AimTarget* best = nullptr;
+  for (const AimTarget& t : found) {
+    if (t.point.z < 0 || t.point.z > kFarthest) continue;  // behind the runner or out of reach
+    if (!best || t.priority > best->priority || (t.priority == best->priority && t.point.z < best->point.z)) best = &t;
+  }
+  AimTarget chosen = best ? *best : AimTarget{Vec3{0, 0, 12}, 0, "road"};
+  chosen.point = Player::ClampShootTarget(chosen.point, kNearest);
+  return chosen;
+}
+
+void Bot::Run(World& world) {
+  LevelManager* level = LevelManager::Instance;
+  Player* runner = Player::Main;
+  if (!level || !runner) return;
+  std::string outcome = GameReport::Outcome(*level);
+  if (!outcome.empty() || level->LevelEnded || !runner->isPlaying()) {
+    // Decided: let go, as a player does when the run is over.
+    if (pressed_) world.input.ReleasePointer();
+    pressed_ = false;
+    stage_ = Stage::Ended;
+    outcomeSeen_ = false;
+    return;
+  }
+  if (runner->Attacking) return;  // the war: the pointer does nothing now
+  if (!pressed_) {
+    pointer_ = GrabPoint(world, *runner);
+    world.input.PressPointer(pointer_);
+    pressed_ = true;
+    return;
+  }
+  SceneObject* marker = runner->ShootTargetBall.get();
+  Camera* view = Camera::main(world);
+  if (!marker || !marker->activeInHierarchy() || !view) return;  // the spray is off: just hold
+
+  aim_ = ChooseAim(world, *runner);
+  Vec3 base = runner->transform().position();
+  Vec3 want{base.x + aim_.point.x, 0, base.z + aim_.point.z};
+  Vec2 error = Flat(view->WorldToScreenPoint(want)) - Flat(view->WorldToScreenPoint(marker->transform().position()));
+  Vec2 next = pointer_ + error * kSteer;
+  Vec2 kept = Clamp(world, next);
+  if ((kept - next).Length() > kRegrabPx) {
+    // Out of room at the screen's edge: lift and take hold again in the middle.
+    world.input.ReleasePointer();
+    pressed_ = false;
+    wait_ = 1;
+    return;
+  }
+  pointer_ = kept;
+  world.input.MovePointer(pointer_);
+}
+
+void Bot::Ended(World& world) {
+  LevelManager* level = LevelManager::Instance;
+  if (!level) return;
+  if (!outcomeSeen_) {
+    std::string outcome = GameReport::Outcome(*level);
+    if (outcome.empty()) return;
+    outcomeSeen_ = true;
+    (outcome == "won" ? won_ : lost_) += 1;
+  }
+  if (levelsPlayed() >= levels_) {
+    stage_ = Stage::Done;
+    return;
+  }
+  // On from the end menu once it shows: the next level after a win, a replay after a loss.
+  bool tapped = false;
+  if (Shown(level->WinMenu))
+    tapped = TapButton(world, "Restart", 1);
+  else if (Shown(level->GameOverMenu))
+    tapped = TapButton(world, "Restart", 0);
+  if (!tapped) return;
+  stage_ = Stage::Puzzle;
+  planned_ = false;
+  wait_ = 30;  // the new level's pieces come into their row
+}
+
+}  // namespace hue

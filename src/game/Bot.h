@@ -1,0 +1,115 @@
+#pragma once
+// A player that plays the real game through the pointer alone: it solves the puzzle by
+// dragging the pieces into their slots, taps the next button, presses to run, drags the
+// aim marker onto what matters ahead, holds until the level is decided, and uses the end
+// menu's buttons to go on. Everything it touches on screen is found by projecting the
+// world through the cameras the player looks through; it never calls into the game.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Math.h"
+
+namespace hue {
+
+class Button;
+class Player;
+class World;
+
+// A point the spray could be aimed at: a world point on the ground and how much it matters.
+struct AimTarget {
+  Vec3 point;
+  float priority = 0;  // higher wins; the road is 0
+  std::string what;
+};
+
+// One kind of thing worth spraying; new kinds (figures, obstacles) are new sources.
+class AimSource {
+ public:
+  virtual ~AimSource() = default;
+  virtual void Collect(World& world, const Player& runner, std::vector<AimTarget>& out) = 0;
+};
+
+// The road ahead, swept from side to side so the trail covers it.
+class RoadAim : public AimSource {
+ public:
+  void Collect(World& world, const Player& runner, std::vector<AimTarget>& out) override;
+  float ahead = 12;    // how far ahead of the runner
+  float sweep = 3.5f;  // half the side-to-side swing
+  float period = 2;    // seconds for one swing there and back
+};
+
+// Plank bridges not yet filled: they must be full before the runner reaches the gap.
+class BridgeAim : public AimSource {
+ public:
+  void Collect(World& world, const Player& runner, std::vector<AimTarget>& out) override;
+  static constexpr float kPriority = 10;
+};
+
+class Bot {
+ public:
+  enum class Stage { Puzzle, Start, Run, Ended, Done };
+
+  // Aims at bridges, else along the road.
+  explicit Bot(int levels = 1);
+  ~Bot();
+
+  // Feeds the coming frame's pointer events; call before every World::Step.
+  void Act(World& world);
+
+  void AddAimSource(std::unique_ptr<AimSource> source);
+
+  int levelsPlayed() const { return won_ + lost_; }
+  int levelsWon() const { return won_; }
+  int levelsLost() const { return lost_; }
+  Stage stage() const { return stage_; }
+  // The aim chosen last, for reports and tests; empty before the run.
+  const AimTarget& aim() const { return aim_; }
+
+  // Within reach of the aim: ahead of the runner between these.
+  static constexpr float kNearest = 6, kFarthest = 18, kSide = 5.5f;
+  // World units the aim moves ahead for a drag over the whole screen height.
+  static constexpr float kDragAheadScale = 3.5f * 15;
+
+ private:
+  void Puzzle(World& world);
+  void Start(World& world);
+  void Run(World& world);
+  void Ended(World& world);
+  // Taps a shown button that calls `method` (and, when `argument` is not -1, with that
+  // bool); false while there is none on screen to tap.
+  bool TapButton(World& world, const char* method, int argument);
+  AimTarget ChooseAim(World& world, const Player& runner);
+  // A point to press on that no UI element covers, near `wanted`.
+  Vec2 FreePoint(World& world, Vec2 wanted) const;
+  Vec2 Clamp(World& world, Vec2 p) const;
+  // Where to take hold of the aim: the marker's place in its reach mapped onto the screen.
+  Vec2 GrabPoint(World& world, const Player& runner) const;
+
+  int levels_;
+  int won_ = 0, lost_ = 0;
+  Stage stage_ = Stage::Puzzle;
+  int wait_ = 0;  // frames to let pass before the next gesture
+  bool tapping_ = false;
+  Vec2 tapAt_;
+
+  // Puzzle: the piece (index into the solution) being dragged, and the drag's frames.
+  std::vector<int> plan_;  // for each slot, the piece index to put there (-1: leave empty)
+  bool planned_ = false;
+  size_t step_ = 0;
+  int dragFrame_ = -1;
+  Vec2 dragFrom_, dragTo_;
+  Vec3 lastPiecePos_;
+  int settled_ = 0;
+  int tries_ = 0;
+
+  // Run.
+  bool pressed_ = false;
+  Vec2 pointer_;
+  int regrab_ = 0;
+  AimTarget aim_;
+  std::vector<std::unique_ptr<AimSource>> sources_;
+  bool outcomeSeen_ = false;
+};
+
+}  // namespace hue

@@ -1,0 +1,137 @@
+// The bot plays the real game through the pointer, the way a player does: the puzzle, the
+// run with its aim, the end of the level and the end menu's controls.
+#include "game/Bot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "combiner/SprayCombiner.h"
+#include "flow/GameData.h"
+#include "flow/LevelManager.h"
+#include "game/GameReport.h"
+#include "game/GameTypes.h"
+#include "objects/Bridge.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "player/Player.h"
+#include "testing/Results.h"
+#include "testing/TestWorld.h"
+
+namespace hue::test {
+namespace {
+
+class BotTest : public ::testing::Test {
+ protected:
+  BotTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
+    RegisterGameTypes();
+    InstallAssetLoaders(lib);
+    Launch(1);
+  }
+  // A start of the program with the saved record at `level`.
+  void Launch(int level) {
+    w.Reset();
+    GameData saved;
+    saved.LevelIdx = level;
+    ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
+    w->assets = &lib;
+    w->screen.width = 540;
+    w->screen.height = 960;
+    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
+    if (scene) {
+      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    }
+    lm = LevelManager::Instance;
+  }
+  void Frame(Bot& bot) {
+    bot.Act(*w);
+    w.Step();
+  }
+  std::string Outcome() const { return GameReport::Outcome(*lm); }
+
+  TestWorld w;
+  AssetLibrary lib;
+  LevelManager* lm = nullptr;
+};
+
+TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
+  ASSERT_TRUE(lm);
+  Bot bot;
+  int frames = 0;
+  while (bot.stage() != Bot::Stage::Run && frames < 1200) Frame(bot), ++frames;
+  ASSERT_EQ(bot.stage(), Bot::Stage::Run) << "the bot never got the run going";
+  EXPECT_EQ(lm->SManager->CurrentOutput, 17) << "x2, +10, -5: (1 + 10) x 2 - 5 is the best order";
+  EXPECT_EQ(w.analytics.events.size(), 1u) << "one press started the run";
+
+  // Once the marker has caught up, it stays on what the bot aims at.
+  double error = 0;
+  int samples = 0, running = 0;
+  while (Outcome().empty() && frames < 6000) {
+    Frame(bot), ++frames;
+    Player& p = *Player::Main;
+
+    if (!p.isPlaying() || p.Attacking || !p.ShootTargetBall->activeInHierarchy()) continue;
+    if (++running < 60) continue;
+    Vec3 want = p.transform().position() + bot.aim().point;
+    want.y = 0;
+    error += (p.ShootTargetBall->transform().position() - want).Length();
+    ++samples;
+  }
+  ASSERT_GT(samples, 300);
+  EXPECT_LT(error / samples, 0.5) << "mean distance of the marker from the aim, world units";
+
+  // With no crowd the finish loses the level; the bot lets go and stops there.
+  EXPECT_EQ(Outcome(), "lost");
+  EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
+  for (int k = 0; k < 300; ++k) Frame(bot);
+  EXPECT_EQ(bot.stage(), Bot::Stage::Done);
+  EXPECT_EQ(bot.levelsLost(), 1);
+  EXPECT_FALSE(w->input.PointerHeld());
+  EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy()) << "the loss menu waits for the player";
+  EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
+}
+
+TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
+  int levelsWithBridges = 0;
+  for (int level = 1; level <= 6; ++level) {
+    Launch(level);
+    ASSERT_TRUE(lm);
+    const std::string name = lm->currentTemplate()->name();
+    std::vector<Bridge*> bridges = w->FindObjectsOfType<Bridge>();
+    levelsWithBridges += !bridges.empty();
+    Bot bot;
+    int bridgeFrames = 0;
+    for (int frames = 0; Outcome().empty() && frames < 9000; ++frames) {
+      Frame(bot);
+      bridgeFrames += bot.aim().what == "bridge";
+    }
+    // No crowd yet: the level is lost at the finish, never in the water.
+    EXPECT_EQ(Outcome(), "lost") << name;
+    EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd") << name;
+    const float runnerZ = Player::Main->transform().position().z;
+    for (Bridge* b : bridges) {
+      EXPECT_GE(b->fillValue(), 1) << name << ": bridge at z " << b->transform().position().z;
+      EXPECT_GT(runnerZ, b->transform().position().z) << name << ": crossed";
+    }
+    EXPECT_TRUE(bridges.empty() || bridgeFrames > 0) << name << ": the bot aimed at its bridges";
+  }
+  EXPECT_GE(levelsWithBridges, 3);
+}
+
+TEST_F(BotTest, ReplaysALostLevelFromTheLossMenu) {
+  ASSERT_TRUE(lm);
+  Bot bot(2);
+  int frames = 0;
+  while (bot.stage() != Bot::Stage::Done && frames < 12000) Frame(bot), ++frames;
+  ASSERT_EQ(bot.stage(), Bot::Stage::Done);
+  EXPECT_EQ(bot.levelsLost(), 2);
+  EXPECT_EQ(GameData::Main->LevelIdx, 1) << "a loss replays the same level";
+  for (int k = 0; k < 120; ++k) Frame(bot);  // the loss sequence's wait
+  EXPECT_EQ(w.analytics.events.size(), 4u) << "one press and one end per level";
+}
+
+}  // namespace
+}  // namespace hue::test

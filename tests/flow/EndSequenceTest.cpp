@@ -1,0 +1,148 @@
+// The win and loss sequences of the level controller, and the finish line's filter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/FinishLine.h"
+#include "flow/LevelFixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace hue::test {
+namespace {
+
+class EndSequenceTest : public LevelFixture {
+ protected:
+  void BuildWithScore(int32_t score, int32_t best) {
+    GameData d;
+    d.MainScore = score;
+    d.BestScore = best;
+    d.LevelIdx = 3;
+    StoreRecord(d);
+    Build();
+    for (Text** t : {&scoreLabel, &winScore, &bestLabel, &winBest})
+      *t = w->CreateObject("Label", &canvas->transform()).AddComponent<Text>();
+    lm->MainScoreText = {scoreLabel, winScore};
+    lm->BestScoreText = {bestLabel, winBest};
+    lm->StartGame();
+    w.Step();
+    writes = w.store.writes;
+  }
+  int Finished() const {
+    int n = 0;
+    for (const auto& e : w.analytics.events) n += e.name == "game_finished";
+    return n;
+  }
+  const Json& LastFinished() const { return w.analytics.events.back().params; }
+
+  Text *scoreLabel = nullptr, *winScore = nullptr, *bestLabel = nullptr, *winBest = nullptr;
+  int writes = 0;
+};
+
+TEST_F(EndSequenceTest, ALossShowsTheScoreOnceThenClearsItAndKeepsTheBest) {
+  BuildWithScore(40, 30);
+  spraySound->mute = false;
+  spraySound->volume = 1;
+  lm->SetGameOver();
+  w.Run(0.9f);
+  EXPECT_FALSE(gameOverMenu->activeSelf()) << "a moment passes first";
+  EXPECT_EQ(Finished(), 0);
+  w.Run(0.2f);
+  EXPECT_TRUE(gameOverMenu->activeSelf());
+  EXPECT_FALSE(mainMenu->activeSelf());
+  EXPECT_EQ(scoreLabel->text, "40");
+  EXPECT_EQ(winScore->text, "40");
+  EXPECT_EQ(bestLabel->text, "40");
+  EXPECT_EQ(Stored().MainScore, 0);
+  EXPECT_EQ(Stored().BestScore, 40);
+  EXPECT_EQ(w.store.writes, writes + 1);
+  ASSERT_EQ(Finished(), 1);
+  EXPECT_EQ(LastFinished()["won"], false);
+  EXPECT_EQ(LastFinished()["score"], 40.0);
+  EXPECT_EQ(LastFinished()["level"], "3");
+  EXPECT_EQ(LastFinished().size(), 3u);
+  EXPECT_TRUE(spraySound->mute);
+  EXPECT_FLOAT_EQ(spraySound->volume, 0);
+  EXPECT_FALSE(lm->gameOverShowing());
+}
+
+TEST_F(EndSequenceTest, AWinKeepsTheScoreForTheNextLevel) {
+  BuildWithScore(40, 50);
+  lm->SetWin();
+  w.Run(1.1f);
+  EXPECT_TRUE(winMenu->activeSelf());
+  EXPECT_EQ(scoreLabel->text, "40");
+  EXPECT_EQ(bestLabel->text, "50");
+  EXPECT_EQ(GameData::Main->MainScore, 40);
+  EXPECT_EQ(Stored().MainScore, 40);
+  ASSERT_EQ(Finished(), 1);
+  EXPECT_EQ(LastFinished()["won"], true);
+  EXPECT_EQ(LastFinished()["score"], 40.0);
+
+  lm->Restart(true);
+  lm->AddScore(5);
+  EXPECT_EQ(Stored().MainScore, 45);
+  EXPECT_EQ(Stored().LevelIdx, 4);
+
+  // A second win once the first sequence is over runs it again.
+  lm->SetWin();
+  w.Run(1.1f);
+  EXPECT_EQ(Finished(), 2);
+  EXPECT_EQ(scoreLabel->text, "45");
+}
+
+TEST_F(EndSequenceTest, RepeatedRequestsWithinTheWaitGiveOneSequence) {
+  BuildWithScore(40, 30);
+  lm->SetGameOver();
+  w.Run(0.3f);
+  lm->SetGameOver();
+  w.Run(0.3f);
+  lm->SetGameOver();
+  w.Run(1);
+  EXPECT_EQ(Finished(), 1);
+  EXPECT_EQ(w.store.writes, writes + 1);
+  EXPECT_EQ(scoreLabel->text, "40") << "a second sequence would show the cleared 0";
+
+  // The two outcomes do not exclude each other: a win may still follow.
+  lm->SetWin();
+  lm->SetWin();
+  w.Run(1.1f);
+  EXPECT_EQ(Finished(), 2);
+  EXPECT_TRUE(winMenu->activeSelf());
+  EXPECT_FALSE(gameOverMenu->activeSelf());
+}
+
+TEST_F(EndSequenceTest, OnlyTheSprayVolumesReachingTheFinishStopTheSpray) {
+  Build();
+  lm->StartGame();
+  SceneObject& finish = w->CreateObject("FinishLine");
+  finish.tag = "FinishLine";
+  finish.transform().SetPosition({0, 1, 10});
+  auto* box = finish.AddComponent<BoxCollider>();
+  box->size = {6.5f, 2, 0.5f};
+  box->isTrigger = true;
+  finish.AddComponent<FinishLine>();
+  // Stand-ins for the runner's gun being shown: the finish hides it again.
+  SceneObject& marker = w->CreateObject("Marker");
+  player->ShootTargetBall = &marker;
+
+  auto walkThrough = [&](const std::string& tag) {
+    SceneObject& mover = w->CreateObject("Mover");
+    mover.tag = tag;
+    mover.AddComponent<SphereCollider>()->isTrigger = true;
+    marker.SetActive(true);
+    for (float z = 5; z < 15; z += 0.25f) {
+      mover.transform().SetPosition({0, 1, z});
+      w.Step();
+    }
+    w->Destroy(mover);
+    w.Step();
+    return !marker.activeSelf();
+  };
+  EXPECT_FALSE(walkThrough("Ally")) << "a crowd figure";
+  EXPECT_FALSE(walkThrough("Untagged"));
+  EXPECT_TRUE(walkThrough("SprayCol"));
+}
+
+}  // namespace
+}  // namespace hue::test
