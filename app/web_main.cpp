@@ -27,6 +27,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UIRect.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -128,6 +129,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   }
   j["pieces"] = pieces;
   j["slots"] = slots;
+  if (const Player* player = Player::Main) {
+    const Vec3 aim = player->shootTarget();
+    j["runner"] = {{"playing", player->isPlaying()}, {"holding", player->holdingMouse()}, {"aim", {aim.x, aim.z}}};
+  }
   Json buttons = Json::object();
   std::string csv = buttonsCsv ? buttonsCsv : "";
   for (size_t start = 0; start < csv.size();) {

@@ -19,9 +19,9 @@ cat > "$tmp/press-and-key.json" <<'JSON'
             {"frame": 40, "pointer": "move", "x": 320, "y": 420},
             {"frame": 90, "pointer": "up"}, {"frame": 120, "key": "Space"}]}
 JSON
-cp tests/web/puzzle-and-menu.json "$tmp/"
+cp tests/web/puzzle-and-menu.json tests/web/puzzle-and-run.json "$tmp/"
 status=0
-for script in press-and-key puzzle-and-menu; do
+for script in press-and-key puzzle-and-menu puzzle-and-run; do
   for seed in 7 12345; do
     args=(--frames 600 --seed "$seed" --input "$tmp/$script.json" --report json --frame-hashes)
     node "$web" "${args[@]}" --save-dir "$tmp/web-$script-$seed" > "$tmp/web.json"

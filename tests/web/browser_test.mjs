@@ -21,7 +21,7 @@ fs.mkdirSync(outDir, {recursive: true});
 const BUTTONS = [
   'Puzzle', 'Puzzle/PuzzleCanvas/NextButton', 'UI/MainMenu', 'UI/MainMenu/SettingsButton',
   'UI/MainMenu/SettingsPanel', 'UI/MainMenu/SettingsPanel/SoundToggle', 'UI/MainMenu/SettingsPanel/SoundToggle/On',
-  'UI/MainMenu/SettingsPanel/SoundToggle/Off',
+  'UI/MainMenu/SettingsPanel/SoundToggle/Off', 'UI/MainMenu/SettingsPanel/CloseButton',
 ];
 
 let failures = 0;
@@ -197,10 +197,56 @@ try {
   await savedRecordWritten(page);
   await page.screenshot({path: path.join(outDir, 'settings.png')});
 
+  // A touch press starts the run and a drag moves the aim; the spray paints the road.
+  await tap(page, p.objects['UI/MainMenu/SettingsPanel/CloseButton'].at);
+  // The road in front of the runner, as a grid of points below the horizon and above the
+  // menu's buttons: grey road, a grey runner and white labels, until paint lands on it.
+  const road = [];
+  for (let y = 470; y <= 760; y += 10)
+    for (let x = 80; x <= 310; x += 10) road.push([x, y]);
+  const saturated = (cs) => cs.filter((c) => Math.max(...c) - Math.min(...c) > 80).length;
+  const roadBefore = saturated(await colours(page, road));
+  const start = [195, 560];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: start[0], y: start[1], id: 2}]});
+  await frames(page, 20);
+  p = await probe(page);
+  check(p.game.phase === 'Running' && p.runner.playing && p.runner.holding,
+        `a touch press starts the run (${p.game.phase})`);
+  const aimBefore = p.runner.aim;
+  const sweep = [[275, 540], [115, 540], [195, 560]];
+  let from = start;
+  const aims = [];
+  const t0 = Date.now();
+  const drawn0 = p.framesDrawn;
+  for (const to of sweep) {
+    for (let k = 1; k <= 20; ++k) {
+      const f = k / 20;
+      await cdp.send('Input.dispatchTouchEvent',
+                     {type: 'touchMove', touchPoints: [{x: from[0] + (to[0] - from[0]) * f, y: from[1] + (to[1] - from[1]) * f, id: 2}]});
+      await page.waitForTimeout(40);
+    }
+    from = to;
+    aims.push((await probe(page)).runner.aim);
+  }
+  await page.waitForTimeout(Math.max(0, 5000 - (Date.now() - t0)));
+  p = await probe(page);
+  const fps = (p.framesDrawn - drawn0) / ((Date.now() - t0) / 1000);
+  console.log(`FPS running over 5 s: ${fps.toFixed(1)} (goal 50, reported)`);
+  check(aims[0][0] > aimBefore[0] + 0.5 && aims[1][0] < aims[0][0] - 1,
+        `a drag moves the aim right, then left (aim x ${aimBefore[0].toFixed(2)} → ${aims.map((a) => a[0].toFixed(2)).join(' → ')})`);
+  await page.screenshot({path: path.join(outDir, 'run.png')});
+  const roadAfter = saturated(await colours(page, road));
+  check(roadAfter >= roadBefore + 20, `the spray's trail shows on the road (${roadBefore} of ${road.length} road ` +
+        `points in colour before the run, ${roadAfter} after)`);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await frames(page, 5);
+
   // The play recorded in the browser replays in the native headless runner to the same
   // world, from the same seed at the same screen size and fixed step.
+  // The native runner built last (CI builds both; a stale one would replay old code).
   const native = ['build/release/hue_headless', 'build/debug/hue_headless'].map((f) => path.join(root, f))
-                     .find((f) => fs.existsSync(f));
+                     .filter((f) => fs.existsSync(f))
+                     .sort((a, b) => fs.statSync(b).mtimeMs - fs.statSync(a).mtimeMs)[0];
   if (check(native, 'a native hue_headless is built to replay the browser play')) {
     const play = await page.evaluate(() => JSON.parse(Module.ccall('hue_web_recording', 'string', [], [])));
     const file = path.join(outDir, 'browser-play.json');
@@ -210,25 +256,18 @@ try {
     const presses = play.events.filter((e) => e.pointer === 'down').length;
     const alternate = play.events.filter((e) => e.pointer === 'down' || e.pointer === 'up')
                           .every((e, i) => e.pointer === (i % 2 ? 'up' : 'down'));
-    check(presses === order.length + 3 && alternate, `every touch reached the game once (${presses} presses)`);
+    check(presses === order.length + 5 && alternate, `every touch reached the game once (${presses} presses)`);
     const saveDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hue-replay-'));
     const report = JSON.parse(execFileSync(native, [
       '--input', file, '--seed', String(play.seed), '--width', String(play.width), '--height', String(play.height),
       '--dt', play.dt.toPrecision(9), '--frames', String(play.frames), '--save-dir', saveDir, '--report', 'json'],
     {encoding: 'utf8'}));
     fs.rmSync(saveDir, {recursive: true, force: true});
-    check(!play.resized && report.frames === play.frames && report.hash === play.hash && report.phase === 'Waiting',
+    check(!play.resized && report.frames === play.frames && report.hash === play.hash,
           `the browser's play (${play.events.length} events, ${play.frames} frames) replays natively to the same world ` +
               `(browser ${play.hash}, native ${report.hash}, ${report.phase})`);
   }
 
-  // The frame rate, reported (software rendering here; the goal is 50).
-  const before = await probe(page);
-  const t0 = Date.now();
-  await page.waitForTimeout(5000);
-  const after = await probe(page);
-  const fps = (after.framesDrawn - before.framesDrawn) / ((Date.now() - t0) / 1000);
-  console.log(`FPS main menu over 5 s: ${fps.toFixed(1)} (goal 50, reported)`);
 
   // A hidden tab, or one that lost focus, plays no game time; back, it goes on.
   for (const [name, hide, show] of [
@@ -299,7 +338,6 @@ try {
         `a tab closed mid-save leaves a whole record (coins ${p.saved.CoinCount})`);
 
   check(errors.length === 0, `no error in the browser console${errors.length ? ': ' + errors.join(' | ') : ''}`);
-  console.log('not built yet, so not tested: a touch press starting the run, a drag moving the aim, the paint trail');
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);
   failures++;
