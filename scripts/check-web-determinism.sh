@@ -21,9 +21,15 @@ cat > "$tmp/press-and-key.json" <<'JSON'
 JSON
 cp tests/web/puzzle-and-menu.json tests/web/puzzle-and-run.json "$tmp/"
 status=0
-for script in press-and-key puzzle-and-menu puzzle-and-run; do
+# Three scripted plays (a press and a key; the puzzle and the menus; the puzzle and the
+# run) and the bot's play of a whole level.
+for script in press-and-key puzzle-and-menu puzzle-and-run bot; do
   for seed in 7 12345; do
-    args=(--frames 600 --seed "$seed" --input "$tmp/$script.json" --report json --frame-hashes)
+    if [ "$script" = bot ]; then
+      args=(--bot --frames 3000 --seed "$seed" --report json --frame-hashes)
+    else
+      args=(--frames 600 --seed "$seed" --input "$tmp/$script.json" --report json --frame-hashes)
+    fi
     node "$web" "${args[@]}" --save-dir "$tmp/web-$script-$seed" > "$tmp/web.json"
     for native in "${natives[@]}"; do
       rm -rf "$tmp/native-save"
