@@ -177,10 +177,12 @@ try {
   // The next button shows the main menu.
   const nextAt = p.objects['Puzzle/PuzzleCanvas/NextButton'].at;
   const orange = (c) => c[0] > c[1] && c[1] > c[2] && c[0] - c[2] > 100;
-  const [nextBefore] = await colours(page, [nextAt]);
+  // Read beside the button's label, inside the button.
+  const besideLabel = [nextAt[0] - 55, nextAt[1]];
+  const [nextBefore] = await colours(page, [besideLabel]);
   await tap(page, nextAt);
   p = await probe(page);
-  const [nextAfter] = await colours(page, [nextAt]);
+  const [nextAfter] = await colours(page, [besideLabel]);
   check(p.game.phase === 'Waiting' && p.objects['UI/MainMenu'].shown && !p.objects['Puzzle'].shown &&
             orange(nextBefore) && !orange(nextAfter),
         `the next button shows the main menu (${p.game.phase}; drawn where the button was: ${nextBefore}, then ${nextAfter})`);
