@@ -9,7 +9,9 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/ContentRule.h"
+#include "flow/CrowdContent.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
@@ -44,7 +46,7 @@ int CountLevelInfos(const Template::Node& node) {
 Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
   int n = CountLevelInfos(t->root());
-  if (n == 1) return {};
+  if (n == 1) return CheckCrowdLevel(*t);
   return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
 }
 
@@ -187,7 +189,7 @@ void LevelManager::StartGame() {
   ReadyToPlay = true;
   SetActive(MainCanvas, true);
   ShowMenu(MainMenu.get());
-  // Figures' attack lists are pruned of the fallen here once the crowd joins the game.
+  Ally::PruneAttackTargets(world());
 }
 
 void LevelManager::ShowMenu(SceneObject* menu) {

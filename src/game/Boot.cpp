@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "flow/CrowdContent.h"
 #include "game/DevOptions.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
@@ -57,6 +58,8 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     if (!loaded) return loaded.error();
     scene_ = *loaded;
   }
+
+  if (Status crowd = CheckCrowdScene(*scene_); !crowd) return crowd;
 
   InputScript script;
   if (!o.input.empty()) {
