@@ -114,11 +114,12 @@ TEST_F(CombatTest, AGuardFoughtByARainbowFigureJoinsTheCrowd) {
 TEST_F(CombatTest, LastGuardFallingWinsEvenAsTheCrowdEmpties) {
   // The guard strikes first in the frame; the member at the same moment has nothing left either.
   Ally* g = Guard({0, 0, 2}, 0.001f);
+  Handle<Ally> guard = g;  // made while the guard lives: it reads absent once it is gone
   Ally* m = Member(AllyType::Normal, {0, 0, 0}, 0.001f);
   War();
   ASSERT_EQ(m->AttackTarget.size(), 1u);
   w.Step(2);
-  EXPECT_TRUE(Gone(Handle<Ally>(g)));
+  EXPECT_TRUE(Gone(guard));
   EXPECT_TRUE(lm->LevelEnded);
   EXPECT_TRUE(player->winner());
   EXPECT_NE(runnerAnim->lastTrigger(), "Defeat");
@@ -126,12 +127,14 @@ TEST_F(CombatTest, LastGuardFallingWinsEvenAsTheCrowdEmpties) {
 
 TEST_F(CombatTest, LastMemberFallingLosesAndTheGuardsDance) {
   Ally* m = Member(AllyType::Normal, {0, 0, 0}, 0.001f);
+  Handle<Ally> member = m;
+  const Color skin = m->SkinColor;
   m->DeathFX = burst;
   Ally* g1 = Guard({0, 0, 2}, 50);
   Ally* g2 = Guard({0, 0, 2.5f}, 50);
   War();
   w.Step(3);
-  EXPECT_TRUE(Gone(Handle<Ally>(m)));
+  EXPECT_TRUE(Gone(member));
   EXPECT_TRUE(lm->LevelEnded);
   EXPECT_FALSE(player->winner());
   EXPECT_EQ(runnerAnim->lastTrigger(), "Defeat");
@@ -142,12 +145,13 @@ TEST_F(CombatTest, LastMemberFallingLosesAndTheGuardsDance) {
   EXPECT_EQ(CountPlayed("death"), 1);
   auto bursts = Bursts();
   ASSERT_EQ(bursts.size(), 1u);
-  EXPECT_EQ(bursts[0]->startColor.min.r, m->SkinColor.r);
+  EXPECT_EQ(bursts[0]->startColor.min.r, skin.r);
 }
 
 TEST_F(CombatTest, LossesOnTheRoadNeverEndTheLevel) {
   Ally* e = Figure(AllyType::Enemy, {0, 0, 2}, 50);
   Ally* m = Member(AllyType::Normal, {0, 0, 0}, 0.001f);
+  Handle<Ally> member = m;
   Guard({0, 0, 40}, 50);
   w.Step();
   // Paired as the engagement on contact pairs them (no castle fight is running).
@@ -156,7 +160,7 @@ TEST_F(CombatTest, LossesOnTheRoadNeverEndTheLevel) {
   m->AttackTarget.emplace_back(e);
   m->Attacking = true;
   w.Step(3);
-  EXPECT_TRUE(Gone(Handle<Ally>(m)));
+  EXPECT_TRUE(Gone(member));
   EXPECT_TRUE(player->Allys.empty());
   EXPECT_FALSE(lm->LevelEnded);
   EXPECT_FALSE(e->Attacking);
@@ -198,6 +202,7 @@ TEST_F(CombatTest, TheReachForEngagementRestsDuringTheCastleFight) {
 
 TEST_F(CombatTest, AFallenGuardsOpponentsAreEachToldOnceAndPairAnew) {
   Ally* weak = Guard({0, 0, 2}, 0.001f);
+  Handle<Ally> weakHandle = weak;
   Ally* other = Guard({0, 0, 30}, 50);
   std::vector<Ally*> crowd;
   for (int i = 0; i < 3; ++i) crowd.push_back(Member(AllyType::Normal, {static_cast<float>(i) - 1, 0, 0}, 50));
@@ -209,7 +214,7 @@ TEST_F(CombatTest, AFallenGuardsOpponentsAreEachToldOnceAndPairAnew) {
   weak->AttackTarget = {crowd[0], crowd[1], crowd[2]};
   weak->Attacking = true;
   w.Step(2);
-  ASSERT_TRUE(Gone(Handle<Ally>(weak)));
+  ASSERT_TRUE(Gone(weakHandle));
   // Every member walked to the guard that is left, none skipped and none twice.
   ASSERT_EQ(other->AttackTarget.size(), 3u);
   for (Ally* m : crowd) {
