@@ -62,7 +62,7 @@ bool Shown(const Handle<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 void RoadAim::Collect(World& world, const Player&, std::vector<AimTarget>& out) {
   float phase = static_cast<float>(world.time.time) * 2 * kPi / period;
-  out.push_back({Vec3{sweep * std::sin(phase), 0, ahead}, 0, "road"});
+  out.push_back({Vec3{sweep * portable::Sin(phase), 0, ahead}, 0, "road"});
 }
 
 void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarget>& out) {
@@ -118,7 +118,7 @@ Vec2 Bot::FreePoint(World& world, Vec2 wanted) const {
   for (int ring = 0; ring < 12; ++ring)
     for (int k = 0; k < (ring ? 8 : 1); ++k) {
       float a = static_cast<float>(k) * kPi / 4;
-      Vec2 p = Clamp(world, {wanted.x + std::cos(a) * ring * w / 24, wanted.y + std::sin(a) * ring * h / 24});
+      Vec2 p = Clamp(world, {wanted.x + portable::Cos(a) * ring * w / 24, wanted.y + portable::Sin(a) * ring * h / 24});
       if (!EventSystem::IsPointerOverUI(world, p)) return p;
     }
   return wanted;
