@@ -18,9 +18,17 @@ namespace hue {
 
 namespace {
 
-constexpr const char* kSpriteShader = "Sprite";
-constexpr const char* kLineShader = "Line";
-constexpr const char* kParticleShader = "Particles";
+// The window's programs for the draw list.
+class LibraryPrograms : public DrawList::Programs {
+ public:
+  explicit LibraryPrograms(ShaderLibrary& shaders) : shaders_(shaders) {}
+  DrawList::Program Get(const std::string& shaderName) override { return Of(shaders_.Get(shaderName)); }
+  DrawList::Program Fallback() override { return Of(shaders_.fallback()); }
+
+ private:
+  static DrawList::Program Of(const GpuProgram& p) { return {&p, p.transparent()}; }
+  ShaderLibrary& shaders_;
+};
 
 bool HasWeights(const SkinnedMeshRenderer& r) {
   for (float w : r.blendShapeWeights())
@@ -72,6 +80,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
   gl_.Viewport(0, 0, width, height);
   gl_.FrontFace(GL_CW);  // meshes wind clockwise seen from outside
   gl_.DepthMask(GL_TRUE);
+  drawList_.BeginFrame();
   std::vector<Camera*> cameras = Camera::AllCameras(world);
   if (cameras.empty()) {
     gl_.ClearColor(emptyColor.r, emptyColor.g, emptyColor.b, emptyColor.a);
@@ -104,76 +113,42 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   view.position = t.position();
   view.right = t.right();
   view.up = t.up();
-  Gather(world, camera.cullingMask.value, view);
+  LibraryPrograms programs(shaders_);
+  drawList_.Build(world, camera.cullingMask.value, view.position, programs);
 
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.Disable(GL_BLEND);
   gl_.Enable(GL_CULL_FACE);
   gl_.CullFace(GL_BACK);
-  for (const Draw& d : opaque_) Submit(d, view);
+  for (const Draw& d : drawList_.opaque()) Submit(d, view);
 
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl_.DepthMask(GL_FALSE);
   gl_.Disable(GL_CULL_FACE);
-  for (const Draw& d : transparent_) Submit(d, view);
+  for (const Draw& d : drawList_.transparent()) Submit(d, view);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.UseProgram(0);
 }
 
-void SceneRenderer::Gather(World& world, uint32_t mask, const View& view) {
-  opaque_.clear();
-  transparent_.clear();
-  auto visible = [&](const Component& c) { return LayerMask(mask).Contains(c.gameObject().layer); };
-  auto queue = [&](Draw d, const Component& c) {
-    d.distance = Distance(c.transform().position(), view.position);
-    (d.program->transparent() ? transparent_ : opaque_).push_back(d);
-  };
-  for (Renderer* r : world.FindObjectsOfType<Renderer>()) {
-    if (!visible(*r)) continue;
-    Draw d;
-    d.renderer = r;
-    if (dynamic_cast<SpriteRenderer*>(r) || dynamic_cast<LineRenderer*>(r)) {
-      // One picture or ribbon: the first material's shader, else the built-in one.
-      const Material* m = r->sharedMaterial(0);
-      d.program = &shaders_.Get(m ? m->shader() : (dynamic_cast<SpriteRenderer*>(r) ? kSpriteShader : kLineShader));
-      queue(d, *r);
-      continue;
-    }
-    if (!r->drawnMesh()) continue;
-    // Material i draws submesh i; a renderer with no material still shows, in the fallback.
-    int count = std::max(1, r->materialCount());
-    for (int i = 0; i < count; ++i) {
-      const Material* m = r->sharedMaterial(i);
-      d.materialIndex = i;
-      d.program = m ? &shaders_.Get(m->shader()) : &shaders_.fallback();
-      queue(d, *r);
-    }
-  }
-  for (ParticleEmitter* e : world.FindObjectsOfType<ParticleEmitter>()) {
-    if (!visible(*e) || e->particleCount() == 0) continue;
-    Draw d;
-    d.emitter = e;
-    d.program = &shaders_.Get(kParticleShader);
-    queue(d, *e);
-  }
-}
-
 void SceneRenderer::Submit(const Draw& d, const View& view) {
   gl_.UseProgram(d.program->id());
   if (shaders_.IsFallback(*d.program)) ++stats_.fallbackDraws;
-  if (d.emitter) {
-    DrawParticles(d, view);
-  } else if (dynamic_cast<const SpriteRenderer*>(d.renderer)) {
-    DrawSprite(d, view);
-  } else if (dynamic_cast<const LineRenderer*>(d.renderer)) {
-    DrawLine(d, view);
-  } else {
-    DrawMesh(d, view);
+  switch (d.kind) {
+    case DrawList::Kind::Particles:
+      DrawParticles(d, view);
+      break;
+    case DrawList::Kind::Sprite:
+      DrawSprite(d, view);
+      break;
+    case DrawList::Kind::Line:
+      DrawLine(d, view);
+      break;
+    case DrawList::Kind::Mesh:
+      DrawMesh(d, view);
+      break;
   }
 }
 
@@ -250,7 +225,7 @@ void SceneRenderer::DrawMesh(const Draw& d, const View& view) {
     gpu = meshes_.Get(s->mesh);
   }
   if (!gpu) return;
-  SetFrame(*d.program, view, WorldMatrix(r.transform()), Color::White());
+  SetFrame(*d.program, view, d.model, Color::White());
   SetProperties(*d.program, &r, d.materialIndex);
   if (mesh->submeshes.empty()) {
     if (d.materialIndex == 0) gpu->DrawAll();
@@ -266,8 +241,7 @@ void SceneRenderer::DrawMesh(const Draw& d, const View& view) {
 
 void SceneRenderer::DrawSprite(const Draw& d, const View& view) {
   const auto& s = static_cast<const SpriteRenderer&>(*d.renderer);
-  Mat4 model = WorldMatrix(s.transform()) * Mat4::Scale({s.size.x, s.size.y, 1});
-  SetFrame(*d.program, view, model, s.color);
+  SetFrame(*d.program, view, d.model, s.color);
   SetProperties(*d.program, &s, 0);
   quad_.DrawAll();
   ++stats_.drawCalls;
@@ -277,9 +251,8 @@ void SceneRenderer::DrawLine(const Draw& d, const View& view) {
   const auto& line = static_cast<const LineRenderer&>(*d.renderer);
   const std::vector<Vec3>& pts = line.positions();
   if (pts.size() < 2) return;
-  Mat4 toWorld = line.useWorldSpace ? Mat4::Identity() : WorldMatrix(line.transform());
   positions_.clear();
-  for (const Vec3& p : pts) positions_.push_back(toWorld.MultiplyPoint3x4(p));
+  for (const Vec3& p : pts) positions_.push_back(d.model.MultiplyPoint3x4(p));
   vertices_.clear();
   indices_.clear();
   const float half = std::max(0.0f, line.width) * 0.5f;

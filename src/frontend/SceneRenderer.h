@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/DrawList.h"
 #include "frontend/GlApi.h"
 #include "frontend/GpuMesh.h"
 #include "frontend/MeshCache.h"
@@ -54,27 +55,21 @@ class SceneRenderer {
   TextureCache& textures() { return textures_; }
   ShaderLibrary& shaders() { return shaders_; }
 
-  // The object's world matrix, composed down its parents (exact under non-uniform scale).
+  // The object's drawn world matrix, composed down its parents (exact under non-uniform
+  // scale). A frame's draws take theirs from the draw list, which composes each once.
   static Mat4 WorldMatrix(const Transform& t);
   // The matrix that takes normals to world space (the cofactor of the upper 3×3, so it
   // needs no inverse and stays right for mirrored objects).
   static Mat4 NormalMatrix(const Mat4& model);
 
  private:
-  struct Draw {
-    const Renderer* renderer = nullptr;
-    const ParticleEmitter* emitter = nullptr;
-    const GpuProgram* program = nullptr;
-    int materialIndex = 0;
-    float distance = 0;  // from the camera, for the transparent queue
-  };
+  using Draw = DrawList::Item;
   struct View {
     Mat4 viewProjection;
     Vec3 position, right, up;
   };
 
   void RenderCamera(World& world, Camera& camera, bool first);
-  void Gather(World& world, uint32_t mask, const View& view);
   void Submit(const Draw& d, const View& view);
   void SetProperties(const GpuProgram& p, const Renderer* r, int materialIndex);
   void SetFrame(const GpuProgram& p, const View& view, const Mat4& model, Color tint);
@@ -93,7 +88,7 @@ class SceneRenderer {
   std::vector<GpuMesh::Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Vec3> positions_;
-  std::vector<Draw> opaque_, transparent_;
+  DrawList drawList_;
   Stats stats_;
   double time_ = 0;
   World* world_ = nullptr;  // during Render

@@ -1,0 +1,72 @@
+// The draw list, headless: a figure's limbs get the same drawn matrices the renderer's
+// parent-chain walk gives them (poses included), materials pick their queue, and the
+// blended queue runs from far to near.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/DrawList.h"
+#include "frontend/SceneRenderer.h"
+#include "game/GameTypes.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "testing/Results.h"
+#include "testing/TestWorld.h"
+
+namespace hue::test {
+namespace {
+
+// Every shader opaque except the one named blended.
+struct NamedPrograms : DrawList::Programs {
+  std::string blended;
+  DrawList::Program Get(const std::string& name) override { return {nullptr, name == blended}; }
+  DrawList::Program Fallback() override { return {}; }
+};
+
+TEST(DrawListTest, FigureMatricesMatchTheParentChainAndQueuesFollowTheShader) {
+  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
+  RegisterGameTypes();
+  InstallAssetLoaders(lib);
+  TestWorld w;
+  w->assets = &lib;
+  auto t = test::Must(lib.LoadTemplate("objects/Figure"));
+  SceneObject* near = test::Must(Instantiate(*w, *t, nullptr));
+  SceneObject* far = test::Must(Instantiate(*w, *t, nullptr));
+  near->transform().SetPosition({0, 0, 2});
+  far->transform().SetPosition({0, 0, 20});
+  w.Step(30);  // under way in its animation, so the limbs carry poses
+
+  Renderer* skin = near->transform().Find("Body")->gameObject().GetComponentInChildren<Renderer>(true);
+  ASSERT_NE(skin, nullptr);
+  ASSERT_NE(skin->sharedMaterial(0), nullptr);
+  NamedPrograms programs;
+  programs.blended = skin->sharedMaterial(0)->shader();
+
+  DrawList list;
+  list.BeginFrame();
+  list.Build(*w, ~0u, {0, 0, 0}, programs);
+  ASSERT_FALSE(list.opaque().empty() && list.transparent().empty());
+  for (const auto* queue : {&list.opaque(), &list.transparent()})
+    for (const DrawList::Item& d : *queue) {
+      if (d.kind != DrawList::Kind::Mesh) continue;
+      Mat4 expected = SceneRenderer::WorldMatrix(d.renderer->transform());
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) ASSERT_EQ(d.model.m[c][r], expected.m[c][r]);
+    }
+  ASSERT_GE(list.transparent().size(), 2u);
+  for (size_t i = 1; i < list.transparent().size(); ++i)
+    EXPECT_GE(list.transparent()[i - 1].distance, list.transparent()[i].distance);
+  for (const DrawList::Item& d : list.opaque()) {
+    const Material* m = d.renderer ? d.renderer->sharedMaterial(d.materialIndex) : nullptr;
+    if (m) {
+      EXPECT_NE(m->shader(), programs.blended);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hue::test
