@@ -22,6 +22,7 @@ struct RectInt {
 // expects. A new texture holds zeros in every channel.
 class RenderTexture {
  public:
+  static constexpr const char* kAssetKind = "picture";
   // Sizes are clamped to 1..kMaxSize.
   static constexpr int kMaxSize = 8192;
   RenderTexture(int width, int height);
