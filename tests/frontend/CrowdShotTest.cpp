@@ -135,7 +135,7 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
 // The fourth level (the first of the repeat pool) has a gear and a cage on its road.
 class ObstacleShotTest : public CrowdShotTest {
  protected:
-  const char* StartLevel() const override { return "4"; }
+  const char* StartLevel() const override { return "6"; }
 };
 
 TEST_F(ObstacleShotTest, TheCageFreesItsRainbowFigureIntoTheCrowd) {
