@@ -49,7 +49,10 @@ int CountLevelInfos(const Template::Node& node) {
 Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
   int n = CountLevelInfos(t->root());
-  if (n == 1) return CheckCrowdLevel(*t);
+  if (n == 1) {
+    if (Status castle = CheckLevelCastle(*t); !castle) return castle;
+    return CheckCrowdLevel(*t);
+  }
   return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
 }
 
