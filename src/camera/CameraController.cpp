@@ -6,6 +6,7 @@
 
 #include "platform/base/Hasher.h"
 #include "platform/core/World.h"
+#include "support/ParametricBlend.h"
 
 namespace hue {
 

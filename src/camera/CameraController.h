@@ -39,8 +39,6 @@ class CameraController : public Component {
 
  private:
   static float BezierBlend(float t) { return t * t * (3 - 2 * t); }
-  // The transition curve: ease-in-out through (0, 0), (0.5, 0.5) and (1, 1).
-  static float ParametricBlend(float t) { return t * t / (2 * (t * t - t) + 1); }
   void Switch(CameraView* newView, float transitionTime);
   Sequence iShake(float Duration, float Frequency, float Amplitude);
 

@@ -1,6 +1,7 @@
 #include "crowd/Ally.h"
 
 #include "audio/SoundPlayer.h"
+#include "camera/CameraController.h"
 #include "flow/LevelManager.h"  // loop: a join adds to the score, a guard registers, the last fall decides the level
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
@@ -138,6 +139,12 @@ void Ally::FollowPlayer() {
   if (main) main->AddAlly(this);
   gameObject().layer = GameLayers::kAllyColored;
   SoundPlayer::Play(Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
+  if (LevelManager* lm = LevelManager::Instance) lm->ShowEmoji(true, EmojiHead());
+}
+
+SceneObject* Ally::EmojiHead() {
+  Transform* head = transform().Find("Head");
+  return head ? &head->gameObject() : &gameObject();
 }
 
 void Ally::SetTrigger(const char* trigger) {
@@ -368,8 +375,14 @@ void Ally::OnAttackFinished() {
       return;
     }
   } else {
-    if (AttackDamage <= 0)
+    if (AttackDamage <= 0) {
       if (Player* p = player.get()) p->RemoveAlly(this);
+      // The player should feel every member lost.
+      if (LevelManager* lm = LevelManager::Instance) {
+        lm->ShowEmoji(false, EmojiHead());
+        if (CameraController* cam = lm->Cam.get()) cam->Shake(0.2f, 0.05f, 0.08f);
+      }
+    }
     SoundPlayer::Play(SoundType::Death);
   }
   if (AttackDamage > 0) return;

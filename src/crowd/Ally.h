@@ -74,6 +74,8 @@ class Ally : public Component {
   static void Reflect(TypeBuilder<Ally>& t);
 
  private:
+  // Where the emoji bubble floats: the head, or the figure when it has none.
+  SceneObject* EmojiHead();
   friend struct AllyProbe;
 
   void BecomeActive();

@@ -8,8 +8,11 @@ class Template;
 
 // A level template: success when it is sound, else what is wrong, naming the object and field.
 // A fight where both sides start with stamina at or below 0 never ends, and a cage with
-// no figure has nothing to free.
+// no figure has nothing to free. A roadside or caged figure further to the side than the
+// aim can reach could never be sprayed.
 Status CheckCrowdLevel(const Template& level);
+// A level needs a castle: the war, the win and the castle ride all go to it.
+Status CheckLevelCastle(const Template& level);
 // A scene with a level controller needs the object tagged "AllyParent" that freed
 // figures move under; success when it has one (or has no level controller).
 Status CheckCrowdScene(const Template& scene);

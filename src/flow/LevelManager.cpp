@@ -17,6 +17,7 @@
 #include "flow/LevelInfo.h"
 #include "objects/Castle.h"
 #include "painting/PaintManager.h"
+#include "painting/Paintable.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
@@ -25,7 +26,9 @@
 #include "platform/render/Shader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "support/ParametricBlend.h"
 
 namespace hue {
 
@@ -46,7 +49,10 @@ int CountLevelInfos(const Template::Node& node) {
 Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
   int n = CountLevelInfos(t->root());
-  if (n == 1) return CheckCrowdLevel(*t);
+  if (n == 1) {
+    if (Status castle = CheckLevelCastle(*t); !castle) return castle;
+    return CheckCrowdLevel(*t);
+  }
   return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
 }
 
@@ -106,7 +112,8 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
       .Method("StartGame", &LevelManager::StartGame)
       .Method("AddScore", &LevelManager::AddScore)
       .Method("SetWin", &LevelManager::SetWin)
-      .Method("SetGameOver", &LevelManager::SetGameOver);
+      .Method("SetGameOver", &LevelManager::SetGameOver)
+      .Method("CollectCoin", &LevelManager::CollectCoin);
 }
 
 void LevelManager::AddContentChecks(ComponentType& type) {
@@ -147,6 +154,122 @@ void LevelManager::Awake() {
   MainCamera = Camera::main(w);
   if (GameManager* gm = GManager.get()) gm->Initialize();
   Restart(false);
+}
+
+void LevelManager::Update() {
+  World& w = world();
+  if (w.input.KeyDown(Key::C))
+    for (Paintable* p : w.FindObjectsOfType<Paintable>()) p->Refresh();
+
+  // Every record advances once; finished ones are closed up behind the walk, so a removal
+  // never makes the next record miss its frame.
+  const float dt = w.time.deltaTime;
+  size_t kept = 0;
+  for (size_t i = 0; i < ItemCollects.size(); ++i) {
+    if (!AdvanceItem(ItemCollects[i], dt)) continue;
+    if (kept != i) ItemCollects[kept] = std::move(ItemCollects[i]);
+    ++kept;
+  }
+  ItemCollects.resize(kept);
+
+  SceneObject* head = EmojiTargetHead.get();
+  SceneObject* bubble = EmojiNotif.get();
+  Camera* cam = MainCamera.get();
+  if (EmojiActive && head && bubble && cam) {
+    Vec3 at = cam->WorldToScreenPoint(head->transform().position());
+    if (auto* rect = bubble->GetComponent<UIRect>())
+      rect->SetPosition({at.x, at.y, 0});
+    else
+      bubble->transform().SetPosition({at.x, at.y, 0});
+  }
+}
+
+bool LevelManager::AdvanceItem(ItemCollectUI& item, float dt) {
+  SceneObject* obj = item.Item.get();
+  if (!obj) return false;  // the element went with something else: nothing left to move
+  Vec3 target = item.TargetFollowPosition;
+  if (item.Space == ItemCollectFollowSpace::World) {
+    SceneObject* follow = item.TargetFollowTransform.get();
+    Camera* cam = MainCamera.get();
+    if (!follow || !cam) {
+      // The destination is gone: the element would hang on screen for ever.
+      world().Destroy(*obj);
+      return false;
+    }
+    target = cam->WorldToScreenPoint(follow->transform().position());
+  }
+  item.Tick += dt;
+  const float p = item.AnimType == ItemCollectAnimType::Linear ? item.Tick : ParametricBlend(item.Tick);
+  const Vec3 pos = Lerp(item.StartPosition, target + item.FollowOffset, p);
+  if (auto* rect = obj->GetComponent<UIRect>())
+    rect->SetPosition(pos);
+  else
+    obj->transform().SetPosition(pos);
+  if (item.ColorAnim) {
+    Graphic* g = nullptr;
+    if (item.ContentType == ItemCollectContentType::Image)
+      g = obj->GetComponent<Image>();
+    else
+      g = obj->GetComponent<Text>();
+    Color clear = item.StartColor;
+    clear.a = 0;
+    if (g) g->color = Lerp(item.StartColor, clear, p);
+  }
+  if (item.ScaleAnim) obj->transform().SetLocalScale(Lerp(item.StartScale, Vec3::Zero(), p));
+  if (item.Tick >= 1) {
+    world().Destroy(*obj);
+    return false;
+  }
+  return true;
+}
+
+void LevelManager::ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead) {
+  const std::vector<std::string>& pictures = isHappy ? HappyEmojis : SadEmojis;
+  SceneObject* bubble = EmojiNotif.get();
+  // No pictures or no bubble: nothing to show, and a running display goes on.
+  if (pictures.empty() || !bubble) return;
+  EmojiShow.Stop();
+  bubble->SetActive(false);
+  EmojiActive = true;
+  EmojiTargetHead = std::move(TargetHead);
+  const int i = DrawWithDoubledLast(world().random, static_cast<int>(pictures.size()));
+  if (bubble->transform().childCount() > 0)
+    if (auto* picture = bubble->transform().GetChild(0)->gameObject().GetComponent<Image>())
+      picture->sprite = pictures[static_cast<size_t>(i)];
+  EmojiShow = StartSequence(iShowEmoji());
+}
+
+Sequence LevelManager::iShowEmoji() {
+  co_await WaitSeconds(0.05f);
+  SetActive(EmojiNotif, true);
+  co_await WaitSeconds(1.3333334f);
+  SetActive(EmojiNotif, false);
+  EmojiActive = false;
+  EmojiShow = {};
+}
+
+void LevelManager::CollectCoin() {
+  SceneObject* parent = world().FindWithTag("CoinCollectParent");
+  if (!CoinCollectPref || !parent) return;
+  SceneObject* coin = Instantiate(CoinCollectPref, &parent->transform());
+  if (!coin) return;
+  ItemCollectUI item;
+  item.Item = coin;
+  item.ContentType = ItemCollectContentType::Image;
+  item.ColorAnim = true;
+  item.ScaleAnim = false;
+  item.AnimType = ItemCollectAnimType::EaseInOut;
+  item.Space = ItemCollectFollowSpace::Screen;
+  auto* rect = coin->GetComponent<UIRect>();
+  item.StartPosition = rect ? rect->position() : coin->transform().position();
+  item.TargetFollowPosition = item.StartPosition;  // no counter icon: it fades where it is
+  if (Image* icon = CoinIcon.get()) {
+    auto* iconRect = icon->gameObject().GetComponent<UIRect>();
+    item.TargetFollowPosition = iconRect ? iconRect->position() : icon->transform().position();
+  }
+  if (auto* picture = coin->GetComponent<Image>()) item.StartColor = picture->color;
+  item.StartScale = coin->transform().localScale();
+  ItemCollects.push_back(std::move(item));
 }
 
 void LevelManager::OnDestroy() {
@@ -215,7 +338,18 @@ void LevelManager::AddScore(int Score) {
 
 void LevelManager::SetWin() {
   Outcome.Win();
-  if (!WinShowRoutine.Running()) WinShowRoutine = StartSequence(iSetWin());
+  if (WinShowRoutine.Running()) return;
+  WinShowRoutine = StartSequence(iSetWin());
+  // The castle is won: a jolt and a shower of coins to the counter.
+  if (CameraController* cam = Cam.get()) cam->Shake(0.4f, 0.05f, 0.15f);
+  StartSequence(iWinCoins());
+}
+
+Sequence LevelManager::iWinCoins() {
+  for (int i = 0; i < kWinCoins; ++i) {
+    CollectCoin();
+    co_await WaitSeconds(0.12f);
+  }
 }
 
 void LevelManager::SetGameOver() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/ItemCollectUI.h"
 #include "flow/LevelOutcome.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
@@ -102,7 +103,19 @@ class LevelManager : public Component {
   // The template the current level was built from; none before the first build.
   const TemplateRef& currentTemplate() const { return CurrentTemplate; }
 
+  // Shows a random happy or sad emoji over `TargetHead` for 4/3 s, replacing one shown.
+  void ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead);
+  // A coin flies from where its template puts it to the coin counter's icon.
+  void CollectCoin();
+
+  // The running fly-to animations, in start order.
+  std::vector<ItemCollectUI> ItemCollects;
+  bool EmojiActive = false;
+  Handle<SceneObject> EmojiTargetHead;
+  SequenceHandle EmojiShow;
+
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
   static void Reflect(TypeBuilder<LevelManager>& t);
@@ -118,6 +131,11 @@ class LevelManager : public Component {
   void PlaceMultiplierPieces();
   Sequence iSetWin();
   Sequence iSetGameOver();
+  Sequence iShowEmoji();
+  Sequence iWinCoins();
+  static constexpr int kWinCoins = 6;
+  // One frame of a fly-to; false once it has arrived (or its element is gone).
+  bool AdvanceItem(ItemCollectUI& item, float dt);
   // The spray's sound goes quiet as the level ends.
   void SilenceSpray();
   // The analytics game-finished event; the score as a number, the level as text.

@@ -9,6 +9,7 @@
 #include "platform/content/ContentReader.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
+#include "platform/render/Picture.h"
 #include "platform/render/RenderTexture.h"
 
 namespace hue {
@@ -45,6 +46,15 @@ void InstallAssetLoaders(AssetLibrary& library) {
     if (material && (*material)->name.empty()) (*material)->name = std::string(name);
     return material;
   });
+  library.SetLoader<RenderTexture>(
+      [](AssetLibrary& lib, std::string_view name) -> Result<std::shared_ptr<RenderTexture>> {
+        const std::string file = "pictures/" + std::string(name) + ".json";
+        Result<Json> j = ReadJsonAsset(lib, file);
+        if (!j) return j.error();
+        Result<std::shared_ptr<RenderTexture>> picture = PictureFromJson(*j, file);
+        if (picture) (*picture)->name = std::string(name);
+        return picture;
+      });
   SoundSynth::InstallLoader(library);
   AnimatorController::InstallLoader(library);
 }

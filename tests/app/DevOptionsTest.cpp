@@ -64,8 +64,8 @@ TEST_F(DevOptionsTest, LevelAndTemplateChooseTheLevelAndLeaveTheSavedRecordAlone
     const char* expectTemplate;
   };
   const Case cases[] = {
-      {3, "", 3, "levels/Static3"},                // the level rules: the third static level
-      {5, "", 5, "levels/Repeat2"},                // past the three static levels, the pool in order
+      {3, "", 3, "levels/Enemies"},                // the level rules: the third static level
+      {9, "", 9, "levels/Repeat2"},                // past the seven static levels, the pool in order
       {0, "levels/Repeat2", 1, "levels/Repeat2"},  // a fresh record, built from the one template
       {4, "levels/Static1", 4, "levels/Static1"},
   };

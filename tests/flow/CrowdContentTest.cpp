@@ -68,5 +68,36 @@ TEST_F(CrowdContentTest, AGameSceneNeedsWhereFreedFiguresGo) {
   EXPECT_TRUE(Ok(CheckCrowdScene(*ok)));
 }
 
+TEST_F(CrowdContentTest, AFigureTheAimCannotReachIsRefusedNamingIt) {
+  struct Case {
+    const char* type;
+    float x;
+    bool refused;
+  };
+  for (Case c : {Case{"Normal", 2.0f, false}, Case{"Normal", -9.0f, true}, Case{"Rainbow", 8.0f, true},
+                 Case{"Enemy", 9.0f, false}}) {
+    SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.x));
+    auto level = Parse("levels/Wide", R"({"name": "Wide", "position": [40, 0, 0], "children": [{"name": "Side",
+        "position": [)" + std::to_string(c.x) +
+                                          R"(, 0, 0], "children": [)" + Figure("Far", c.type, 2) + "]}]}");
+    Status checked = CheckCrowdLevel(*level);
+    EXPECT_EQ(!checked, c.refused);
+    if (c.refused) {
+      EXPECT_NE(checked.error().message.find("levels/Wide.json: Wide/Side/Far: out of the spray's reach"),
+                std::string::npos)
+          << checked.error().message;
+    }
+  }
+}
+
+TEST_F(CrowdContentTest, ALevelWithoutACastleIsRefused) {
+  auto bare = Parse("levels/Bare", R"({"name": "Bare", "children": [{"name": "Road"}]})");
+  EXPECT_EQ(ErrorOf(CheckLevelCastle(*bare)),
+            "levels/Bare.json: Bare: no Castle: the war and the win have nowhere to go");
+  auto walled = Parse("levels/Walled", R"({"name": "Walled", "children": [{"name": "Keep", "children": [
+      {"name": "Castle", "components": [{"type": "Castle"}]}]}]})");
+  EXPECT_TRUE(Ok(CheckLevelCastle(*walled)));
+}
+
 }  // namespace
 }  // namespace hue::test

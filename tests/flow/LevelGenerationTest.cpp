@@ -194,13 +194,15 @@ class LevelContentTest : public ::testing::Test {
     Write("levels/Div0", Level("Div0", R"([{"Type": "Multiply", "Value": 2}, {"Type": "Divide", "Value": 0}])"));
     Write("levels/DivNoValue", Level("DivNoValue", R"([{"Type": "Divide"}])"));
     Write("levels/NoInfo", R"({"name": "NoInfo", "children": [{"name": "Road", "tag": "Ground"}]})");
+    Write("levels/NoCastle", R"({"name": "NoCastle", "components": [{"type": "LevelInfo"}]})");
     Write("levels/TwoInfos", R"({"name": "TwoInfos", "components": [{"type": "LevelInfo"}],
                                  "children": [{"name": "Extra", "components": [{"type": "LevelInfo"}]}]})");
   }
   ~LevelContentTest() override { std::filesystem::remove_all(root); }
 
   static std::string Level(const std::string& name, const std::string& slots) {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "LevelInfo", "Slots": )" + slots + "}]}";
+    return R"({"name": ")" + name + R"(", "components": [{"type": "LevelInfo", "Slots": )" + slots +
+           R"(}], "children": [{"name": "Castle", "components": [{"type": "Castle"}]}]})";
   }
   void Write(const std::string& name, const std::string& text) {
     std::filesystem::path p = root / (name + ".json");
@@ -252,6 +254,9 @@ TEST_F(LevelContentTest, BrokenLevelSetsAreRefusedNamingFileAndField) {
       {"a hole in the list",
        R"("SprayColors": ["#FF0000"], "RepeatableLevels": ["levels/A", null, "levels/B"])",
        {"LevelManager.RepeatableLevels", "[1]", "null"}},
+      {"level without a castle",
+       R"("SprayColors": ["#FF0000"], "StaticLevels": ["levels/NoCastle"], )" + pool,
+       {"LevelManager.StaticLevels", "[0]", "levels/NoCastle.json", "no Castle"}},
       {"level with two infos",
        R"("SprayColors": ["#FF0000"], "DebugLevel": "levels/TwoInfos", )" + pool,
        {"LevelManager.DebugLevel", "found 2"}},

@@ -22,6 +22,7 @@
 #include "platform/content/Template.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "testing/Results.h"
 
@@ -132,10 +133,37 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
   EXPECT_EQ(GameReport::Outcome(*LevelManager::Instance), "won");
 }
 
-// The fourth level (the first of the repeat pool) has a gear and a cage on its road.
+TEST_F(CrowdShotTest, AJoinShowsAHappyFaceOverTheHeadAndTheWinSendsCoinsToTheCounter) {
+  LevelManager* lm = LevelManager::Instance.get();
+  ASSERT_TRUE(lm);
+  SceneObject* bubble = lm->EmojiNotif.get();
+  ASSERT_TRUE(bubble);
+  Screenshot shot = PlayUntil([&] { return bubble->activeInHierarchy(); }, "emoji_join");
+  ASSERT_TRUE(bubble->activeInHierarchy()) << "a join shows the bubble";
+  auto* picture = bubble->transform().GetChild(0)->gameObject().GetComponent<UIRect>();
+  ASSERT_TRUE(picture);
+  // Above the eyes, every happy face is its yellow.
+  const Vec3 at = picture->position();
+  const float side = picture->sizeDelta.y * static_cast<float>(kH) / 960.0f;
+  Color face = shot.At(static_cast<int>(at.x), static_cast<int>(at.y + side * 0.3f));
+  EXPECT_TRUE(SameHue(face, {1, 0.82f, 0.2f, 1}, 0.2f)) << face.r << " " << face.g << " " << face.b;
+
+  PlayUntil([&] { return !lm->ItemCollects.empty(); }, nullptr);
+  ASSERT_FALSE(lm->ItemCollects.empty()) << "the win sends coins";
+  for (int k = 0; k < 20; ++k) Frame();
+  ASSERT_FALSE(lm->ItemCollects.empty());
+  SceneObject* coin = lm->ItemCollects.back().Item.get();
+  ASSERT_TRUE(coin);
+  shot = Frame("coins_fly");
+  const Vec3 c = coin->GetComponent<UIRect>()->position();
+  Color gold = shot.At(static_cast<int>(c.x), static_cast<int>(c.y));
+  EXPECT_GT(gold.r, gold.b + 0.3f) << "a gold coin where its record has put it";
+}
+
+// The sixth level teaches the cage.
 class ObstacleShotTest : public CrowdShotTest {
  protected:
-  const char* StartLevel() const override { return "4"; }
+  const char* StartLevel() const override { return "6"; }
 };
 
 TEST_F(ObstacleShotTest, TheCageFreesItsRainbowFigureIntoTheCrowd) {

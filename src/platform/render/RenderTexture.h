@@ -29,6 +29,7 @@ struct RectInt {
 // last level's memory instead of faulting in fresh pages.
 class RenderTexture {
  public:
+  static constexpr const char* kAssetKind = "picture";
   // Sizes are clamped to 1..kMaxSize.
   static constexpr int kMaxSize = 8192;
   static constexpr int kTileShift = 5;

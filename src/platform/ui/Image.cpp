@@ -11,7 +11,13 @@ namespace hue {
 
 std::shared_ptr<RenderTexture> Image::texture() const {
   if (sprite.empty() || !world().assets) return nullptr;
-  return world().assets->Find<RenderTexture>(sprite);
+  if (auto known = world().assets->Find<RenderTexture>(sprite)) return known;
+  // A picture file is read on first use; a name that has no file is not tried again.
+  if (sprite == missingSprite_) return nullptr;
+  Result<std::shared_ptr<RenderTexture>> loaded = world().assets->Load<RenderTexture>(sprite);
+  if (loaded) return *loaded;
+  missingSprite_ = sprite;
+  return nullptr;
 }
 
 namespace {

@@ -42,6 +42,9 @@ class Image : public Graphic {
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillClockwise", &Image::fillClockwise);
   }
+
+ private:
+  mutable std::string missingSprite_;
 };
 
 }  // namespace hue

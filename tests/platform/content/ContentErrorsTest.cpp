@@ -17,13 +17,14 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
 namespace {
 
-enum class Kind { Template, Material, Mesh, Sound, Controller };
+enum class Kind { Template, Material, Mesh, Sound, Controller, Picture };
 
 struct Case {
   Kind kind;
@@ -37,11 +38,10 @@ class ContentErrorsTest : public ::testing::Test {
 
   // The error from loading `json` as the one file of its kind, "bad".
   std::string LoadError(const Case& c) {
-    static const std::map<Kind, std::string> file = {{Kind::Template, "t/bad.json"},
-                                                     {Kind::Material, "materials/bad.json"},
-                                                     {Kind::Mesh, "meshes/bad.json"},
-                                                     {Kind::Sound, "audio/bad.json"},
-                                                     {Kind::Controller, "animation/bad.json"}};
+    static const std::map<Kind, std::string> file = {
+        {Kind::Template, "t/bad.json"},           {Kind::Material, "materials/bad.json"},
+        {Kind::Mesh, "meshes/bad.json"},          {Kind::Sound, "audio/bad.json"},
+        {Kind::Controller, "animation/bad.json"}, {Kind::Picture, "pictures/bad.json"}};
     const std::string& path = file.at(c.kind);
     EmbeddedFile table[] = {{path.c_str(), reinterpret_cast<const unsigned char*>(c.json.data()), c.json.size()},
                             {nullptr, nullptr, 0}};
@@ -58,6 +58,8 @@ class ContentErrorsTest : public ::testing::Test {
         return test::ErrorOf(lib.Load<AudioClip>("bad"));
       case Kind::Controller:
         return test::ErrorOf(lib.Load<AnimatorController>("bad"));
+      case Kind::Picture:
+        return test::ErrorOf(lib.Load<RenderTexture>("bad"));
     }
     return {};
   }
@@ -76,6 +78,8 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
        "audio/bad.json: layers[0]: freq: unknown member"},
       {Kind::Controller, R"({"states": [{"name": "A", "spede": 1}]})",
        "animation/bad.json: states[0]: spede: unknown member"},
+      {Kind::Picture, R"({"shapes": [{"shape": "disc", "radious": 1}]})",
+       "pictures/bad.json: shapes[0]: radious: unknown member"},
       // A wrong type.
       {Kind::Template, R"({"name": "Bad", "children": [{"name": "Ball", "components": [
           {"type": "SphereCollider", "radius": "big"}]}]})",
@@ -88,6 +92,8 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
        "audio/bad.json: (root): loop: expected true or false, found an integer"},
       {Kind::Controller, R"({"states": [{"name": "A", "loop": 1}]})",
        "animation/bad.json: states[0]: loop: expected true or false, found an integer"},
+      {Kind::Picture, R"({"shapes": [{"shape": "ring", "radius": "big"}]})",
+       "pictures/bad.json: shapes[0]: radius: expected a number, found a string"},
       // A bad value.
       {Kind::Template, R"({"name": "Bad", "components": [{"type": "Canvas", "renderMode": "Sideways"}]})",
        "t/bad.json: Bad: Canvas.renderMode: bad value \"Sideways\": not one of ScreenSpace, WorldSpace"},
@@ -101,16 +107,40 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
        "audio/bad.json: layers[0]: sustain: bad value 2: must be from 0 to 1"},
       {Kind::Controller, R"({"states": [{"name": "A", "exitTo": "B", "exitAfter": 1}]})",
        "animation/bad.json: states[0]: exitTo: bad value \"B\": no such state"},
+      {Kind::Picture, R"({"shapes": [{"shape": "star"}]})",
+       "pictures/bad.json: shapes[0]: shape: bad value \"star\": not one of disc, ring, arc"},
       // A member that is needed.
       {Kind::Template, R"({"name": "Bad", "children": [{"position": [0, 0, 0]}]})",
        "t/bad.json: Bad/children[0]: name: missing"},
       {Kind::Material, R"({"floats": {}})", "materials/bad.json: (root): shader: missing"},
+      {Kind::Picture, R"({"size": 16})", "pictures/bad.json: (root): shapes: missing"},
       {Kind::Sound, R"({"length": 1, "layers": [{"wave": "sine"}]})", "audio/bad.json: layers[0]: frequency: missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(LoadError(c), c.error);
   }
+}
+
+TEST_F(ContentErrorsTest, APictureIsDrawnFromItsShapesInOrder) {
+  const std::string json = R"({"size": 32, "shapes": [
+      {"shape": "disc", "center": [0.5, 0.5], "radius": 0.4, "color": [1, 0, 0, 1]},
+      {"shape": "disc", "center": [0.5, 0.5], "radius": 0.1, "color": [0, 0, 1, 1]},
+      {"shape": "arc", "center": [0.5, 0.5], "radius": 0.25, "width": 0.1, "from": 0, "to": 180,
+       "color": [0, 1, 0, 1]}]})";
+  EmbeddedFile table[] = {{"pictures/p.json", reinterpret_cast<const unsigned char*>(json.data()), json.size()},
+                          {nullptr, nullptr, 0}};
+  AssetLibrary lib(AssetSource::Embedded(table));
+  InstallAssetLoaders(lib);
+  Result<std::shared_ptr<RenderTexture>> pic = lib.Load<RenderTexture>("p");
+  ASSERT_TRUE(pic) << pic.error().message;
+  const RenderTexture& t = **pic;
+  EXPECT_EQ(t.width(), 32);
+  EXPECT_EQ(t.GetPixel(0, 0).a, 0);                  // outside every shape: clear
+  EXPECT_EQ(t.GetPixel(16, 16), Color(0, 0, 1, 1));  // the later disc over the earlier
+  EXPECT_EQ(t.GetPixel(16, 24), Color(0, 1, 0, 1));  // the arc's upper half
+  EXPECT_EQ(t.GetPixel(16, 8), Color(1, 0, 0, 1));   // no arc below
+  EXPECT_EQ(lib.Find<RenderTexture>("p"), *pic);     // read once, then kept
 }
 
 TEST_F(ContentErrorsTest, OneColourParserForFieldsAndMaterials) {

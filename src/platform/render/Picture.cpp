@@ -1,0 +1,97 @@
+#include "platform/render/Picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/content/ContentReader.h"
+#include "platform/render/RenderTexture.h"
+
+namespace hue {
+
+namespace {
+
+enum class ShapeKind { Disc, Ring, Arc };
+
+struct Shape {
+  ShapeKind kind = ShapeKind::Disc;
+  Vec2 center{0.5f, 0.5f};
+  float radius = 0.5f;
+  float width = 0.05f;
+  float from = 0, to = 360;  // degrees
+  Color color = Color::White();
+};
+
+// Signed distance in picture units from p to the shape's outline (negative inside).
+float Distance(const Shape& s, Vec2 p) {
+  const float dx = p.x - s.center.x, dy = p.y - s.center.y;
+  const float r = std::sqrt(dx * dx + dy * dy);
+  if (s.kind == ShapeKind::Disc) return r - s.radius;
+  const float band = std::fabs(r - s.radius) - s.width * 0.5f;
+  if (s.kind == ShapeKind::Ring) return band;
+  float a = std::atan2(dy, dx) * kRad2Deg;
+  float span = s.to - s.from;
+  float rel = std::fmod(a - s.from + 720.0f, 360.0f);
+  if (rel <= span) return band;
+  // Outside the sweep: the distance to the nearer round end cap.
+  auto cap = [&](float deg) {
+    const float t = deg * kDeg2Rad;
+    const float cx = s.center.x + std::cos(t) * s.radius, cy = s.center.y + std::sin(t) * s.radius;
+    return std::sqrt((p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy)) - s.width * 0.5f;
+  };
+  return std::min(cap(s.from), cap(s.to));
+}
+
+}  // namespace
+
+using Range = ContentReader::Range;
+using Need = ContentReader::Need;
+
+Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std::string& file) {
+  ContentReader reader(file);
+  ContentReader::Object root = reader.Root(j);
+  root.Members({"size", "shapes"});
+  int size = 64;
+  root.Integer("size", size, 4, 1024);
+  std::vector<Shape> shapes;
+  if (const Json* list = root.List("shapes", Need::Required)) {
+    for (size_t i = 0; i < list->size() && reader.ok(); ++i) {
+      ContentReader::Object o = root.Item("shapes", *list, i);
+      o.Members({"shape", "center", "radius", "width", "from", "to", "color"});
+      Shape s;
+      o.Choice("shape", s.kind, {"disc", "ring", "arc"}, Need::Required);
+      float c[2] = {0.5f, 0.5f};
+      if (o.Floats("center", c, 2)) s.center = {c[0], c[1]};
+      o.Number("radius", s.radius, Range::From(0));
+      o.Number("width", s.width, Range::From(0));
+      o.Number("from", s.from);
+      o.Number("to", s.to);
+      if (s.to < s.from) o.Fail("to", "must not be below \"from\"");
+      o.ColorValue("color", s.color);
+      shapes.push_back(s);
+    }
+  }
+  if (Status st = reader.status(); !st) return st.error();
+
+  auto tex = std::make_shared<RenderTexture>(size, size);
+  tex->Fill({0, 0, 0, 0});
+  const float texel = 1.0f / static_cast<float>(size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const Vec2 p{(static_cast<float>(x) + 0.5f) * texel, (static_cast<float>(y) + 0.5f) * texel};
+      Color out = tex->GetPixel(x, y);
+      for (const Shape& s : shapes) {
+        // A one-texel soft edge keeps the outlines smooth at phone size.
+        const float cover = Clamp01(0.5f - Distance(s, p) / texel);
+        if (cover <= 0) continue;
+        const float a = s.color.a * cover;
+        const float outA = a + out.a * (1 - a);
+        if (outA <= 0) continue;
+        out = {(s.color.r * a + out.r * out.a * (1 - a)) / outA, (s.color.g * a + out.g * out.a * (1 - a)) / outA,
+               (s.color.b * a + out.b * out.a * (1 - a)) / outA, outA};
+      }
+      tex->SetPixel(x, y, out);
+    }
+  return tex;
+}
+
+}  // namespace hue

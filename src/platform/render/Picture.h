@@ -1,0 +1,27 @@
+#pragma once
+// Pictures drawn from data: a transparent square texture with discs, rings and arcs
+// painted over each other in file order, with soft edges. UI pictures (the emoji, the
+// coin) are described this way, so the game ships no bitmap files.
+//
+//   {"size": 128, "shapes": [
+//     {"shape": "disc", "center": [0.5, 0.5], "radius": 0.45, "color": [1, 0.8, 0.2, 1]},
+//     {"shape": "ring", "center": [0.5, 0.5], "radius": 0.45, "width": 0.04, "color": [...]},
+//     {"shape": "arc", "center": [0.5, 0.45], "radius": 0.25, "width": 0.06,
+//      "from": 200, "to": 340, "color": [...]}]}
+//
+// Positions and lengths are fractions of the picture's side, y up; arc angles are
+// degrees counter-clockwise from +x.
+#include <memory>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/base/Result.h"
+
+namespace hue {
+
+class RenderTexture;
+
+// Errors name `file`, the shape's index and the field.
+Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std::string& file);
+
+}  // namespace hue
