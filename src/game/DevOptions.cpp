@@ -5,6 +5,7 @@
 
 #include "flow/GameData.h"
 #include "platform/content/AssetLibrary.h"
+#include "platform/content/ContentReader.h"
 #include "platform/content/Template.h"
 #include "platform/services/KeyValueStore.h"
 
@@ -58,8 +59,10 @@ Result<std::shared_ptr<const Template>> DevOptions::LoadScene(AssetLibrary& libr
     if (Status parsed = t->Parse(text, library); !parsed) return parsed.error();
     return std::shared_ptr<const Template>(t);
   }
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded()) return Error{name + ".json: not valid JSON"};
+  ContentReader reader(name + ".json");
+  std::optional<Json> parsed = reader.Parse(text);
+  if (!parsed) return reader.status().error();
+  Json& json = *parsed;
   if (!SetDebugLevel(json, levelTemplate)) return Error{name + ".json: --template needs a scene with a LevelManager"};
   if (Status parsed = t->Parse(json, library); !parsed) return parsed.error();
   return std::shared_ptr<const Template>(t);

@@ -65,9 +65,12 @@ class Parser {
  public:
   Parser(Template& t, AssetLibrary& lib) : reader(t.file()), t_(t), lib_(lib) {}
 
-  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, const std::string& slot) {
+  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, const std::string& slot, int depth = 0) {
     // Until the name is known, the object is named by its place.
     std::string path = parentPath.empty() ? slot : parentPath + "/" + slot;
+    if (depth > Template::kMaxDepth)
+      return reader.Fail(parentPath, "children",
+                         "nested too deeply (more than " + std::to_string(Template::kMaxDepth) + " levels)");
     if (!j.is_object())
       return parentPath.empty() ? reader.Fail(path, "", ExpectedText("an object", j))
                                 : reader.WrongType(parentPath, slot, "an object", j);
@@ -137,7 +140,7 @@ class Parser {
         if (!v.is_array()) return reader.WrongType(path, key, "a list", v);
         out.children.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-          if (!Node(v[i], out.children[i], path, "children[" + std::to_string(i) + "]")) return false;
+          if (!Node(v[i], out.children[i], path, "children[" + std::to_string(i) + "]", depth + 1)) return false;
       } else {
         return reader.UnknownMember(path, key);
       }

@@ -34,6 +34,9 @@ struct FieldInfo;
 class Template {
  public:
   static constexpr const char* kAssetKind = "template";
+  // Objects nest at most this deep in one template file (the JSON check allows 128 levels of
+  // brackets, two per object level), so building and walking a tree never runs out of stack.
+  static constexpr int kMaxDepth = 62;
 
   struct FieldValue {
     const FieldInfo* field;

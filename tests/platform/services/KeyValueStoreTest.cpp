@@ -44,8 +44,11 @@ TEST_F(FileStoreTest, RoundTripReplaceAndDelete) {
   EXPECT_FALSE(store.HasKey("GameData"));
   EXPECT_EQ(store.GetString("GameData"), std::nullopt);
   EXPECT_TRUE(store.HasKey("Empty"));
-  // Nothing but the values is left behind.
-  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".kv") << e.path();
+  // Nothing but the values and the folder's lock is left behind.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() == FileStore::kLockName) continue;
+    EXPECT_EQ(e.path().extension(), ".kv") << e.path();
+  }
 }
 
 TEST_F(FileStoreTest, EveryKeyIsOneFileInsideTheFolder) {
@@ -62,7 +65,7 @@ TEST_F(FileStoreTest, EveryKeyIsOneFileInsideTheFolder) {
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     EXPECT_TRUE(e.is_regular_file()) << e.path();
-    ++files;
+    files += e.path().filename() != FileStore::kLockName;
   }
   EXPECT_EQ(files, std::size(keys));
   // Nothing landed beside or above the folder.
@@ -96,7 +99,8 @@ TEST_F(FileStoreTest, DamagedFilesComeBackAsTheyAre) {
 }
 
 TEST_F(FileStoreTest, LeftoverTemporaryFileHidesNothing) {
-  ASSERT_TRUE(store.SetString("GameData", "previous"));
+  // The game that wrote it is gone (and its lock with it).
+  ASSERT_TRUE(FileStore(dir).SetString("GameData", "previous"));
   fs::path leftover = store.PathOf("GameData");
   leftover += ".tmp";
   // A write cut off before its rename, left read-only even.
@@ -145,8 +149,7 @@ TEST_F(FileStoreTest, FolderInsideARegularFileFailsCleanly) {
   FileStore blocked(tmp / "file" / "saves");
   // The failure says what could not be done to which file.
   const std::string why = test::ErrorOf(blocked.SetString("GameData", "v"));
-  EXPECT_NE(why.find("could not create the temporary file for \"" + blocked.PathOf("GameData").string() + "\": "),
-            std::string::npos)
+  EXPECT_NE(why.find("cannot make the save folder \"" + (tmp / "file" / "saves").string() + "\": "), std::string::npos)
       << why;
   EXPECT_FALSE(blocked.HasKey("GameData"));
   EXPECT_EQ(blocked.GetString("GameData"), std::nullopt);
