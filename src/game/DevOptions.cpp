@@ -1,8 +1,5 @@
 #include "game/DevOptions.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "flow/GameData.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/ContentReader.h"
@@ -44,11 +41,9 @@ Result<std::shared_ptr<const Template>> DevOptions::LoadScene(AssetLibrary& libr
   std::string text;
   std::string name = file ? scene.substr(0, scene.size() - 5) : scene;
   if (file) {
-    std::ifstream in(scene, std::ios::binary);
-    if (!in) return Error{"cannot read scene file " + scene};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    Result<std::string> read = AssetSource::ReadRegularFile(scene, AssetSource::kMaxFileBytes);
+    if (!read) return Error{"cannot read scene file " + scene + ": " + read.error().message};
+    text = std::move(*read);
   } else {
     Result<std::string> read = library.source().Read(scene + ".json");
     if (!read) return read.error();
