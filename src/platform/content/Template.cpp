@@ -234,13 +234,31 @@ Status Template::Parse(const std::string& text, AssetLibrary& library) {
   return Parse(*j, library);
 }
 
+namespace {
+size_t CountObjects(const Template::Node& n) {
+  if (n.instance) return n.instance->objectCount();
+  size_t count = 1;
+  for (const auto& child : n.children) count += CountObjects(child);
+  return count;
+}
+}  // namespace
+
 Status Template::Parse(const Json& json, AssetLibrary& library) {
   root_ = Node{};
+  objectCount_ = 0;
   Parser p(*this, library);
   if (!p.Node(json, root_, "", "(root)") || !p.Fields(root_, root_.name)) {
     root_ = Node{};
     return p.reader.status();
   }
+  const size_t objects = CountObjects(root_);
+  if (objects > kMaxObjects) {
+    const std::string rootName = root_.name;
+    root_ = Node{};
+    return Error{file() + ": " + rootName + ": children: makes " + std::to_string(objects) +
+                 " objects with its copies; at most " + std::to_string(kMaxObjects)};
+  }
+  objectCount_ = objects;
   return {};
 }
 
