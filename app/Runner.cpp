@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <vector>
@@ -69,7 +70,10 @@ long ResidentKb() {
 }
 
 void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& run) {
-  if (o.bot) run.bot = std::make_unique<Bot>(std::max(1, o.levels));
+  if (o.bot) {
+    run.bot = std::make_unique<Bot>(std::max(1, o.levels));
+    if (!o.recordInput.empty()) run.bot->RecordInput();
+  }
   for (; run.played < o.frames && !app.quitRequested(); ++run.played) {
     if (run.bot) {
       // A bot asked for a number of levels stops once it has played them and the last
@@ -201,6 +205,14 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   RunRecord run;
   Play(o, game.world(), app, run);
   run.analyticsEvents = analytics.sent;
+  if (run.bot && !o.recordInput.empty()) {
+    std::ofstream file(o.recordInput, std::ios::binary);
+    file << run.bot->RecordedInput().dump(1) << "\n";
+    if (!file) {
+      err << "cannot write the input script " << o.recordInput << "\n";
+      return 1;
+    }
+  }
   if (o.report == "json")
     ReportJson(o, game, app, run, out);
   else

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   cli.add_option("--levels", o.levels, "With --bot: levels to play in a row (reports levelsWon and levelsLost)")
       ->check(hue::cli::Whole(1, 100000))
       ->needs("--bot");
+  cli.add_option("--record-input", o.recordInput,
+                 "With --bot: write the bot's pointer events to this file, an input script for --input")
+      ->needs("--bot");
   cli.add_option("--level", o.dev.level, "Development: start at this level number, on a record kept in memory")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option(

@@ -19,4 +19,13 @@ b=$(hash_of build/release/hue_headless release)
 if [ -z "$a" ] || [ "$a" != "$b" ]; then
   echo "determinism: debug $a, release $b differ"; exit 1
 fi
-echo "determinism: debug and release both end at $a"
+# The bot's whole level, puzzle to the loss menu, across a bridge.
+bot_hash_of() {
+  "$1" --bot --level 2 --frames 1500 --seed 7 --report json | sed -n 's/^  "hash": "\(.*\)",$/\1/p'
+}
+c=$(bot_hash_of build/debug/hue_headless)
+d=$(bot_hash_of build/release/hue_headless)
+if [ -z "$c" ] || [ "$c" != "$d" ]; then
+  echo "determinism: the bot's level ends at $c in debug, $d in release"; exit 1
+fi
+echo "determinism: debug and release both end at $a, and the bot's level at $c"

@@ -6,7 +6,7 @@
 # may have at most 3 of them; the game's subsystem folders call each other through their
 # single instances (the runner asks the level controller, the level controller builds the
 # runner ...), so each of those calls up the order is marked where it stands:
-#   support < painting < audio < camera < objects < crowd < player < combiner < flow
+#   support < painting < audio < camera < crowd < player < objects < combiner < flow
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readonly max_marked=3

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game builds and tests with; does nothing
-# when they are all there already, so it is safe to run again.
+# when they are all there already, so it is safe to run again. Further package names
+# given as arguments are installed the same way (the web build names its own).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   nlohmann-json3-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
-  clang libclang-rt-14-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

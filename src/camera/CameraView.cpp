@@ -84,7 +84,7 @@ namespace {
 void SwayAxis(NoiseType type, float& phase, float frequency, float amplitude, float strength, float sdt, float& out) {
   if (type == NoiseType::None || frequency == 0) return;
   phase += sdt / frequency;
-  float w = type == NoiseType::Sin ? std::sin(phase) : std::cos(phase);
+  float w = type == NoiseType::Sin ? portable::Sin(phase) : portable::Cos(phase);
   out = w * amplitude * strength;
 }
 }  // namespace

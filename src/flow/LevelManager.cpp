@@ -9,7 +9,9 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/ContentRule.h"
+#include "flow/CrowdContent.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
@@ -57,7 +59,7 @@ Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
     return Error{"level template \"" + t->name() + "\" has " + std::to_string(surfaces) +
                  " paintable surfaces; their paint textures fit the level's budget of " +
                  std::to_string(LevelManager::kPaintBudgetBytes >> 20) + " MiB only up to " + std::to_string(most)};
-  return {};
+  return CheckCrowdLevel(*t);
 }
 
 Status CheckLevelList(const Json& j, LoadContext& ctx, size_t minimum) {
@@ -199,7 +201,7 @@ void LevelManager::StartGame() {
   ReadyToPlay = true;
   SetActive(MainCanvas, true);
   ShowMenu(MainMenu.get());
-  // Figures' attack lists are pruned of the fallen here once the crowd joins the game.
+  Ally::PruneAttackTargets(world());
 }
 
 void LevelManager::ShowMenu(SceneObject* menu) {

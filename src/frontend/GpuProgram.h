@@ -35,9 +35,15 @@ class GpuProgram {
   // the opaque programs.
   // The GLSL the prelude asks for: desktop GL 3.3 core, or ES 3.00 (WebGL2, phones).
   enum class Dialect { Desktop330, Es300 };
+  // What this build's GL speaks: the browser build's WebGL2 takes ES 3.00 only.
+#ifdef __EMSCRIPTEN__
+  static constexpr Dialect kNativeDialect = Dialect::Es300;
+#else
+  static constexpr Dialect kNativeDialect = Dialect::Desktop330;
+#endif
 
   static std::unique_ptr<GpuProgram> Build(const GlApi& gl, const std::string& name, const std::string& source,
-                                           std::string& error, Dialect dialect = Dialect::Desktop330);
+                                           std::string& error, Dialect dialect = kNativeDialect);
   ~GpuProgram();
   GpuProgram(const GpuProgram&) = delete;
   GpuProgram& operator=(const GpuProgram&) = delete;
@@ -51,7 +57,7 @@ class GpuProgram {
 
   // The text put before a shader's source: the version line, precision (required by
   // ES, harmless on the desktop) and the stage's define.
-  static std::string Prelude(bool vertex, Dialect dialect = Dialect::Desktop330);
+  static std::string Prelude(bool vertex, Dialect dialect = kNativeDialect);
 
  private:
   GpuProgram(const GlApi& gl, std::string name, GLuint id) : gl_(gl), name_(std::move(name)), id_(id) {}

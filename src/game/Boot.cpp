@@ -1,5 +1,6 @@
 #include "game/Boot.h"
 
+#include "flow/CrowdContent.h"
 #include "game/DevOptions.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
@@ -46,6 +47,8 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     if (!loaded) return loaded.error();
     scene_ = *loaded;
   }
+
+  if (Status crowd = CheckCrowdScene(*scene_); !crowd) return crowd;
 
   InputScript script;
   if (!o.input.empty()) {

@@ -7,6 +7,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
+#include "game/CrowdAim.h"
 #include "game/GameReport.h"
 #include "objects/Bridge.h"
 #include "platform/core/World.h"
@@ -61,7 +62,7 @@ bool Shown(const Handle<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 void RoadAim::Collect(World& world, const Player&, std::vector<AimTarget>& out) {
   float phase = static_cast<float>(world.time.time) * 2 * kPi / period;
-  out.push_back({Vec3{sweep * std::sin(phase), 0, ahead}, 0, "road"});
+  out.push_back({Vec3{sweep * portable::Sin(phase), 0, ahead}, 0, "road"});
 }
 
 void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarget>& out) {
@@ -76,10 +77,35 @@ void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarge
 Bot::Bot(int levels) : levels_(std::max(1, levels)) {
   sources_.push_back(std::make_unique<RoadAim>());
   sources_.push_back(std::make_unique<BridgeAim>());
+  sources_.push_back(std::make_unique<FigureAim>());
+  sources_.push_back(std::make_unique<ObstacleAim>());
 }
 Bot::~Bot() = default;
 
 void Bot::AddAimSource(std::unique_ptr<AimSource> source) { sources_.push_back(std::move(source)); }
+
+void Bot::Note(World& world, const char* what, Vec2 at) {
+  last_ = at;
+  if (!record_) return;
+  events_.push_back({{"frame", world.time.frameCount}, {"pointer", what}, {"x", at.x}, {"y", at.y}});
+}
+
+void Bot::Press(World& world, Vec2 at) {
+  world.input.PressPointer(at);
+  Note(world, "down", at);
+}
+
+void Bot::Move(World& world, Vec2 at) {
+  world.input.MovePointer(at);
+  Note(world, "move", at);
+}
+
+void Bot::Release(World& world, Vec2 at) {
+  world.input.ReleasePointer(at);
+  Note(world, "up", at);
+}
+
+Json Bot::RecordedInput() const { return Json{{"events", events_}}; }
 
 Vec2 Bot::Clamp(World& world, Vec2 p) const {
   float w = static_cast<float>(world.screen.width), h = static_cast<float>(world.screen.height);
@@ -92,7 +118,7 @@ Vec2 Bot::FreePoint(World& world, Vec2 wanted) const {
   for (int ring = 0; ring < 12; ++ring)
     for (int k = 0; k < (ring ? 8 : 1); ++k) {
       float a = static_cast<float>(k) * kPi / 4;
-      Vec2 p = Clamp(world, {wanted.x + std::cos(a) * ring * w / 24, wanted.y + std::sin(a) * ring * h / 24});
+      Vec2 p = Clamp(world, {wanted.x + portable::Cos(a) * ring * w / 24, wanted.y + portable::Sin(a) * ring * h / 24});
       if (!EventSystem::IsPointerOverUI(world, p)) return p;
     }
   return wanted;
@@ -112,7 +138,7 @@ bool Bot::TapButton(World& world, const char* method, int argument) {
     if (!calls || !rect) continue;
     Vec2 at = rect->screenRect().center();
     if (EventSystem::ButtonAt(world, at) != b) continue;  // covered by something else
-    world.input.PressPointer(at);
+    Press(world, at);
     tapping_ = true;  // lifted in the next frame
     tapAt_ = at;
     return true;
@@ -122,7 +148,7 @@ bool Bot::TapButton(World& world, const char* method, int argument) {
 
 void Bot::Act(World& world) {
   if (tapping_) {
-    world.input.ReleasePointer(tapAt_);
+    Release(world, tapAt_);
     tapping_ = false;
     return;
   }
@@ -164,6 +190,7 @@ void Bot::Puzzle(World& world) {
     step_ = 0;
     dragFrame_ = -1;
     settled_ = 0;
+    tries_ = 0;
   }
 
   // The next slot to fill and its piece.
@@ -197,16 +224,16 @@ void Bot::Puzzle(World& world) {
     }
     dragFrom_ = Flat(cam->WorldToScreenPoint(pos));
     dragTo_ = Flat(puzzle->Grids[step_]->position());
-    world.input.PressPointer(dragFrom_);
+    Press(world, dragFrom_);
     dragFrame_ = 0;
     return;
   }
   if (++dragFrame_ <= kDragFrames) {
     float f = static_cast<float>(dragFrame_) / kDragFrames;
-    world.input.MovePointer({dragFrom_.x + (dragTo_.x - dragFrom_.x) * f, dragFrom_.y + (dragTo_.y - dragFrom_.y) * f});
+    Move(world, {dragFrom_.x + (dragTo_.x - dragFrom_.x) * f, dragFrom_.y + (dragTo_.y - dragFrom_.y) * f});
     return;
   }
-  world.input.ReleasePointer(dragTo_);
+  Release(world, dragTo_);
   dragFrame_ = -1;
   settled_ = 0;
 }
@@ -222,13 +249,13 @@ void Bot::Start(World& world) {
   if (!level->ReadyToPlay) return;
   if (pressed_) {
     // The press was not taken (a menu still coming up): lift and try again.
-    world.input.ReleasePointer();
+    Release(world, last_);
     pressed_ = false;
     wait_ = 5;
     return;
   }
   pointer_ = GrabPoint(world, *runner);
-  world.input.PressPointer(pointer_);
+  Press(world, pointer_);
   pressed_ = true;
   wait_ = 1;  // the runner sees the press in the coming frame
 }
@@ -267,7 +294,7 @@ void Bot::Run(World& world) {
   std::string outcome = GameReport::Outcome(*level);
   if (!outcome.empty() || level->LevelEnded || !runner->isPlaying()) {
     // Decided: let go, as a player does when the run is over.
-    if (pressed_) world.input.ReleasePointer();
+    if (pressed_) Release(world, last_);
     pressed_ = false;
     stage_ = Stage::Ended;
     outcomeSeen_ = false;
@@ -276,7 +303,7 @@ void Bot::Run(World& world) {
   if (runner->Attacking) return;  // the war: the pointer does nothing now
   if (!pressed_) {
     pointer_ = GrabPoint(world, *runner);
-    world.input.PressPointer(pointer_);
+    Press(world, pointer_);
     pressed_ = true;
     return;
   }
@@ -291,14 +318,14 @@ void Bot::Run(World& world) {
   Vec2 next = pointer_ + error * kSteer;
   Vec2 kept = Clamp(world, next);
   if ((kept - next).Length() > kRegrabPx) {
-    // Out of room at the screen's edge: lift and take hold again in the middle.
-    world.input.ReleasePointer();
+    // Out of room at the screen's edge: lift and take hold again where the reach fits.
+    Release(world, last_);
     pressed_ = false;
     wait_ = 1;
     return;
   }
   pointer_ = kept;
-  world.input.MovePointer(pointer_);
+  Move(world, pointer_);
 }
 
 void Bot::Ended(World& world) {

@@ -2,23 +2,24 @@
 // A player that plays the real game through the pointer alone: it solves the puzzle by
 // dragging the pieces into their slots, taps the next button, presses to run, drags the
 // aim marker onto what matters ahead, holds until the level is decided, and uses the end
-// menu's buttons to go on. Everything it touches on screen is found by projecting the
-// world through the cameras the player looks through; it never calls into the game.
+// menu's buttons to go on. It looks at the world as a player looks at the screen (what
+// stands where, what shows, what a label says), finds every place it touches by projecting
+// the world through the cameras the player looks through, and never calls into the game.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/Json.h"
 #include "platform/base/Math.h"
 
 namespace hue {
 
-class Button;
 class Player;
 class World;
 
-// A point the spray could be aimed at: a world point on the ground and how much it matters.
+// A place the spray could be aimed at and how much it matters.
 struct AimTarget {
-  Vec3 point;
+  Vec3 point;          // on the ground, from the runner: x sideways, z ahead
   float priority = 0;  // higher wins; the road is 0
   std::string what;
 };
@@ -66,6 +67,11 @@ class Bot {
   // The aim chosen last, for reports and tests; empty before the run.
   const AimTarget& aim() const { return aim_; }
 
+  // Keeps every pointer event fed from now on, as an input script that replays the same
+  // game (same seed, frame time and screen) in the window or the headless runner.
+  void RecordInput() { record_ = true; }
+  Json RecordedInput() const;
+
   // Within reach of the aim: ahead of the runner between these.
   static constexpr float kNearest = 6, kFarthest = 18, kSide = 5.5f;
   // World units the aim moves ahead for a drag over the whole screen height.
@@ -83,6 +89,11 @@ class Bot {
   // A point to press on that no UI element covers, near `wanted`.
   Vec2 FreePoint(World& world, Vec2 wanted) const;
   Vec2 Clamp(World& world, Vec2 p) const;
+  // The pointer, as a finger works it; noted for the recording.
+  void Press(World& world, Vec2 at);
+  void Move(World& world, Vec2 at);
+  void Release(World& world, Vec2 at);
+  void Note(World& world, const char* what, Vec2 at);
   // Where to take hold of the aim: the marker's place in its reach mapped onto the screen.
   Vec2 GrabPoint(World& world, const Player& runner) const;
 
@@ -110,6 +121,10 @@ class Bot {
   AimTarget aim_;
   std::vector<std::unique_ptr<AimSource>> sources_;
   bool outcomeSeen_ = false;
+
+  Vec2 last_;  // where the pointer was last put
+  bool record_ = false;
+  Json events_ = Json::array();
 };
 
 }  // namespace hue

@@ -5,14 +5,18 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
 #include "flow/PanelToggle.h"
 #include "objects/Bridge.h"
+#include "objects/Bucket.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "objects/Gear.h"
+#include "objects/Jail.h"
 #include "painting/MousePainter.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
@@ -64,6 +68,10 @@ void RegisterGameTypes() {
   r.Register<Sea>("Sea");
   r.Register<BillBoard>("BillBoard");
   r.Register<SoundPlayer>("SoundPlayer");
+  r.Register<Ally>("Ally");
+  r.Register<Bucket>("Bucket");
+  r.Register<Gear>("Gear");
+  r.Register<Jail>("Jail");
 }
 
 }  // namespace hue

@@ -7,10 +7,11 @@
 #include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
+#include "crowd/Ally.h"
 #include "flow/GameData.h"      // loop: the game-started event carries the saved level number (GameData::Main)
 #include "flow/LevelManager.h"  // loop: a press asks the level controller if the level is ready; a drowning ends it
-#include "objects/Castle.h"
-#include "objects/ColorGate.h"
+#include "objects/Castle.h"     // loop: the finish reads the castle's points and the win rides it (Castle::Instance)
+#include "objects/ColorGate.h"  // loop: a gate's contact hands the runner its colour
 #include "painting/PaintManager.h"
 #include "platform/anim/AimRig.h"
 #include "platform/anim/Animator.h"
@@ -400,7 +401,7 @@ void Player::OnTriggerStay(Collider& other) {
   CastleEntrance = castle ? castle->Entrance() : nullptr;
   CastlePos = castle ? castle->RidePoint() : nullptr;
   Attacking = true;
-  // The crowd and the guards join the war here once the crowd takes the road.
+  StartCrowdWar();
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
   if (CameraController* cam = level->Cam.get()) {
@@ -409,10 +410,12 @@ void Player::OnTriggerStay(Collider& other) {
   }
   if (Allys.empty() && !level->LevelEnded) {
     level->LevelEnded = true;
+    DanceGuards();
     level->Outcome.Lose(LevelOutcome::Cause::NoCrowd);
     level->SetGameOver();
     SetTrigger("Defeat");
   }
+  SettleWarWithoutGuards();
 }
 
 void Player::OnFinishReached() {
@@ -421,6 +424,7 @@ void Player::OnFinishReached() {
 }
 
 void Player::Celebrate() {
+  DanceCrowd();
   SetTrigger("Run");
   Winner = true;
   if (LevelManager* level = LevelManager::Instance)
@@ -434,6 +438,87 @@ Sequence Player::ILiftCastle() {
 }
 
 const char* Player::RandomDance() { return world().random.Value() > 0.5f ? "Dance1" : "Dance2"; }
+
+void Player::AddAlly(Ally* ally) {
+  if (ally && std::find(Allys.begin(), Allys.end(), Handle<Ally>(ally)) == Allys.end()) Allys.emplace_back(ally);
+  UpdateFormations();
+}
+
+void Player::RemoveAlly(Ally* ally) {
+  if (ally) {
+    auto it = std::find(Allys.begin(), Allys.end(), Handle<Ally>(ally));
+    if (it != Allys.end()) Allys.erase(it);
+  }
+  UpdateFormations();
+}
+
+void Player::UpdateFormations() {
+  // A new list: whoever walks the old one (the start of the war) is not disturbed.
+  std::vector<Handle<Ally>> members;
+  members.reserve(Allys.size());
+  for (const Handle<Ally>& a : Allys)
+    if (a && !a->gameObject().destroying()) members.push_back(a);
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Handle<Ally>& x, const Handle<Ally>& y) { return x->RolePower() < y->RolePower(); });
+  Allys = std::move(members);
+
+  AllyPos.clear();
+  const int n = static_cast<int>(Allys.size());
+  const int cols = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))), 0, 5);
+  AllyPos.reserve(static_cast<size_t>(n));
+  for (int i = 0, c = 0, r = 0; i < n; ++i) {
+    AllyPos.push_back(
+        {static_cast<float>(c) - static_cast<float>(cols) * 0.5f + 0.35f, 0, -2.0f - static_cast<float>(r)});
+    if (++c == cols) {
+      c = 0;
+      ++r;
+    }
+  }
+  // The last to join (and the stronger roles after them) get the front row.
+  std::reverse(AllyPos.begin(), AllyPos.end());
+  CurrentZoom = Lerp(1.0f, 1.4f, static_cast<float>(cols) / 5.0f);
+  for (int i = 0; i < n; ++i) Allys[static_cast<size_t>(i)]->PosOffset = AllyPos[static_cast<size_t>(i)];
+}
+
+Ally* Player::GetRandomAlly() {
+  const int k = LevelManager::DrawWithDoubledLast(world().random, static_cast<int>(Allys.size()));
+  return k < 0 ? nullptr : Allys[static_cast<size_t>(k)].get();
+}
+
+void Player::StartCrowdWar() {
+  // Over copies: a figure entering the war may re-lay the formation or the guard list.
+  const std::vector<Handle<Ally>> crowd = Allys;
+  for (const Handle<Ally>& h : crowd)
+    if (Ally* a = h.get()) a->StartWar();
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm) return;
+  const std::vector<Handle<Ally>> guards = lm->Guards;
+  for (const Handle<Ally>& h : guards)
+    if (Ally* g = h.get()) g->StartWar();
+}
+
+void Player::DanceCrowd() {
+  const std::vector<Handle<Ally>> crowd = Allys;
+  for (const Handle<Ally>& h : crowd)
+    if (Ally* a = h.get()) a->Dance();
+}
+
+void Player::DanceGuards() {
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm) return;
+  const std::vector<Handle<Ally>> guards = lm->Guards;
+  for (const Handle<Ally>& h : guards)
+    if (Ally* g = h.get()) g->Dance();
+}
+
+void Player::SettleWarWithoutGuards() {
+  LevelManager* lm = LevelManager::Instance;
+  if (!lm || lm->LevelEnded || Allys.empty()) return;
+  for (const Handle<Ally>& g : lm->Guards)
+    if (g && !g->gameObject().destroying()) return;
+  lm->LevelEnded = true;
+  Celebrate();
+}
 
 bool Player::IsClickingUI() {
   World* w = World::CurrentOrNull();

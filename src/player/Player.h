@@ -69,6 +69,20 @@ class Player : public Component {
   // The guards are gone: the crowd dances and the runner heads for the castle entrance.
   void Celebrate();
 
+  // The crowd's formation: a block of at most five columns behind the runner.
+  void AddAlly(Ally* ally);
+  void RemoveAlly(Ally* ally);
+  void UpdateFormations();
+  // A member, the last one twice as likely; none with no crowd.
+  Ally* GetRandomAlly();
+  // The crowd's part of reaching the finish: members, then guards, enter the war.
+  void StartCrowdWar();
+  // After the finish steps: a crowd with no guard left to fight has won.
+  void SettleWarWithoutGuards();
+  // Every member (or guard) stops fighting and dances.
+  void DanceCrowd();
+  void DanceGuards();
+
   // The aim offset kept in reach: sideways within the road, ahead between minAhead and 18.
   static Vec3 ClampShootTarget(Vec3 target, float minAhead);
   static constexpr float kAimSideLimit = 5.5f;

@@ -1,6 +1,7 @@
 // The development options of the headless runner and the report's game fields.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +20,8 @@ class DevOptionsTest : public ::testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("hue-dev-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("hue-dev-" + std::to_string(::getpid()) + "-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
@@ -138,18 +140,40 @@ TEST_F(DevOptionsTest, BotReportsTheEndOfEachLevelItPlays) {
   o.dev.level = 1;
   Json j = Run(o);
   EXPECT_EQ(j["phase"], "Ended");
-  EXPECT_EQ(j["outcome"], "lost");
-  EXPECT_EQ(j["lossCause"], "no crowd");
-  EXPECT_EQ(j["crowd"], 0);
+  // The bot sprays the first level's figures and its crowd takes the castle.
+  EXPECT_EQ(j["outcome"], "won");
+  EXPECT_TRUE(j["lossCause"].is_null());
+  EXPECT_GT(j["crowd"].get<int>(), 0);
   EXPECT_GT(j["runnerZ"].get<double>(), 20.0);
   EXPECT_EQ(j["analyticsEvents"], 2) << "game started, game finished";
 
   o.levels = 2;
   j = Run(o);
-  EXPECT_EQ(j["levelsLost"], 2);
-  EXPECT_EQ(j["levelsWon"], 0);
-  EXPECT_EQ(j["level"], 1) << "a loss replays the level";
+  EXPECT_EQ(j["levelsWon"], 2);
+  EXPECT_EQ(j["levelsLost"], 0);
+  EXPECT_EQ(j["level"], 2) << "the first win went on to the next level";
   EXPECT_EQ(j["analyticsEvents"], 4);
+}
+
+TEST_F(DevOptionsTest, TheBotsPointerAloneReplaysItsGame) {
+  // Whatever the bot did went through the pointer: its events, replayed as a script with
+  // no bot, give the same game to the last bit.
+  RunOptions o;
+  o.frames = 1500;
+  o.dev.level = 2;  // a level with a bridge to fill
+  o.bot = true;
+  o.recordInput = (dir / "bot-input.json").string();
+  Json played = Run(o);
+  ASSERT_EQ(played["outcome"], "won");
+
+  RunOptions replay;
+  replay.frames = o.frames;
+  replay.dev.level = 2;
+  replay.input = o.recordInput;
+  Json replayed = Run(replay);
+  EXPECT_EQ(replayed["hash"], played["hash"]);
+  EXPECT_EQ(replayed["outcome"], "won");
+  EXPECT_EQ(replayed["runnerZ"], played["runnerZ"]);
 }
 
 }  // namespace

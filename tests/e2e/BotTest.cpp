@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
@@ -83,14 +84,14 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   ASSERT_GT(samples, 300);
   EXPECT_LT(error / samples, 0.5) << "mean distance of the marker from the aim, world units";
 
-  // With no crowd the finish loses the level; the bot lets go and stops there.
-  EXPECT_EQ(Outcome(), "lost");
-  EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
+  // The crowd it sprayed together wins the war; the bot lets go and stops there.
+  EXPECT_EQ(Outcome(), "won");
+  EXPECT_EQ(lm->Outcome.CauseName(), nullptr);
   for (int k = 0; k < 300; ++k) Frame(bot);
   EXPECT_EQ(bot.stage(), Bot::Stage::Done);
-  EXPECT_EQ(bot.levelsLost(), 1);
+  EXPECT_EQ(bot.levelsWon(), 1);
   EXPECT_FALSE(w->input.PointerHeld());
-  EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy()) << "the loss menu waits for the player";
+  EXPECT_TRUE(lm->WinMenu->activeInHierarchy()) << "the win menu waits for the player";
   EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
 }
 
@@ -108,9 +109,9 @@ TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
       Frame(bot);
       bridgeFrames += bot.aim().what == "bridge";
     }
-    // No crowd yet: the level is lost at the finish, never in the water.
-    EXPECT_EQ(Outcome(), "lost") << name;
-    EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd") << name;
+    // Decided at the castle, never in the water.
+    EXPECT_FALSE(Outcome().empty()) << name;
+    EXPECT_FALSE(lm->Outcome.CauseName() && std::string(lm->Outcome.CauseName()) == "drowned") << name;
     const float runnerZ = Player::Main->transform().position().z;
     for (Bridge* b : bridges) {
       EXPECT_GE(b->fillValue(), 1) << name << ": bridge at z " << b->transform().position().z;
@@ -121,11 +122,35 @@ TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
   EXPECT_GE(levelsWithBridges, 3);
 }
 
+TEST_F(BotTest, GoesOnToTheNextLevelFromTheWinMenu) {
+  ASSERT_TRUE(lm);
+  Bot bot(2);
+  int frames = 0;
+  while (bot.stage() != Bot::Stage::Run && frames < 1200) Frame(bot), ++frames;
+  ASSERT_EQ(bot.stage(), Bot::Stage::Run);
+  // The first win is decided here as the castle arrival would decide it.
+  w.Step(30);
+  lm->LevelEnded = true;
+  lm->SetWin();
+  while (bot.stage() != Bot::Stage::Done && frames < 12000) Frame(bot), ++frames;
+  ASSERT_EQ(bot.stage(), Bot::Stage::Done);
+  EXPECT_EQ(bot.levelsWon(), 2);
+  EXPECT_EQ(bot.levelsLost(), 0);
+  EXPECT_EQ(GameData::Main->LevelIdx, 2) << "the win menu's control builds the next level";
+  EXPECT_EQ(lm->currentTemplate()->name(), "levels/Static2");
+  EXPECT_EQ(Outcome(), "won") << "the second level played to its end, its crowd taking the castle";
+}
+
 TEST_F(BotTest, ReplaysALostLevelFromTheLossMenu) {
   ASSERT_TRUE(lm);
   Bot bot(2);
   int frames = 0;
-  while (bot.stage() != Bot::Stage::Done && frames < 12000) Frame(bot), ++frames;
+  while (bot.stage() != Bot::Stage::Done && frames < 12000) {
+    // The grey figures step off the road before the spray reaches them: no crowd, a loss.
+    for (Ally* a : w->FindObjectsOfType<Ally>())
+      if (a->Type == AllyType::Normal && !a->Colored && !a->gameObject().destroying()) w->Destroy(a->gameObject());
+    Frame(bot), ++frames;
+  }
   ASSERT_EQ(bot.stage(), Bot::Stage::Done);
   EXPECT_EQ(bot.levelsLost(), 2);
   EXPECT_EQ(GameData::Main->LevelIdx, 1) << "a loss replays the same level";

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "LevelFixture.h"
+#include "crowd/Ally.h"
 
 namespace hue {
-
-// The crowd figure is not part of the game yet and the registry only keeps handles to
-// it, so a bare component stands in. Its destructor lives out of line on purpose: once
-// the real figure lands, the two collide at link time and this stand-in has to go.
-class Ally : public Component {
- public:
-  ~Ally() override;
-};
-Ally::~Ally() = default;
 
 namespace {
 
@@ -26,8 +18,8 @@ using test::LevelFixture;
 
 class LevelManagerTest : public LevelFixture {
  protected:
-  // A castle guard standing outside the level, so that only the registry decides whether
-  // it is still counted.
+  // A figure standing outside the level (not a guard of its own accord), so that only the
+  // registry decides whether it is still counted.
   Ally* Guard(const char* name) { return w->CreateObject(name).AddComponent<Ally>(); }
   std::vector<Ally*> Registered() const {
     std::vector<Ally*> out;

@@ -44,7 +44,7 @@ struct Mat4 {
   // GL-style perspective: view space looks down -z, depth maps to [-1, 1].
   static Mat4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar) {
     Mat4 r = Zero();
-    float f = 1.0f / std::tan(fovYDegrees * kDeg2Rad * 0.5f);
+    float f = 1.0f / portable::Tan(fovYDegrees * kDeg2Rad * 0.5f);
     r.m[0][0] = f / aspect;
     r.m[1][1] = f;
     r.m[2][2] = (zFar + zNear) / (zNear - zFar);

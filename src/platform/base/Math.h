@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/PortableMath.h"
+
 namespace hue {
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -87,8 +89,8 @@ struct Quat {
   static Quat AngleAxis(float degrees, Vec3 axis) {
     Vec3 a = axis.Normalized();
     float h = degrees * kDeg2Rad * 0.5f;
-    float s = std::sin(h);
-    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+    float s = portable::Sin(h);
+    return {a.x * s, a.y * s, a.z * s, portable::Cos(h)};
   }
   // Euler angles in degrees, applied z, then x, then y (the usual yaw-pitch-roll for y-up).
   static Quat Euler(Vec3 deg) {
@@ -98,13 +100,13 @@ struct Quat {
     // Inverse of Euler() above (y * x * z order).
     float sinx = 2.0f * (w * x - y * z);
     sinx = Clamp(sinx, -1.0f, 1.0f);
-    float ex = std::asin(sinx);
+    float ex = portable::Asin(sinx);
     float ey, ez;
     if (std::fabs(sinx) < 0.9999f) {
-      ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
-      ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+      ey = portable::Atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+      ez = portable::Atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
     } else {
-      ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
+      ey = portable::Atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
       ez = 0;
     }
     auto wrap = [](float d) { return d < 0 ? d + 360.0f : d; };

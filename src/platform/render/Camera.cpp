@@ -44,7 +44,7 @@ float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_
 
 float Camera::TanHalfFov() const {
   float fov = std::isfinite(fieldOfView) ? Clamp(fieldOfView, 1e-3f, 179.0f) : 60.0f;
-  return std::tan(fov * kDeg2Rad * 0.5f);
+  return portable::Tan(fov * kDeg2Rad * 0.5f);
 }
 
 Vec3 Camera::ToCameraSpace(Vec3 world) const {
@@ -101,7 +101,7 @@ Mat4 Camera::worldToCameraMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
   float th = TanHalfFov();
-  float fov = 2.0f * std::atan(th) * kRad2Deg;
+  float fov = 2.0f * portable::Atan(th) * kRad2Deg;
   float n = nearClipPlane > 0 ? nearClipPlane : 0.01f;
   float f = farClipPlane > n ? farClipPlane : n + 1.0f;
   return Mat4::Perspective(fov, aspect(), n, f);

@@ -75,7 +75,7 @@ void AddDisc(Mesh& m, float r, float y, float up, int segments, UvRect rect) {
   const uint32_t first = static_cast<uint32_t>(m.positions.size());
   for (int i = 0; i <= segments; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    const float cx = std::cos(a), cz = std::sin(a);
+    const float cx = portable::Cos(a), cz = portable::Sin(a);
     // Seen from outside, u runs along +x and v along +z on top, along -z below.
     AddVertex(m, {r * cx, y, r * cz}, n, rect.Map({0.5f + 0.5f * cx, 0.5f + 0.5f * cz * up}));
   }
@@ -94,10 +94,10 @@ void AddRevolution(Mesh& m, const std::vector<ProfileRow>& rows, int segments, U
     const float u = static_cast<float>(i) / static_cast<float>(segments);
     const float a = 2 * kPi * u;
     // -sin along x keeps the surface's pictures unmirrored seen from outside.
-    const float sx = -std::sin(a), cz = std::cos(a);
+    const float sx = -portable::Sin(a), cz = portable::Cos(a);
     p = {row.ring * sx, row.y, row.ring * cz};
-    const float ce = std::cos(row.elevation);
-    n = Vec3{ce * sx, std::sin(row.elevation), ce * cz}.Normalized();
+    const float ce = portable::Cos(row.elevation);
+    n = Vec3{ce * sx, portable::Sin(row.elevation), ce * cz}.Normalized();
     uv = {u, row.v};
   });
 }
@@ -146,7 +146,7 @@ Mesh MeshBuilder::Sphere(float radius, int segments, int rings) {
   for (int j = 0; j <= rings; ++j) {
     const float v = static_cast<float>(j) / static_cast<float>(rings);
     const float e = -kPi / 2 + kPi * v;
-    rows.push_back({radius * std::sin(e), j == 0 || j == rings ? 0.0f : radius * std::cos(e), e, v});
+    rows.push_back({radius * portable::Sin(e), j == 0 || j == rings ? 0.0f : radius * portable::Cos(e), e, v});
   }
   AddRevolution(m, rows, segments, kWhole);
   Finish(m);
@@ -177,12 +177,12 @@ Mesh MeshBuilder::Capsule(float radius, float height, int segments, int rings) {
   for (int k = 0; k <= rings; ++k) {
     const float e = -kPi / 2 + (kPi / 2) * static_cast<float>(k) / static_cast<float>(rings);
     const float arc = cap * static_cast<float>(k) / static_cast<float>(rings);
-    rows.push_back({-half + radius * std::sin(e), k == 0 ? 0.0f : radius * std::cos(e), e, arc / total});
+    rows.push_back({-half + radius * portable::Sin(e), k == 0 ? 0.0f : radius * portable::Cos(e), e, arc / total});
   }
   for (int k = 0; k <= rings; ++k) {
     const float e = (kPi / 2) * static_cast<float>(k) / static_cast<float>(rings);
     const float arc = cap + 2 * half + cap * static_cast<float>(k) / static_cast<float>(rings);
-    rows.push_back({half + radius * std::sin(e), k == rings ? 0.0f : radius * std::cos(e), e, arc / total});
+    rows.push_back({half + radius * portable::Sin(e), k == rings ? 0.0f : radius * portable::Cos(e), e, arc / total});
   }
   rows.back().v = 1;
   AddRevolution(m, rows, segments, kWhole);

@@ -49,9 +49,9 @@ float Canvas::scaleFactor() const {
   float rh = referenceResolution.y > 0 ? referenceResolution.y : 1;
   float w = static_cast<float>(std::max(1, s.width));
   float h = static_cast<float>(std::max(1, s.height));
-  float logW = std::log2(w / rw);
-  float logH = std::log2(h / rh);
-  return std::exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
+  float logW = portable::Log2(w / rw);
+  float logH = portable::Log2(h / rh);
+  return portable::Exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
 }
 
 Rect Canvas::rootRect() const {

@@ -1,0 +1,17 @@
+# nlohmann/json, CLI11 and stb for the emscripten build: header-only, taken from the host's
+# include folder through links in the build tree, never the host folder itself.
+set(HUE_WEB_DEPS_DIR ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${HUE_WEB_DEPS_DIR})
+foreach(dep nlohmann CLI stb)
+  find_path(HUE_${dep}_ROOT ${dep} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+  if(NOT HUE_${dep}_ROOT)
+    message(FATAL_ERROR "the ${dep} headers are missing (scripts/deps.sh installs them)")
+  endif()
+  if(NOT EXISTS ${HUE_WEB_DEPS_DIR}/${dep})
+    file(CREATE_LINK ${HUE_${dep}_ROOT}/${dep} ${HUE_WEB_DEPS_DIR}/${dep} SYMBOLIC)
+  endif()
+endforeach()
+add_library(hue_web_headers INTERFACE)
+target_include_directories(hue_web_headers SYSTEM INTERFACE ${HUE_WEB_DEPS_DIR})
+add_library(nlohmann_json::nlohmann_json ALIAS hue_web_headers)
+add_library(CLI11::CLI11 ALIAS hue_web_headers)

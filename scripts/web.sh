@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The game in a browser: installs what the web build needs (emscripten from Debian,
+# node), builds the static folder build/web/ (index.html, its .js, .wasm and the
+# content's .data, and the headless runner for node as hue_headless.js) and serves it
+# on 127.0.0.1. --build-only stops after the build; --host and --port go to the server
+# (--host 0.0.0.0 shares the game with phones on the same network).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_only=0
+serve_args=()
+while (($#)); do
+  case "$1" in
+    --build-only) build_only=1; shift ;;
+    --host|--port) serve_args+=("$1" "$2"); shift 2 ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option $1 (see --help)"; exit 2 ;;
+  esac
+done
+
+extra=(emscripten)
+command -v node >/dev/null || extra+=(nodejs)
+bash scripts/deps.sh "${extra[@]}"
+
+# Debian's emscripten runs its JavaScript tools on the node modules Debian installs.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# The system libraries are built into emscripten's cache on first use; where that
+# cache is not writable (not root), a cache of our own.
+if [ -z "${EM_CACHE:-}" ] && [ ! -w "$(em-config CACHE 2>/dev/null || echo /nonexistent)" ]; then
+  export EM_CACHE="$PWD/build/emscripten-cache"
+fi
+
+jobs=${HUE_JOBS:-6}
+emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUE_WERROR=ON \
+  -DHUE_BUILD_TESTS=OFF -DHUE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/web-cmake -j "$jobs"
+
+rm -rf build/web
+mkdir -p build/web
+for f in index.html index.js index.wasm index.data hue_headless.js hue_headless.wasm; do
+  cp "build/web-cmake/$f" build/web/
+done
+echo "web: built build/web/ ($(du -sh build/web | cut -f1))"
+
+((build_only)) && exit 0
+exec node scripts/web-serve.mjs --dir build/web "${serve_args[@]}"

@@ -1,0 +1,449 @@
+#include "crowd/Ally.h"
+
+#include "audio/SoundPlayer.h"
+#include "flow/LevelManager.h"  // loop: a join adds to the score, a guard registers, the last fall decides the level
+#include "painting/PaintManager.h"
+#include "painting/Paintable.h"
+#include "platform/anim/Animator.h"
+#include "platform/base/Hasher.h"
+#include "platform/content/Template.h"
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/particles/ParticleEmitter.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/ui/Image.h"
+#include "player/Player.h"  // loop: a figure joins the runner's crowd and follows its slot (Player::Main)
+#include "support/GameLayers.h"
+
+namespace hue {
+
+namespace {
+
+constexpr float kApproachEnemy = 2, kApproachOther = 4;
+constexpr float kDrainEnemy = 1.5f, kDrainOther = 1.0f;
+constexpr float kFreshStaminaMin = 2, kFreshStaminaMax = 3;
+constexpr float kSplashRadius = 1, kSplashHardness = 0.1f, kSplashStrength = 0.9f;
+
+// A figure that is destroyed, or doomed this frame, no longer takes part.
+bool Exists(const Handle<Ally>& a) {
+  Ally* p = a.get();
+  return p && !p->gameObject().destroying();
+}
+
+void DropMissing(std::vector<Handle<Ally>>& list) {
+  std::vector<Handle<Ally>> alive;
+  alive.reserve(list.size());
+  for (Handle<Ally>& a : list)
+    if (Exists(a)) alive.push_back(std::move(a));
+  list = std::move(alive);
+}
+
+const char* RandomDance(Random& r) { return r.Value() > 0.5f ? "Dance1" : "Dance2"; }
+
+}  // namespace
+
+void Ally::Reflect(TypeBuilder<Ally>& t) {
+  t.Field("Type", &Ally::Type)
+      .Field("AttackDamage", &Ally::AttackDamage)
+      .Field("DeathFX", &Ally::DeathFX)
+      .Field("FillValue", &Ally::FillValue)
+      .Field("MaxFillValue", &Ally::MaxFillValue)
+      .Field("Colored", &Ally::Colored)
+      .Field("Attacking", &Ally::Attacking)
+      .Field("GuardingCastle", &Ally::GuardingCastle)
+      .Field("SkinColor", &Ally::SkinColor)
+      .Field("FillBar", &Ally::FillBar)
+      .Field("Skin", &Ally::Skin)
+      .Field("Anim", &Ally::Anim)
+      .Method("FollowPlayer", &Ally::FollowPlayer)
+      .Method("StartWar", &Ally::StartWar);
+}
+
+// Creation runs when the figure first becomes active, before its first frame.
+void Ally::Awake() { BecomeActive(); }
+
+void Ally::BecomeActive() {
+  if (activated_) return;
+  activated_ = true;
+  b = PropertyBlock();
+  if (Renderer* skin = Skin.get())
+    if (Transform* body = skin->transform().parent())
+      for (Renderer* r : body->gameObject().GetComponentsInChildren<Renderer>(true))
+        if (r != skin) parts_.emplace_back(r);
+  const float random = world().random.Value();
+  if (Animator* anim = Anim.get()) anim->SetFloat("Random", random);
+  if (Type == AllyType::Normal) return;
+  if (Type == AllyType::Enemy) {
+    gameObject().tag = "Enemies";
+    if (GuardingCastle)
+      if (LevelManager* lm = LevelManager::Instance) lm->AddGuards(this);
+  }
+  // The engagement sphere: a trigger on a frozen body, so physics never moves the figure.
+  auto* sphere = gameObject().AddComponent<SphereCollider>();
+  auto* body = gameObject().AddComponent<Rigidbody>();
+  sphere->radius = kEngageRadius;
+  body->FreezeAll();
+  sphere->isTrigger = true;
+  engageSphere_ = sphere;
+}
+
+void Ally::ChangeColor(Color c) {
+  static const int kBottomColor = Shader::PropertyToID("_BottomColor");
+  static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
+  Renderer* skin = Skin.get();
+  if (Player* p = Player::Main) SkinColor = p->SprayColor;
+  if (!skin) return;
+  skin->GetPropertyBlock(b);
+  b.SetColor(kBottomColor, c);
+  b.SetColor(kFluidEmission, c * 0.5f);
+  WriteSkin();
+  skin->RefreshEnvironmentLighting();
+}
+
+void Ally::SetFillValue(float t) {
+  static const int kFillPos = Shader::PropertyToID("_FillPos");
+  Renderer* skin = Skin.get();
+  if (!skin) return;
+  skin->GetPropertyBlock(b);
+  b.SetFloat(kFillPos, t);
+  WriteSkin();
+}
+
+void Ally::WriteSkin() {
+  static const int kFillBase = Shader::PropertyToID("_FillBase");
+  // The paint rises from where the figure's feet are.
+  b.SetFloat(kFillBase, transform().position().y);
+  if (Renderer* skin = Skin.get()) skin->SetPropertyBlock(b);
+  for (const Handle<Renderer>& h : parts_)
+    if (Renderer* r = h.get()) r->SetPropertyBlock(b);
+}
+
+void Ally::SetBarShown(bool shown) {
+  Image* bar = FillBar.get();
+  if (!bar) return;
+  if (Transform* holder = bar->transform().parent()) holder->gameObject().SetActive(shown);
+}
+
+void Ally::FollowPlayer() {
+  if (LevelManager* lm = LevelManager::Instance) lm->AddScore(5);
+  SetBarShown(false);
+  SetTrigger("Run");
+  Colored = true;
+  Player* main = Player::Main;
+  player = main;
+  if (main) main->AddAlly(this);
+  gameObject().layer = GameLayers::kAllyColored;
+  SoundPlayer::Play(Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
+}
+
+void Ally::SetTrigger(const char* trigger) {
+  if (Animator* anim = Anim.get()) anim->SetTrigger(trigger);
+}
+
+void Ally::GroundSplash(Color c) {
+  PaintManager* painter = PaintManager::instance;
+  if (!painter) return;
+  RaycastHit hit;
+  const Vec3 from = transform().position() + Vec3{0, 1, 0};
+  if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit)) return;
+  if (!hit.collider) return;
+  if (Paintable* surface = hit.collider->gameObject().GetComponent<Paintable>())
+    painter->paint(surface, hit.point, kSplashRadius, kSplashHardness, kSplashStrength, c);
+}
+
+void Ally::Turn(Vec3 lookAlong) {
+  if (lookAlong.SqrLength() < 1e-12f) return;  // nowhere to face: keep the facing
+  Transform& t = transform();
+  t.SetRotation(
+      Lerp(t.rotation(), Quat::LookRotation(lookAlong, Vec3::Up()), world().time.smoothDeltaTime * kTurnRate));
+}
+
+void Ally::Update() {
+  const float dt = world().time.deltaTime;
+  const float sdt = world().time.smoothDeltaTime;
+  Player* main = Player::Main;
+  Transform& self = transform();
+
+  // In the castle fight opponents are paired by the war itself, so the reach for
+  // engagement on contact rests until the next run.
+  if (Collider* sphere = engageSphere_.get(); sphere && main && sphere->enabled() == main->Attacking)
+    sphere->SetEnabled(!main->Attacking);
+
+  // Filling.
+  if (Filling && !Colored && !Attacking && Type == AllyType::Normal) {
+    if (FillValue < MaxFillValue) {
+      if (FillValue == 0 && main) {
+        ChangeColor(main->SprayColor);
+        GroundSplash(main->SprayColor);
+      }
+      if (main) FillValue += dt * main->SprayPower;
+      const float fraction = MaxFillValue > 0 ? FillValue / MaxFillValue : 1.0f;
+      SetFillValue(fraction);
+      if (Image* bar = FillBar.get()) bar->fillAmount = fraction;
+    } else {
+      FollowPlayer();
+    }
+  }
+
+  // Following the formation slot.
+  Player* followed = player.get();
+  if (Colored && !Attacking && followed && !followed->Attacking) {
+    const Vec3 slot = followed->transform().position() + PosOffset;
+    const Vec3 pos = self.position();
+    const Vec3 d = (slot - pos).Normalized();
+    const Vec3 flat{d.x, 0, d.z};
+    if (Distance(pos, slot) > kSlotTolerance) {
+      self.SetPosition(pos + flat * (sdt * followed->MoveSpeed));
+      Turn(flat * -1.0f);
+    } else {
+      const Quat facing = followed->transform().rotation() * Quat::AngleAxis(180, Vec3::Up());
+      self.SetRotation(Lerp(self.rotation(), facing, sdt * kTurnRate));
+    }
+  }
+
+  // Fighting.
+  if (Attacking && !AttackTarget.empty() && main) {
+    Ally* first = AttackTarget.front().get();
+    if (first) {
+      const Vec3 pos = self.position();
+      const Vec3 to = first->transform().position();
+      const Vec3 d = (to - pos).Normalized();
+      const Vec3 flat{d.x, 0, d.z};
+      if (Distance(pos, to) > kStrikeDistance) {
+        if (NearAttack) {
+          NearAttack = false;
+          SetTrigger("Run");
+        }
+        self.SetPosition(pos + flat * (sdt * (Type == AllyType::Enemy ? kApproachEnemy : kApproachOther)));
+      } else {
+        if (!NearAttack) {
+          NearAttack = true;
+          SetTrigger(world().random.Value() > 0.5f ? "Attack1" : "Attack2");
+        }
+        if (AttackDamage > 0) {
+          const float rate = Type == AllyType::Enemy ? kDrainEnemy : kDrainOther;
+          AttackDamage -= dt * static_cast<float>(AttackTarget.size()) * rate;
+          if (AttackDamage <= 0 && !AttackTarget.empty()) {
+            GroundSplash(SkinColor);
+            OnAttackFinished();
+          }
+        }
+      }
+      Turn(flat * -1.0f);
+    }
+  }
+
+  // Looking for an opponent.
+  if (Attacking && AttackTarget.empty() && !gameObject().destroying()) {
+    if (!main || !main->Attacking) {
+      Attacking = false;
+      SetTrigger("Run");
+      return;
+    }
+    if (Type == AllyType::Enemy) {
+      if (main->Allys.empty()) {
+        Attacking = false;
+        return;
+      }
+      Ally* t = main->GetRandomAlly();
+      AddTarget(t);
+      AttackDamage = world().random.Range(kFreshStaminaMin, kFreshStaminaMax);
+      Attacking = !AttackTarget.empty();
+      if (!AttackTarget.empty() && t) {
+        t->Attacking = true;
+        t->AddTarget(this);
+      }
+    } else {
+      LevelManager* lm = LevelManager::Instance;
+      if (!lm || lm->Guards.empty()) {
+        Attacking = false;
+        return;
+      }
+      Ally* t = lm->GetRandomGuards();
+      AddTarget(t);
+      AttackDamage = world().random.Range(kFreshStaminaMin, kFreshStaminaMax);
+      if (t) {
+        t->AddTarget(this);
+        t->Attacking = !t->AttackTarget.empty();
+      }
+    }
+    if (AttackTarget.empty()) {
+      Attacking = false;
+      const float r = world().random.Value();
+      SetTrigger(r > 0.75f ? "Idle1" : r > 0.5f ? "Idle2" : r > 0.25f ? "Idle3" : "Idle4");
+    }
+  }
+}
+
+void Ally::OnTriggerEnter(Collider& other) {
+  SceneObject& o = other.gameObject();
+  if (o.CompareTag("SprayCol")) {
+    if (Type == AllyType::Normal) SetBarShown(!Colored);
+  } else if (o.CompareTag("Ally")) {
+    Engage(o.GetComponent<Ally>());
+  }
+}
+
+void Ally::OnTriggerStay(Collider& other) {
+  if (Type == AllyType::Normal && other.gameObject().CompareTag("SprayCol")) Filling = true;
+}
+
+void Ally::OnTriggerExit(Collider& other) {
+  if (Type == AllyType::Normal && other.gameObject().CompareTag("SprayCol")) Filling = false;
+}
+
+void Ally::Engage(Ally* t) {
+  // A collider tagged "Ally" without a figure on its object has nobody to engage.
+  if (Type != AllyType::Enemy || Attacking || !t || t == this) return;
+  if (t->Attacking || !t->Colored) return;
+  AddTarget(t);
+  SetTrigger("Run");
+  Attacking = !AttackTarget.empty();
+  t->AttackTarget.emplace_back(this);
+  t->Attacking = !t->AttackTarget.empty();
+}
+
+void Ally::PruneTargets() { DropMissing(AttackTarget); }
+
+void Ally::AddTarget(Ally* t) {
+  AttackTarget.emplace_back(t);
+  PruneTargets();
+  if (Type == AllyType::Enemy && !AttackTarget.empty()) SetTrigger("Run");
+}
+
+void Ally::RemoveTarget(Ally* a) {
+  for (auto it = AttackTarget.begin(); it != AttackTarget.end(); ++it)
+    if (it->get() == a) {
+      AttackTarget.erase(it);
+      break;
+    }
+  PruneTargets();
+  Player* main = Player::Main;
+  if (Type != AllyType::Enemy && main) main->UpdateFormations();
+  if (AttackTarget.empty() && AttackDamage > 0) {
+    if (main && main->Attacking) {
+      StartWar();
+    } else {
+      Attacking = false;
+      SetTrigger(Type == AllyType::Enemy ? "Idle1" : "Run");
+    }
+  }
+  OutcomeCheck();
+}
+
+void Ally::StartWar() {
+  if (!AttackTarget.empty()) return;
+  Player* main = Player::Main;
+  LevelManager* lm = LevelManager::Instance;
+  Ally* t = nullptr;
+  if (Type == AllyType::Enemy)
+    t = main ? main->GetRandomAlly() : nullptr;
+  else
+    t = lm ? lm->GetRandomGuards() : nullptr;
+  if (Anim) SetTrigger(lm && lm->LevelEnded ? "Dance1" : "Run");
+  AddTarget(t);
+  Attacking = !AttackTarget.empty();
+  if (t && Exists(Handle<Ally>(t))) {
+    t->Attacking = !AttackTarget.empty();
+    t->AddTarget(this);
+  }
+}
+
+bool Ally::HasRainbowTarget() const {
+  for (const Handle<Ally>& a : AttackTarget)
+    if (const Ally* p = a.get(); p && p->Type == AllyType::Rainbow) return true;
+  return false;
+}
+
+void Ally::OnAttackFinished() {
+  if (Type == AllyType::Enemy) {
+    if (AttackDamage <= 0)
+      if (LevelManager* lm = LevelManager::Instance) lm->RemoveGuard(this);
+    if (!AttackTarget.empty() && AttackDamage <= 0 && HasRainbowTarget()) {
+      ConvertGuard();
+      return;
+    }
+  } else {
+    if (AttackDamage <= 0)
+      if (Player* p = player.get()) p->RemoveAlly(this);
+    SoundPlayer::Play(SoundType::Death);
+  }
+  if (AttackDamage > 0) return;
+
+  SpawnDeathFX(Type != AllyType::Rainbow);
+  // Over a copy: each opponent's reply may pair it anew while the walk goes on.
+  const std::vector<Handle<Ally>> opponents = AttackTarget;
+  for (const Handle<Ally>& h : opponents)
+    if (Ally* a = h.get()) a->RemoveTarget(this);
+  world().Destroy(gameObject());
+}
+
+void Ally::ConvertGuard() {
+  Player* main = Player::Main;
+  if (main) ChangeColor(main->SprayColor);
+  SetFillValue(1);
+  Type = AllyType::Normal;
+  player = main;
+  if (main) main->Allys.emplace_back(this);
+  Colored = true;
+  if (LevelManager* lm = LevelManager::Instance) lm->AddScore(5);
+  GuardingCastle = false;
+  const std::vector<Handle<Ally>> opponents = AttackTarget;
+  for (const Handle<Ally>& h : opponents)
+    if (Ally* a = h.get()) a->RemoveTarget(this);
+  AttackDamage = world().random.Range(0.9f, 1.1f);
+  AttackTarget.clear();
+  SpawnDeathFX(true);
+}
+
+void Ally::SpawnDeathFX(bool recolour) {
+  // A figure without a burst simply has none.
+  if (!DeathFX) return;
+  SceneObject* fx = Instantiate(DeathFX, transform().position(), Quat::Identity());
+  if (!fx || !recolour) return;
+  for (ParticleEmitter* e : fx->GetComponentsInChildren<ParticleEmitter>(true)) e->startColor = MinMaxColor(SkinColor);
+}
+
+void Ally::OutcomeCheck() {
+  Player* main = Player::Main;
+  LevelManager* lm = LevelManager::Instance;
+  if (!main || !lm || !main->Attacking || lm->LevelEnded) return;
+  if (lm->Guards.empty()) {
+    lm->LevelEnded = true;
+    main->Celebrate();
+    return;
+  }
+  if (!main->Allys.empty()) return;
+  lm->LevelEnded = true;
+  main->DanceGuards();
+  lm->Outcome.Lose(LevelOutcome::Cause::CrowdDefeated);
+  lm->SetGameOver();
+  if (Animator* anim = main->gameObject().GetComponentInChildren<Animator>(true)) anim->SetTrigger("Defeat");
+}
+
+void Ally::Dance() {
+  SetTrigger(RandomDance(world().random));
+  Attacking = false;
+}
+
+void Ally::PruneAttackTargets(World& world) {
+  for (Ally* a : world.FindObjectsOfType<Ally>()) a->PruneTargets();
+}
+
+void Ally::HashState(Hasher& h) const {
+  h.Add(static_cast<int>(Type));
+  h.Add(AttackDamage);
+  h.Add(FillValue);
+  h.Add(Colored);
+  h.Add(Attacking);
+  h.Add(Filling);
+  h.Add(NearAttack);
+  h.Add(PosOffset);
+  h.Add(static_cast<uint64_t>(AttackTarget.size()));
+}
+
+}  // namespace hue

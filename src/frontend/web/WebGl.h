@@ -1,0 +1,22 @@
+#pragma once
+// The WebGL2 context on the page's canvas, and the renderer's function table filled
+// from it (WebGL2 is OpenGL ES 3.0: the same calls the window's renderer makes).
+#include <string>
+
+#include "frontend/GlApi.h"
+
+namespace hue {
+
+class WebGl {
+ public:
+  // Creates the context on the canvas with the CSS selector `canvas` and loads `gl`.
+  bool Open(const char* canvas, std::string& error);
+  const GlApi& gl() const { return gl_; }
+  bool isOpen() const { return context_ != 0; }
+
+ private:
+  GlApi gl_;
+  int context_ = 0;
+};
+
+}  // namespace hue

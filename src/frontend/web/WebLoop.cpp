@@ -1,0 +1,88 @@
+#include "frontend/web/WebLoop.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Mixer.h"
+#include "platform/core/World.h"
+
+namespace hue {
+
+WebLoop::WebLoop(World& world, const AssetSource* shaders, const char* canvas)
+    : world_(world), shaders_(shaders), canvas_(canvas), input_(canvas, world) {}
+
+WebLoop::~WebLoop() {
+  audio_.Close();
+  overlay_.reset();
+  ui_.reset();
+  renderer_.reset();
+}
+
+bool WebLoop::Open(std::string& error) {
+  if (!gl_.Open(canvas_, error)) return false;
+  renderer_ = std::make_unique<SceneRenderer>(gl_.gl(), shaders_, world_.log);
+  ui_ = std::make_unique<UiRenderer>(gl_.gl(), shaders_, world_.log);
+  overlay_ = std::make_unique<PauseOverlay>(gl_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
+  FitCanvas();
+  world_.log.Info("canvas: " + std::to_string(width_) + "x" + std::to_string(height_) + " on " +
+                  reinterpret_cast<const char*>(gl_.gl().GetString(GL_RENDERER)));
+  std::string e;
+  if (!audio_.Open(Mixer::SharedOf(world_), e)) world_.log.Warning("audio: " + e);
+  return true;
+}
+
+void WebLoop::FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(canvas_, &cssW, &cssH);
+  if (cssW < 1 || cssH < 1) return;
+  double scale = emscripten_get_device_pixel_ratio();
+  if (!(scale > 0)) scale = 1;
+  scale = std::min(scale, std::sqrt(kMaxPixels / (cssW * cssH)));
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * scale)));
+  if (w != width_ || h != height_) {
+    emscripten_set_canvas_element_size(canvas_, w, h);
+    width_ = w;
+    height_ = h;
+  }
+  scale_ = static_cast<float>(h) / static_cast<float>(cssH);
+  input_.SetScale(scale_, h);
+  world_.screen.width = w;
+  world_.screen.height = h;
+}
+
+void WebLoop::Frame(double nowMs) {
+  double dt = lastMs_ < 0 ? kFixedDt : (nowMs - lastMs_) / 1000.0;
+  lastMs_ = nowMs;
+  if (!(dt > 0)) dt = 0;
+  dt = std::min(dt, static_cast<double>(kMaxDt));
+
+  SuspendState& suspend = input_.suspend();
+  const SuspendState::Frame frame = suspend.NextFrame();
+  const bool silent = frame != SuspendState::Frame::Play;
+  if (audio_.paused() != silent) audio_.SetPaused(silent);
+  if (frame == SuspendState::Frame::Idle || !renderer_) return;
+
+  FitCanvas();
+  if (frame == SuspendState::Frame::Play) {
+    // Back from a suspension, the time measured was the time away: one step, then on.
+    owed_ = suspend.resumed() ? kFixedDt : owed_ + dt;
+    // A frame a little short of a step still takes it (the next one pays it back), so a
+    // 60 Hz screen steps once per frame despite the jitter of its timer.
+    for (int i = 0; i < kMaxStepsPerFrame && owed_ >= kFixedDt * 0.75; ++i) {
+      world_.Step(kFixedDt);
+      owed_ -= kFixedDt;
+      ++framesPlayed_;
+    }
+    if (owed_ > kFixedDt) owed_ = 0;  // too slow to catch up: the game slows down instead
+  }
+  gl_.gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->Render(world_, width_, height_);
+  ui_->Draw(world_, width_, height_);
+  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(width_, height_);
+  ++framesDrawn_;
+}
+
+}  // namespace hue

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crowd/Ally.h"
+#include "flow/GameData.h"
+#include "flow/LevelManager.h"
+#include "game/Bot.h"
+#include "game/GameReport.h"
+#include "game/GameTypes.h"
+#include "objects/Castle.h"
+#include "platform/AssetLoaders.h"
+#include "platform/anim/Animator.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
+#include "platform/content/Template.h"
+#include "player/Player.h"
+#include "testing/Results.h"
+#include "testing/TestWorld.h"
+
+namespace hue::test {
+namespace {
+
+// The shipped game played by the bot to the castle war of the first level.
+class WarTest : public ::testing::Test {
+ protected:
+  WarTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
+    RegisterGameTypes();
+    InstallAssetLoaders(lib);
+    GameData saved;
+    saved.LevelIdx = 1;
+    saved.BestScore = 3;
+    EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
+    w->assets = &lib;
+    w->screen.width = 540;
+    w->screen.height = 960;
+    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
+    if (scene) {
+      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    }
+    lm = LevelManager::Instance;
+  }
+  // Plays until the level is decided and its end menu is up.
+  void Play(int keepFigures) {
+    Bot bot;
+    int frames = 0;
+    for (; GameReport::Outcome(*lm).empty() && frames < 6000; ++frames) {
+      int grey = 0;
+      for (Ally* a : w->FindObjectsOfType<Ally>())
+        if (a->Type == AllyType::Normal && !a->Colored && !a->gameObject().destroying() && ++grey > keepFigures)
+          w->Destroy(a->gameObject());
+      bot.Act(*w);
+      w.Step();
+      if (Player::Main->Attacking && crowdAtFinish < 0) crowdAtFinish = static_cast<int>(Player::Main->Allys.size());
+    }
+    for (int k = 0; k < 200; ++k) w.Step();  // the end sequence's wait
+  }
+  GameData Stored() const { return GameData::FromJson(*w.store.GetString(GameData::kKey)); }
+
+  AssetLibrary lib;
+  TestWorld w;
+  LevelManager* lm = nullptr;
+  int crowdAtFinish = -1;
+};
+
+TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
+  ASSERT_TRUE(lm);
+  Play(100);
+  EXPECT_EQ(GameReport::Outcome(*lm), "won");
+  EXPECT_GE(crowdAtFinish, 2);
+  EXPECT_TRUE(lm->Guards.empty());
+  EXPECT_TRUE(Player::Main->winner());
+  ASSERT_TRUE(Castle::Instance);
+  EXPECT_GT(Castle::Instance->currentFillValue(), 0.5f) << "the castle fills as the runner rides it";
+  EXPECT_TRUE(lm->WinMenu->activeInHierarchy());
+  const GameData saved = Stored();
+  EXPECT_EQ(saved.MainScore, 5 * crowdAtFinish) << "the score is kept for the next level";
+  EXPECT_EQ(saved.BestScore, 5 * crowdAtFinish);
+}
+
+TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
+  ASSERT_TRUE(lm);
+  std::vector<Handle<Ally>> guards = lm->Guards;
+  ASSERT_GE(guards.size(), 2u);
+  Play(1);
+  EXPECT_EQ(GameReport::Outcome(*lm), "lost");
+  EXPECT_STREQ(lm->Outcome.CauseName(), "crowd defeated");
+  EXPECT_EQ(crowdAtFinish, 1);
+  int dancing = 0;
+  for (const Handle<Ally>& g : guards)
+    if (g) {
+      const std::string t = g->Anim->lastTrigger();
+      dancing += t == "Dance1" || t == "Dance2";
+      EXPECT_FALSE(g->Attacking);
+    }
+  EXPECT_GE(dancing, 1);
+  Animator* runner = Player::Main->gameObject().GetComponentInChildren<Animator>(true);
+  bool defeat = false;
+  for (const std::string& t : runner->triggerHistory()) defeat = defeat || t == "Defeat";
+  EXPECT_TRUE(defeat);
+  EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
+  const GameData saved = Stored();
+  EXPECT_EQ(saved.MainScore, 0);
+  EXPECT_EQ(saved.BestScore, 5) << "the one figure's score beat the old best";
+}
+
+TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
+  ASSERT_TRUE(lm);
+  Play(0);
+  EXPECT_EQ(GameReport::Outcome(*lm), "lost");
+  EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
+  EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
+  EXPECT_EQ(Stored().BestScore, 3);
+}
+
+}  // namespace
+}  // namespace hue::test

@@ -1,0 +1,159 @@
+// The first level played by the bot and drawn the way the window draws it: the grey
+// figures ahead are grey, the crowd behind the runner wears the spray colour in its
+// block, the guards fight it at the castle, and the won castle fills with colour.
+// Set HUE_SHOT_DIR to keep the pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "FrontendFixture.h"
+#include "crowd/Ally.h"
+#include "flow/LevelManager.h"
+#include "game/Bot.h"
+#include "game/GameReport.h"
+#include "game/GameTypes.h"
+#include "objects/Castle.h"
+#include "objects/Jail.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
+#include "player/Player.h"
+#include "testing/Results.h"
+
+namespace hue::test {
+namespace {
+
+bool SameHue(Color p, Color c, float tol = 0.25f) {
+  float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
+  if (pm < 0.15f || cm <= 0) return false;
+  return std::fabs(p.r / pm - c.r / cm) < tol && std::fabs(p.g / pm - c.g / cm) < tol &&
+         std::fabs(p.b / pm - c.b / cm) < tol;
+}
+bool Greyish(Color p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 0.08f && p.r > 0.15f; }
+
+class CrowdShotTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 270, kH = 480;
+
+  void SetUp() override {
+    RegisterGameTypes();
+    InstallAssetLoaders(library);
+    tw->assets = &library;
+    tw->screen.width = kW;
+    tw->screen.height = kH;
+    loop = std::make_unique<GameLoop>(*tw, &library.source());
+    WindowSettings s;
+    s.width = kW;
+    s.height = kH;
+    s.offscreen = true;
+    std::string error;
+    ASSERT_TRUE(loop->Open(s, error)) << error;
+    if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
+    if (const char* level = StartLevel()) {
+      ASSERT_TRUE(tw.store.SetString("GameData", std::string("{\"LevelIdx\": ") + level + "}"));
+    }
+    auto scene = test::Must(library.LoadTemplate("scenes/game"));
+    ASSERT_TRUE(scene);
+    root = test::Must(Instantiate(*tw, *scene, nullptr));
+    ASSERT_TRUE(root);
+  }
+  virtual const char* StartLevel() const { return nullptr; }
+  Screenshot Frame(const char* name = nullptr) {
+    bot.Act(*tw);
+    Screenshot shot;
+    std::string error;
+    EXPECT_TRUE(loop->Capture(1, TestWorld::kDt, shot, error)) << error;
+    if (name && !shotDir.empty()) {
+      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
+    }
+    return shot;
+  }
+  template <class Until>
+  Screenshot PlayUntil(Until until, const char* name, int limit = 4000) {
+    for (int k = 0; k < limit && !until(); ++k) Frame();
+    return Frame(name);
+  }
+  // The pixel where a point of the world is seen; none off screen.
+  bool Seen(const Screenshot& shot, Vec3 p, Color& out) {
+    Vec3 s = Camera::main(*tw)->WorldToScreenPoint(p);
+    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= kW || s.y >= kH) return false;
+    // Under a menu, a label or the bottom bar.
+    if (s.y < kH * 0.2f || EventSystem::IsPointerOverUI(*tw, {s.x, s.y})) return false;
+    out = shot.At(static_cast<int>(s.x), static_cast<int>(s.y));
+    return true;
+  }
+
+  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
+  TestWorld tw;
+  Bot bot;
+  SceneObject* root = nullptr;
+  std::string shotDir;
+  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
+};
+
+TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
+  Player* player = Player::Main.get();
+  ASSERT_TRUE(player);
+  Screenshot run =
+      PlayUntil([&] { return player->Allys.size() >= 3 && player->transform().position().z > 30; }, "crowd_run");
+  ASSERT_GE(player->Allys.size(), 3u);
+  int coloured = 0, seen = 0;
+  for (const Handle<Ally>& a : player->Allys) {
+    Color px;
+    if (!Seen(run, a->transform().position() + Vec3{0, 0.9f, 0}, px)) continue;
+    ++seen;
+    coloured += SameHue(px, a->SkinColor);
+  }
+  ASSERT_GE(seen, 2);
+  EXPECT_GE(coloured * 2, seen) << "crowd members show the spray colour";
+  int grey = 0, greySeen = 0;
+  for (Ally* a : tw->FindObjectsOfType<Ally>()) {
+    if (a->Type != AllyType::Normal || a->Colored || a->FillValue > 0) continue;
+    Color px;
+    if (!Seen(run, a->transform().position() + Vec3{0, 0.9f, 0}, px)) continue;
+    ++greySeen;
+    grey += Greyish(px);
+  }
+  if (greySeen > 0) {
+    EXPECT_GE(grey * 2, greySeen) << "figures not yet sprayed stay grey";
+  }
+
+  PlayUntil([&] { return player->Attacking; }, nullptr);
+  for (int k = 0; k < 40; ++k) Frame();
+  Frame("crowd_war");
+  PlayUntil([&] { return Castle::Instance && Castle::Instance->currentFillValue() > 0.6f; }, "castle_fill");
+  ASSERT_TRUE(Castle::Instance);
+  EXPECT_GT(Castle::Instance->currentFillValue(), 0.6f);
+  EXPECT_EQ(GameReport::Outcome(*LevelManager::Instance), "won");
+}
+
+// The fourth level (the first of the repeat pool) has a gear and a cage on its road.
+class ObstacleShotTest : public CrowdShotTest {
+ protected:
+  const char* StartLevel() const override { return "4"; }
+};
+
+TEST_F(ObstacleShotTest, TheCageFreesItsRainbowFigureIntoTheCrowd) {
+  Player* player = Player::Main.get();
+  ASSERT_TRUE(player);
+  Jail* cage = tw->FindObjectOfType<Jail>();
+  ASSERT_TRUE(cage);
+  Handle<Ally> guy = cage->rainbowGuy();
+  const float cageZ = cage->transform().position().z;
+  PlayUntil([&] { return player->transform().position().z > cageZ - 12; }, "cage_ahead");
+  PlayUntil([&] { return player->transform().position().z > cageZ + 2; }, "cage_passed");
+  ASSERT_TRUE(guy);
+  EXPECT_TRUE(guy->Colored) << "the bot sprayed the cage full";
+  bool inCrowd = false;
+  for (const Handle<Ally>& a : player->Allys) inCrowd = inCrowd || a == guy;
+  EXPECT_TRUE(inCrowd);
+  PlayUntil([&] { return !GameReport::Outcome(*LevelManager::Instance).empty(); }, "obstacle_level_end");
+}
+
+}  // namespace
+}  // namespace hue::test
