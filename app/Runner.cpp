@@ -1,5 +1,7 @@
 #include "Runner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -49,7 +51,23 @@ struct RunRecord {
   std::vector<std::string> frameHashes;
   int analyticsEvents = 0;
   std::unique_ptr<Bot> bot;
+  std::vector<long> levelPeakRssKb;  // with the bot: the most memory resident while each level played
+  size_t rssLevel = 0;
+  int doneFrames = 0;
 };
+
+// Frames a bot that has played its levels still steps: ten seconds of game time.
+constexpr int kSettleFrames = 600;
+
+// The process's resident memory now, in KiB; 0 where it cannot be read.
+long ResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  return read ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& run) {
   if (o.bot) {
@@ -57,9 +75,27 @@ void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& 
     if (!o.recordInput.empty()) run.bot->RecordInput();
   }
   for (; run.played < o.frames && !app.quitRequested(); ++run.played) {
-    if (run.bot) run.bot->Act(world);
+    if (run.bot) {
+      // A bot asked for a number of levels stops once it has played them and the last
+      // end sequence has had its time.
+      if (o.levels > 0 && run.bot->stage() == Bot::Stage::Done && ++run.doneFrames > kSettleFrames) break;
+      run.bot->Act(world);
+    }
     world.Step(o.dt);
     if (o.frameHashes) run.frameHashes.push_back(Hex(HashWorld(world)));
+    // Sampled four times a second of game time, and on the frame a level ends, which counts
+    // for both the level that ended and the next one.
+    if (run.bot && o.levels > 0) {
+      const size_t level = std::min(static_cast<size_t>(run.bot->levelsPlayed()), static_cast<size_t>(o.levels - 1));
+      const bool changed = level != run.rssLevel;
+      if (run.played % 15 == 0 || changed || run.levelPeakRssKb.empty()) {
+        const long kb = ResidentKb();
+        if (run.levelPeakRssKb.size() <= level) run.levelPeakRssKb.resize(level + 1, 0);
+        run.levelPeakRssKb[level] = std::max(run.levelPeakRssKb[level], kb);
+        run.levelPeakRssKb[run.rssLevel] = std::max(run.levelPeakRssKb[run.rssLevel], kb);
+      }
+      run.rssLevel = level;
+    }
   }
 }
 
@@ -97,6 +133,7 @@ void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (run.bot && o.levels > 0) {
     j["levelsWon"] = run.bot->levelsWon();
     j["levelsLost"] = run.bot->levelsLost();
+    j["levelPeakRssKb"] = run.levelPeakRssKb;
   }
   out << j.dump(2) << "\n";
 }
@@ -116,6 +153,11 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (state.is_object()) out << "  game: " << state.dump() << "\n";
   out << "  analytics events sent: " << run.analyticsEvents << "\n";
   if (run.bot) out << "  bot: " << run.bot->levelsWon() << " won, " << run.bot->levelsLost() << " lost\n";
+  if (!run.levelPeakRssKb.empty()) {
+    out << "  peak resident memory per level (KiB):";
+    for (long kb : run.levelPeakRssKb) out << " " << kb;
+    out << "\n";
+  }
   out << "  per-frame time, mean (worst at frame):";
   for (int i = 0; i < static_cast<int>(Phase::Count); ++i) {
     const Phase phase = static_cast<Phase>(i);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CommandLine.h"
 #include "frontend/GameLoop.h"
 #include "game/Boot.h"
 #include "game/DevOptions.h"
@@ -22,21 +23,22 @@ int main(int argc, char** argv) {
   float dt = hue::GameLoop::kFixedDt;
   uint64_t seed = 1;
   CLI::App cli{"Hue Rush"};
-  cli.add_option("--width", window.width, "Window width (default 540)")->check(CLI::Range(16, 16384));
-  cli.add_option("--height", window.height, "Window height (default 960)")->check(CLI::Range(16, 16384));
+  cli.add_option("--width", window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
+  cli.add_option("--height", window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
   cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file");
-  cli.add_option("--frames", frames, "Frames to render for --screenshot")->check(CLI::Range(1, 1000000));
-  cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(CLI::Range(1e-4, 1.0));
+  cli.add_option("--frames", frames, "Frames to render for --screenshot")->check(hue::cli::Whole(1, 1000000));
+  cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(hue::cli::Number(1e-4, 1.0));
   cli.add_option("--seed", seed, "Random seed");
-  cli.add_option("--scene", scene, "Scene template name, or a .json template file, to open");
+  cli.add_option("--scene", scene, "Scene template name, or a .json template file, to open")
+      ->check(hue::cli::SceneName());
   cli.add_option("--input", input, "Scripted pointer and key input (JSON), as for hue_headless")
-      ->check(CLI::ExistingFile);
+      ->check(hue::cli::RegularFile());
   cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
   hue::DevOptions dev;
   cli.add_option("--level", dev.level, "Development: start at this level number, on a record kept in memory")
-      ->check(CLI::Range(1, 1000000));
+      ->check(hue::cli::Whole(1, 1000000));
   cli.add_option(
       "--template", dev.levelTemplate,
       "Development: build every level from this level template (levels/Static1), on a record kept in memory");

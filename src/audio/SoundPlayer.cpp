@@ -26,7 +26,7 @@ void SoundPlayer::Reflect(TypeBuilder<SoundPlayer>& t) {
       .Field("Sound_Attack3", &SoundPlayer::Sound_Attack3)
       .Field("Sound_Drown", &SoundPlayer::Sound_Drown)
       .Field("Sound_ObstacleComplete", &SoundPlayer::Sound_ObstacleComplete)
-      .Field("PoolCount", &SoundPlayer::PoolCount);
+      .Field("PoolCount", &SoundPlayer::PoolCount, 0, kMaxPoolCount);
 }
 
 void SoundPlayer::Awake() {

@@ -30,6 +30,8 @@ class SoundPlayer : public Component {
   std::shared_ptr<AudioClip> Sound_Drown;
   std::shared_ptr<AudioClip> Sound_ObstacleComplete;
   int32_t PoolCount = 25;
+  // Content may ask for at most this many sources: each is a scene object.
+  static constexpr int32_t kMaxPoolCount = 256;
 
   static inline StaticHandle<SoundPlayer> Main;
 

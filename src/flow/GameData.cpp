@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/base/Json.h"
+#include "platform/base/JsonCheck.h"
 #include "platform/core/World.h"
 
 namespace hue {
@@ -79,9 +80,16 @@ std::string GameData::ToJson() const {
 }
 
 GameData GameData::FromJson(const std::string& text) {
-  GameData d(false);
+  Result<GameData> parsed = Parse(text);
+  return parsed ? std::move(*parsed) : GameData(false);
+}
+
+Result<GameData> GameData::Parse(const std::string& text) {
+  if (Status shape = CheckJsonText(text, JsonLimits::Record()); !shape) return shape.error();
   const Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return d;
+  if (j.is_discarded()) return Error{"not valid JSON"};
+  if (!j.is_object()) return Error{"not a JSON object"};
+  GameData d(false);
   ReadMember(j, "LevelIdx", d.LevelIdx);
   ReadMember(j, "LastLevelIdx", d.LastLevelIdx);
   ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx);
@@ -94,15 +102,62 @@ GameData GameData::FromJson(const std::string& text) {
   return d;
 }
 
-void GameData::LoadData() {
-  KeyValueStore& store = World::Current().store();
-  if (!store.HasKey(kKey)) return;
-  auto text = store.GetString(kKey);
-  if (!text) return;
-  *this = FromJson(*text);
+void GameData::CopyRecord(const GameData& o) {
+  LevelIdx = o.LevelIdx;
+  LastLevelIdx = o.LastLevelIdx;
+  PlayedLevelIdx = o.PlayedLevelIdx;
+  LastLevelStartColor = o.LastLevelStartColor;
+  CoinCount = o.CoinCount;
+  MainScore = o.MainScore;
+  BestScore = o.BestScore;
+  UseSound = o.UseSound;
+  UseVibrate = o.UseVibrate;
 }
 
-bool GameData::SaveData() const { return World::Current().store().SetString(kKey, ToJson()).ok(); }
+void GameData::LoadData() {
+  World& world = World::Current();
+  KeyValueStore& store = world.store();
+  Result<std::optional<std::string>> text = store.Read(kKey, JsonLimits::kRecordBytes);
+  if (text && !*text) return;  // no record yet
+  Result<GameData> parsed = text ? Parse(**text) : Result<GameData>(text.error());
+  if (parsed) {
+    CopyRecord(*parsed);
+    return;
+  }
+  // Unreadable: keep it for whoever can mend it, then play on the defaults.
+  CopyRecord(GameData(false));
+  const std::string why = parsed.error().message;
+  if (Status moved = store.MoveAside(kKey); moved) {
+    world.log.Warning("the saved record cannot be read (" + why + "); kept it as copy 1 of " +
+                      std::to_string(KeyValueStore::kKeepAside) + " and started afresh");
+  } else {
+    health_.blocked = true;
+    world.log.Error("the saved record cannot be read (" + why + ") nor moved aside (" + moved.error().message +
+                    "); progress will not be saved over it");
+  }
+}
+
+void GameData::NoteSaveFailure(const std::string& why) {
+  ++health_.failures;
+  health_.lastFailed = true;
+  if (health_.logged) return;
+  health_.logged = true;
+  World::Current().log.Error("progress cannot be saved: " + why);
+}
+
+bool GameData::SaveData() {
+  if (health_.blocked) {
+    ++health_.failures;  // counted, but already logged when saving was turned off
+    return false;
+  }
+  Status stored = World::Current().store().SetString(kKey, ToJson());
+  if (!stored) {
+    NoteSaveFailure(stored.error().message);
+    return false;
+  }
+  health_.lastFailed = false;
+  return true;
+}
 
 void GameData::Save() {
   if (Main) Main->SaveData();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/core/Statics.h"
 
 namespace hue {
@@ -30,10 +31,13 @@ class GameData {
   // The shared record; set by the settings component's Initialize, which owns it.
   static inline StaticInstance<GameData> Main;
 
-  // Replaces all fields with the stored record; no stored record changes nothing.
+  // Replaces all fields with the stored record; no stored record changes nothing. A record
+  // that cannot be read is moved aside in the store (a numbered ".bad" copy) and the
+  // defaults stay; when it cannot be moved aside, nothing is ever saved over it.
   void LoadData();
-  // Writes the whole record; false when the store kept the previous one.
-  bool SaveData() const;
+  // Writes the whole record; false when it did not reach the store, which keeps the
+  // previous one. The first failure is logged, every one is counted.
+  bool SaveData();
   static void Save();
   static void Load();
 
@@ -42,10 +46,28 @@ class GameData {
   // A record from stored text. Unreadable text gives the defaults; a missing or
   // malformed member keeps its default; unknown members are ignored.
   static GameData FromJson(const std::string& text);
+  // As FromJson, but text that is not a JSON object within the record's limits is an error.
+  static Result<GameData> Parse(const std::string& text);
+
+  // How saving goes this session; not part of the stored record.
+  struct SaveHealth {
+    int failures = 0;         // saves that did not reach the store
+    bool lastFailed = false;  // the latest save did not
+    bool blocked = false;     // an unreadable record could not be moved aside: never saved over
+    bool logged = false;      // the first failure has been logged
+  };
+  const SaveHealth& saveHealth() const { return health_; }
+  // The player should be told: the latest save failed, or saving is off.
+  bool SavesFailing() const { return health_.blocked || health_.lastFailed; }
 
   bool operator==(const GameData& o) const;
 
   static constexpr const char* kKey = "GameData";
+
+ private:
+  void CopyRecord(const GameData& o);
+  void NoteSaveFailure(const std::string& why);
+  SaveHealth health_;
 };
 
 }  // namespace hue

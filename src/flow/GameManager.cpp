@@ -8,6 +8,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
   t.Field("SoundToggle", &GameManager::SoundToggle)
       .Field("VibrateToggle", &GameManager::VibrateToggle)
       .Field("RateURL", &GameManager::RateURL)
+      .Field("SaveNotice", &GameManager::SaveNotice)
       .Method("ToggleSound", &GameManager::ToggleSound)
       .Method("ToggleVibrate", &GameManager::ToggleVibrate)
       .Method("Rate", &GameManager::Rate)
@@ -47,6 +48,14 @@ void GameManager::ToggleVibrate() {
   data->UseVibrate = !data->UseVibrate;
   ShowSwitch(VibrateToggle, data->UseVibrate);
   GameData::Save();
+}
+
+void GameManager::Update() {
+  SceneObject* notice = SaveNotice.get();
+  if (!notice) return;
+  const GameData* data = GameData::Main;
+  const bool failing = data && data->SavesFailing();
+  if (notice->activeSelf() != failing) notice->SetActive(failing);
 }
 
 void GameManager::Rate() { world().app().OpenURL(RateURL); }

@@ -16,6 +16,7 @@ class GameManager : public Component {
   Handle<SceneObject> SoundToggle;    // child 0 shows "on", child 1 "off"
   Handle<SceneObject> VibrateToggle;  // children as above
   std::string RateURL;
+  Handle<SceneObject> SaveNotice;  // shown while progress cannot be saved; may be absent
 
   // Makes a fresh GameData::Main from the stored record; the toggle looks are set the first time only.
   void Initialize();
@@ -24,6 +25,8 @@ class GameManager : public Component {
   // Only http and https addresses are opened.
   void Rate();
   void Quit();
+  // Keeps the save notice in step with how saving goes.
+  void Update() override;
 
   static void Reflect(TypeBuilder<GameManager>& t);
 

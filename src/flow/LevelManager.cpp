@@ -36,24 +36,33 @@ namespace {
 
 constexpr float kPieceSpacing = 0.567f;
 
-int CountLevelInfos(const Template::Node& node) {
+// Components of type C anywhere in the tree, copies of other templates included.
+template <class C>
+int CountComponents(const Template::Node& node) {
   const Template::Node& n = node.instance ? node.instance->root() : node;
   int count = 0;
   for (const auto& c : n.components)
-    if (c.type && c.type->type == std::type_index(typeid(LevelInfo))) ++count;
-  for (const auto& child : n.children) count += CountLevelInfos(child);
+    if (c.type && c.type->type == std::type_index(typeid(C))) ++count;
+  for (const auto& child : n.children) count += CountComponents<C>(child);
   return count;
 }
 
 // Succeeds when the level template carries exactly one LevelInfo, the puzzle's source.
 Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
-  int n = CountLevelInfos(t->root());
-  if (n == 1) {
-    if (Status castle = CheckLevelCastle(*t); !castle) return castle;
-    return CheckCrowdLevel(*t);
-  }
-  return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
+  const int n = CountComponents<LevelInfo>(t->root());
+  if (n != 1)
+    return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
+  // Every paintable surface keeps its paint in textures of a fixed size, so their count is
+  // what a level's paint costs in memory.
+  const int surfaces = CountComponents<Paintable>(t->root());
+  const size_t most = LevelManager::kPaintBudgetBytes / Paintable::kTextureBytes;
+  if (static_cast<size_t>(surfaces) > most)
+    return Error{"level template \"" + t->name() + "\" has " + std::to_string(surfaces) +
+                 " paintable surfaces; their paint textures fit the level's budget of " +
+                 std::to_string(LevelManager::kPaintBudgetBytes >> 20) + " MiB only up to " + std::to_string(most)};
+  if (Status castle = CheckLevelCastle(*t); !castle) return castle;
+  return CheckCrowdLevel(*t);
 }
 
 Status CheckLevelList(const Json& j, LoadContext& ctx, size_t minimum) {

@@ -121,6 +121,8 @@ class LevelManager : public Component {
   static void Reflect(TypeBuilder<LevelManager>& t);
   // Refuses scenes whose level set breaks what the level choice relies on.
   static void AddContentChecks(ComponentType& type);
+  // The paint texture memory one level may take (its paintable surfaces' textures).
+  static constexpr size_t kPaintBudgetBytes = size_t{128} << 20;
 
  private:
   // The template for the current level number, updating the selection memory.

@@ -1,12 +1,10 @@
 #include "game/Boot.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "flow/CrowdContent.h"
 #include "game/DevOptions.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
+#include "platform/base/JsonCheck.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
@@ -16,15 +14,6 @@
 namespace hue {
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 bool LooksLikeFile(const std::string& scene) {
   return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
@@ -48,10 +37,10 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     if (!loaded) return loaded.error();
     scene_ = *loaded;
   } else if (LooksLikeFile(o.scene)) {
-    std::string text;
-    if (!ReadFile(o.scene, text)) return Error{"cannot read scene file " + o.scene};
+    Result<std::string> text = AssetSource::ReadRegularFile(o.scene, AssetSource::kMaxFileBytes);
+    if (!text) return Error{"cannot read scene file " + o.scene + ": " + text.error().message};
     auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (Status parsed = t->Parse(text, *library_); !parsed) return parsed;
+    if (Status parsed = t->Parse(*text, *library_); !parsed) return parsed;
     scene_ = t;
   } else {
     Result<std::shared_ptr<const Template>> loaded = library_->LoadTemplate(o.scene);
@@ -63,9 +52,9 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
 
   InputScript script;
   if (!o.input.empty()) {
-    std::string text;
-    if (!ReadFile(o.input, text)) return Error{"cannot read input script " + o.input};
-    if (Status parsed = script.Parse(text); !parsed) return Error{o.input + ": " + parsed.error().message};
+    Result<std::string> text = AssetSource::ReadRegularFile(o.input, JsonLimits::kInputScriptBytes);
+    if (!text) return Error{"cannot read input script " + o.input + ": " + text.error().message};
+    if (Status parsed = script.Parse(*text); !parsed) return Error{o.input + ": " + parsed.error().message};
   }
 
   WorldConfig config;

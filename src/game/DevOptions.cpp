@@ -1,10 +1,8 @@
 #include "game/DevOptions.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "flow/GameData.h"
 #include "platform/content/AssetLibrary.h"
+#include "platform/content/ContentReader.h"
 #include "platform/content/Template.h"
 #include "platform/services/KeyValueStore.h"
 
@@ -43,11 +41,9 @@ Result<std::shared_ptr<const Template>> DevOptions::LoadScene(AssetLibrary& libr
   std::string text;
   std::string name = file ? scene.substr(0, scene.size() - 5) : scene;
   if (file) {
-    std::ifstream in(scene, std::ios::binary);
-    if (!in) return Error{"cannot read scene file " + scene};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    Result<std::string> read = AssetSource::ReadRegularFile(scene, AssetSource::kMaxFileBytes);
+    if (!read) return Error{"cannot read scene file " + scene + ": " + read.error().message};
+    text = std::move(*read);
   } else {
     Result<std::string> read = library.source().Read(scene + ".json");
     if (!read) return read.error();
@@ -58,8 +54,10 @@ Result<std::shared_ptr<const Template>> DevOptions::LoadScene(AssetLibrary& libr
     if (Status parsed = t->Parse(text, library); !parsed) return parsed.error();
     return std::shared_ptr<const Template>(t);
   }
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded()) return Error{name + ".json: not valid JSON"};
+  ContentReader reader(name + ".json");
+  std::optional<Json> parsed = reader.Parse(text);
+  if (!parsed) return reader.status().error();
+  Json& json = *parsed;
   if (!SetDebugLevel(json, levelTemplate)) return Error{name + ".json: --template needs a scene with a LevelManager"};
   if (Status parsed = t->Parse(json, library); !parsed) return parsed.error();
   return std::shared_ptr<const Template>(t);

@@ -44,7 +44,10 @@ Json GameReport::Collect(World& world) {
     for (const Handle<Ally>& a : player->Allys) crowd += a ? 1 : 0;
     j["crowd"] = crowd;
   }
-  if (const GameData* data = GameData::Main) j["score"] = data->MainScore;
+  if (const GameData* data = GameData::Main) {
+    j["score"] = data->MainScore;
+    j["saveFailures"] = data->saveHealth().failures;
+  }
   return j;
 }
 

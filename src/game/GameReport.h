@@ -16,7 +16,8 @@ class GameReport {
   // "won", "lost", or "" while the level is undecided.
   static std::string Outcome(const LevelManager& level);
   // The phase, level number, template built, puzzle output, spray power, outcome and
-  // loss cause, the runner's z, crowd and score; null when the world has no level controller.
+  // loss cause, the runner's z, crowd, score and the count of
+  // saves that failed; null when the world has no level controller.
   static Json Collect(World& world);
 };
 

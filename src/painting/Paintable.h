@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -15,6 +16,8 @@ class RenderTexture;
 class Paintable : public Component {
  public:
   static constexpr int TEXTURE_SIZE = 1024;
+  // The memory of one surface's four textures of four bytes a texel.
+  static constexpr size_t kTextureBytes = size_t{4} * TEXTURE_SIZE * TEXTURE_SIZE * 4;
 
   // How far paint is pushed past the mesh's UV island edges, in texels.
   float extendsIslandOffset = 1;

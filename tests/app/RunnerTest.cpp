@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/base/Json.h"
+#include "platform/services/KeyValueStore.h"
 
 namespace hue {
 namespace {
@@ -164,6 +165,49 @@ TEST_F(RunnerTest, TextReportSaysWhatItDid) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("12 frames"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("world hash"), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerTest, SavesThatFailAreCountedInTheReport) {
+  RunOptions o;
+  o.frames = 60;
+  o.report = "json";
+  // A folder another game holds, and a folder that cannot be made: the run plays on.
+  FileStore holder(dir / "held");
+  ASSERT_TRUE(holder.Lock().ok());
+  Write("file", "x");
+  struct Case {
+    const char* what;
+    std::string saveDir;
+    int failures;
+  } cases[] = {
+      {"a free folder", (dir / "free").string(), 0},
+      {"a folder another game saves in", (dir / "held").string(), 1},
+      {"a folder inside a file", (dir / "file" / "saves").string(), 1},
+  };
+  for (const Case& c : cases) {
+    o.saveDir = c.saveDir;
+    RunResult r = Run(o);
+    ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+    Json j = Json::parse(r.out);
+    // The first level's build saves once; every later save fails the same way.
+    EXPECT_EQ(j["saveFailures"].get<int>() > 0, c.failures > 0) << c.what << ": " << j["saveFailures"];
+  }
+}
+
+TEST_F(RunnerTest, BotLevelsReportTheirPeakMemory) {
+  RunOptions o;
+  o.frames = 20000;
+  o.report = "json";
+  o.bot = true;
+  o.levels = 2;
+  o.dev.level = 1;
+  RunResult r = Run(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  ASSERT_EQ(j["levelPeakRssKb"].size(), 2u);
+  for (const Json& kb : j["levelPeakRssKb"]) EXPECT_GT(kb.get<long>(), 1000);
+  // The bot stops soon after its last level instead of idling to the frame limit.
+  EXPECT_LT(j["frames"].get<int>(), 20000);
 }
 
 }  // namespace

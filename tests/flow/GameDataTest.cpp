@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "testing/TestWorld.h"
@@ -40,7 +41,7 @@ TEST(GameData, DefaultsAreStoredExactlyInDeclaredOrder) {
 
 TEST(GameData, StoredRecordReadsBackIdentically) {
   test::TestWorld w;
-  const GameData saved = Played();
+  GameData saved = Played();
   saved.SaveData();
   GameData loaded(false);
   loaded.PlayedLevelIdx = {9, 9, 9, 9, 9, 9, 9};  // replaced, not merged
@@ -146,6 +147,80 @@ TEST(GameData, EveryCutOfAStoredRecordLoadsWithoutHarm) {
   EXPECT_EQ(GameData::FromJson(full), Played());
 }
 
+int LogLinesWith(World& w, const std::string& words) {
+  int n = 0;
+  for (const Log::Line& l : w.log.lines) n += l.text.find(words) != std::string::npos;
+  return n;
+}
+
+TEST(GameData, UnreadableRecordIsMovedAsideBeforeTheDefaultsAreSaved) {
+  // The smallest record of each kind that was once silently replaced by the defaults.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::string> readError;
+    const char* said;
+  } cases[] = {
+      {"read error", Played().ToJson(), "permission denied", "permission denied"},
+      {"not JSON", R"({"LevelIdx":7,"BestScore":450)", std::nullopt, "not valid JSON"},
+      {"not an object", "7", std::nullopt, "not a JSON object"},
+      {"nested past the limit", std::string(129, '[') + std::string(129, ']'), std::nullopt, "nested too deeply"},
+      {"larger than a record can be", R"({"PlayedLevelIdx":[)" + std::string(70000, '1') + "]}", std::nullopt,
+       "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestWorld w;
+    ASSERT_TRUE(w.store.SetString("GameData", c.text));
+    w.store.failReads = c.readError;
+    GameData d = Played();
+    d.LoadData();
+    w.store.failReads.reset();
+    EXPECT_EQ(d, GameData(false));
+    EXPECT_FALSE(w.store.HasKey("GameData"));
+    EXPECT_EQ(w.store.GetString(KeyValueStore::AsideKey("GameData", 1)), c.text);
+    EXPECT_EQ(LogLinesWith(*w, "the saved record cannot be read"), 1);
+    EXPECT_EQ(LogLinesWith(*w, c.said), 1);
+    EXPECT_TRUE(d.SaveData());
+    EXPECT_FALSE(d.SavesFailing());
+    EXPECT_EQ(w.store.GetString(KeyValueStore::AsideKey("GameData", 1)), c.text);
+  }
+}
+
+TEST(GameData, RecordThatCannotBeMovedAsideIsNeverSavedOver) {
+  test::TestWorld w;
+  ASSERT_TRUE(w.store.SetString("GameData", "{"));
+  w.store.failMoves = "read-only folder";
+  GameData d(false);
+  d.LoadData();
+  EXPECT_EQ(d, GameData(false));
+  EXPECT_TRUE(d.SavesFailing());
+  d.LevelIdx = 2;
+  EXPECT_FALSE(d.SaveData());
+  EXPECT_FALSE(d.SaveData());
+  EXPECT_EQ(w.store.GetString("GameData"), "{");
+  EXPECT_EQ(d.saveHealth().failures, 2);
+  EXPECT_EQ(LogLinesWith(*w, "read-only folder"), 1);
+}
+
+TEST(GameData, FailedSavesAreCountedLoggedOnceAndClearedByAGoodOne) {
+  test::TestWorld w;
+  GameData d(false);
+  ASSERT_TRUE(d.SaveData());
+  w.store.failWrites = "no space left on device";
+  d.LevelIdx = 7;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(d.SaveData());
+  EXPECT_EQ(d.saveHealth().failures, 3);
+  EXPECT_TRUE(d.SavesFailing());
+  EXPECT_EQ(LogLinesWith(*w, "progress cannot be saved: no space left on device"), 1);
+  EXPECT_EQ(GameData::FromJson(*w.store.GetString("GameData")).LevelIdx, 1);
+  w.store.failWrites.reset();
+  EXPECT_TRUE(d.SaveData());
+  EXPECT_FALSE(d.SavesFailing());
+  EXPECT_EQ(d.saveHealth().failures, 3);
+  EXPECT_EQ(GameData::FromJson(*w.store.GetString("GameData")).LevelIdx, 7);
+}
+
 // A folder for one test's FileStore, removed afterwards.
 class TempDir {
  public:
@@ -190,17 +265,9 @@ TEST(GameData, InterruptedSaveLeavesThePreviousRecord) {
     d.LoadData();
     ASSERT_EQ(d, old) << cut;
   }
-  // A write that fails outright reports it and keeps the old record too.
+  // A temporary folder left where the side file was stops no save.
   std::filesystem::remove(tmp);
   std::filesystem::create_directory(tmp);
-  {
-    World world(config);
-    EXPECT_FALSE(next.SaveData());
-    GameData d(false);
-    d.LoadData();
-    EXPECT_EQ(d, old);
-  }
-  std::filesystem::remove(tmp);
   {
     World world(config);
     EXPECT_TRUE(next.SaveData());

@@ -170,5 +170,22 @@ TEST_F(GameManagerTest, TemplatesReachItsFieldsAndControls) {
   EXPECT_FALSE(GameData::Main->UseSound);
 }
 
+TEST_F(GameManagerTest, SaveNoticeShowsWhileProgressCannotBeSaved) {
+  SceneObject& notice = w->CreateObject("SaveNotice");
+  notice.SetActive(false);
+  gm->SaveNotice = &notice;
+  gm->Initialize();
+  w.Step();
+  EXPECT_FALSE(notice.activeSelf());
+  w.store.failWrites = "disk full";
+  gm->ToggleSound();
+  w.Step();
+  EXPECT_TRUE(notice.activeSelf());
+  w.store.failWrites.reset();
+  gm->ToggleSound();
+  w.Step();
+  EXPECT_FALSE(notice.activeSelf());
+}
+
 }  // namespace
 }  // namespace hue

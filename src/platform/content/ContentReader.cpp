@@ -1,5 +1,7 @@
 #include "platform/content/ContentReader.h"
 
+#include "platform/base/JsonCheck.h"
+
 namespace hue {
 
 namespace {
@@ -68,6 +70,10 @@ bool ContentReader::FailFile(std::string_view what) {
 }
 
 std::optional<Json> ContentReader::Parse(const std::string& text) {
+  if (Status shape = CheckJsonText(text, JsonLimits::Content()); !shape) {
+    FailFile(shape.error().message);
+    return std::nullopt;
+  }
   Json j = Json::parse(text, nullptr, false);
   if (!j.is_discarded()) return j;
   LocateError locate(text);

@@ -65,9 +65,12 @@ class Parser {
  public:
   Parser(Template& t, AssetLibrary& lib) : reader(t.file()), t_(t), lib_(lib) {}
 
-  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, const std::string& slot) {
+  bool Node(const Json& j, Template::Node& out, const std::string& parentPath, const std::string& slot, int depth = 0) {
     // Until the name is known, the object is named by its place.
     std::string path = parentPath.empty() ? slot : parentPath + "/" + slot;
+    if (depth > Template::kMaxDepth)
+      return reader.Fail(parentPath, "children",
+                         "nested too deeply (more than " + std::to_string(Template::kMaxDepth) + " levels)");
     if (!j.is_object())
       return parentPath.empty() ? reader.Fail(path, "", ExpectedText("an object", j))
                                 : reader.WrongType(parentPath, slot, "an object", j);
@@ -137,7 +140,7 @@ class Parser {
         if (!v.is_array()) return reader.WrongType(path, key, "a list", v);
         out.children.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-          if (!Node(v[i], out.children[i], path, "children[" + std::to_string(i) + "]")) return false;
+          if (!Node(v[i], out.children[i], path, "children[" + std::to_string(i) + "]", depth + 1)) return false;
       } else {
         return reader.UnknownMember(path, key);
       }
@@ -231,13 +234,31 @@ Status Template::Parse(const std::string& text, AssetLibrary& library) {
   return Parse(*j, library);
 }
 
+namespace {
+size_t CountObjects(const Template::Node& n) {
+  if (n.instance) return n.instance->objectCount();
+  size_t count = 1;
+  for (const auto& child : n.children) count += CountObjects(child);
+  return count;
+}
+}  // namespace
+
 Status Template::Parse(const Json& json, AssetLibrary& library) {
   root_ = Node{};
+  objectCount_ = 0;
   Parser p(*this, library);
   if (!p.Node(json, root_, "", "(root)") || !p.Fields(root_, root_.name)) {
     root_ = Node{};
     return p.reader.status();
   }
+  const size_t objects = CountObjects(root_);
+  if (objects > kMaxObjects) {
+    const std::string rootName = root_.name;
+    root_ = Node{};
+    return Error{file() + ": " + rootName + ": children: makes " + std::to_string(objects) +
+                 " objects with its copies; at most " + std::to_string(kMaxObjects)};
+  }
+  objectCount_ = objects;
   return {};
 }
 

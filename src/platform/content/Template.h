@@ -34,6 +34,12 @@ struct FieldInfo;
 class Template {
  public:
   static constexpr const char* kAssetKind = "template";
+  // Objects nest at most this deep in one template file (the JSON check allows 128 levels of
+  // brackets, two per object level), so building and walking a tree never runs out of stack.
+  static constexpr int kMaxDepth = 62;
+  // A copy of a template makes at most this many objects, copies inside it included, so
+  // templates copying each other cannot multiply into millions of objects.
+  static constexpr size_t kMaxObjects = 20000;
 
   struct FieldValue {
     const FieldInfo* field;
@@ -67,6 +73,8 @@ class Template {
   const std::string& name() const { return name_; }
   std::string file() const { return name_ + ".json"; }
   const Node& root() const { return root_; }
+  // The objects one copy of this template makes.
+  size_t objectCount() const { return objectCount_; }
 
   // Parses and checks the file's text; nested templates and assets come from `library`.
   // Errors name the file, the object path, the component and the field
@@ -79,6 +87,7 @@ class Template {
   Result<const Node*> FindNode(std::string_view path) const;
 
  private:
+  size_t objectCount_ = 0;
   std::string name_;
   Node root_;
 };

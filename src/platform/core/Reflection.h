@@ -11,6 +11,8 @@
 // object of the same template by its path ("Gun/Nozzle", "." for the root); a
 // component reference names the object that carries the component.
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -113,10 +115,13 @@ inline Error InMember(std::string_view key, const Status& inner) {
   return Error{std::move(s)};
 }
 inline Error Expected(const char* what, const Json& j) { return Error{ExpectedText(what, j)}; }
+// Content numbers are floats: a value past the float range would turn infinite.
+inline bool FiniteAsFloat(const Json& j) { return std::isfinite(static_cast<float>(j.get<double>())); }
 inline Status ReadFloats(const Json& j, float* out, size_t n, const char* what) {
   if (!j.is_array() || j.size() != n) return Expected(what, j);
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return Expected(what, j);
+    if (!FiniteAsFloat(j[i])) return Error{BadValueText(j, "each number must be finite")};
     out[i] = j[i].get<float>();
   }
   return {};
@@ -166,14 +171,17 @@ Status FieldCodec<M>::Read(const Json& j, M& out, LoadContext& ctx) {
     }
   } else if constexpr (std::is_integral_v<M>) {
     if (!j.is_number_integer()) return detail::Expected("an integer", j);
-    auto v = j.get<int64_t>();
-    if (v < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
+    // An unsigned value past int64 would read as negative; it is past every range anyway.
+    const bool huge = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX);
+    auto v = huge ? INT64_MAX : j.get<int64_t>();
+    if (huge || v < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
         v > static_cast<int64_t>(std::numeric_limits<M>::max()))
       return Error{BadValueText(j, "must be from " + std::to_string(std::numeric_limits<M>::min()) + " to " +
                                        std::to_string(std::numeric_limits<M>::max()))};
     out = static_cast<M>(v);
   } else if constexpr (std::is_floating_point_v<M>) {
     if (!j.is_number()) return detail::Expected("a number", j);
+    if (!detail::FiniteAsFloat(j)) return Error{BadValueText(j, "must be finite")};
     out = j.get<M>();
   } else if constexpr (std::is_same_v<M, std::string>) {
     if (!j.is_string()) return detail::Expected("a string", j);
@@ -293,6 +301,29 @@ class TypeBuilder {
                            return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
                          },
                          &CheckField<M>});
+    return *this;
+  }
+  // A number field that content may set only from `lo` to `hi` (counts that size pools and
+  // buffers, say), so a wrong value is an error at load, not an allocation at play.
+  template <class M>
+  TypeBuilder& Field(std::string name, M T::*member, double lo, double hi) {
+    static_assert(std::is_arithmetic_v<M>, "a range needs a number field");
+    auto read = [lo, hi](const Json& j, M& out, LoadContext& ctx) -> Status {
+      M v{};
+      if (Status s = FieldCodec<M>::Read(j, v, ctx); !s) return s;
+      if (!(static_cast<double>(v) >= lo && static_cast<double>(v) <= hi))
+        return Error{BadValueText(j, RangeText(lo, hi))};
+      out = v;
+      return {};
+    };
+    t_.fields.push_back({std::move(name),
+                         [member, read](Component& c, const Json& j, LoadContext& ctx) {
+                           return read(j, static_cast<T&>(c).*member, ctx);
+                         },
+                         [read](const Json& j, LoadContext& ctx) {
+                           M scratch{};
+                           return read(j, scratch, ctx);
+                         }});
     return *this;
   }
   // A field set through a function (for state that needs more than a store).

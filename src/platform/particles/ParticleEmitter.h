@@ -52,6 +52,8 @@ class ParticleEmitter : public Component {
   MinMax3 velocityOverLifetime;  // world space; read every step, picks fixed per particle
   float gravityModifier = 0;
   int maxParticles = 1000;
+  // The most particles content may ask one emitter for.
+  static constexpr int kMaxParticlesLimit = 100000;
   float shapeRadius = 0;  // 0: a point; else particles start inside a sphere this big
   bool collides = false;
   LayerMask collisionMask;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/base/JsonCheck.h"
+
 namespace hue {
 
 namespace {
@@ -21,6 +23,8 @@ bool IsPixel(const Json& v) { return v.is_number() && std::fabs(v.get<double>())
 }  // namespace
 
 Status InputScript::Parse(const std::string& text) {
+  if (Status shape = CheckJsonText(text, JsonLimits::InputScript()); !shape)
+    return Error{"input script is " + shape.error().message};
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) return Error{"input script is not valid JSON"};
   if (!j.is_object() || !j.contains("events") || !j["events"].is_array())

@@ -203,5 +203,32 @@ TEST_F(ContentErrorsTest, APathThatMatchesTwoChildrenIsAnErrorForTheLoaderAndFor
   EXPECT_EQ(test::ErrorOf(t.FindNode("Arm/Foot")), "no object at path \"Arm/Foot\"");
 }
 
+TEST_F(ContentErrorsTest, NestingBeyondTheLimitsIsRefusedBeforeItCanExhaustTheStack) {
+  // The smallest inputs that once crashed: brackets 90,000 deep, children 13,000 deep.
+  std::string deepChildren;
+  for (int i = 0; i < 13000; ++i) deepChildren += R"({"name":"c","children":[)";
+  const std::vector<Case> cases = {
+      {Kind::Template, std::string(90000, '['), "t/bad.json: nested too deeply (more than 128 levels, at byte 128)"},
+      {Kind::Material, R"({"shader":)" + std::string(200, '{'), "materials/bad.json: nested too deeply"},
+      {Kind::Template, deepChildren, "t/bad.json: nested too deeply"},
+      {Kind::Template, std::string(5 * 1024 * 1024, ' '), "t/bad.json: too large (5120 KiB, at most 4096 KiB)"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = LoadError(c);
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error.substr(0, 200);
+  }
+  // A tree handed over already parsed is bounded by the template parser itself.
+  Json tree = {{"name", "leaf"}};
+  for (int i = 0; i < 200; ++i) tree = Json{{"name", "n"}, {"children", Json::array({std::move(tree)})}};
+  AssetLibrary lib(AssetSource::Embedded(nullptr));
+  Template t("t/deep");
+  const std::string error = test::ErrorOf(t.Parse(tree, lib));
+  EXPECT_NE(error.find("children: nested too deeply (more than 62 levels)"), std::string::npos) << error;
+  // A tree at the limit builds.
+  Json ok = {{"name", "leaf"}};
+  for (int i = 0; i < Template::kMaxDepth; ++i) ok = Json{{"name", "n"}, {"children", Json::array({std::move(ok)})}};
+  EXPECT_TRUE(t.Parse(ok.dump(), lib).ok());
+}
+
 }  // namespace
 }  // namespace hue

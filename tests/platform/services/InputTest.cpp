@@ -121,6 +121,9 @@ TEST(InputScript, ParseErrorsNameTheEventAndTheFault) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
     EXPECT_TRUE(s.empty()) << c.text;
   }
+  // Nesting that once overflowed the parser's stack is refused before parsing.
+  const std::string deep = std::string(90000, '[');
+  EXPECT_NE(test::ErrorOf(InputScript().Parse(deep)).find("input script is nested too deeply"), std::string::npos);
   // A failed parse keeps the script that was there.
   InputScript s;
   ASSERT_TRUE(test::Ok(s.Parse(R"({"events": [{"frame": 0, "key": "C"}]})")));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "testing/Results.h"
 #include "testing/ServicesTestSupport.h"
@@ -44,8 +45,11 @@ TEST_F(FileStoreTest, RoundTripReplaceAndDelete) {
   EXPECT_FALSE(store.HasKey("GameData"));
   EXPECT_EQ(store.GetString("GameData"), std::nullopt);
   EXPECT_TRUE(store.HasKey("Empty"));
-  // Nothing but the values is left behind.
-  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".kv") << e.path();
+  // Nothing but the values and the folder's lock is left behind.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() == FileStore::kLockName) continue;
+    EXPECT_EQ(e.path().extension(), ".kv") << e.path();
+  }
 }
 
 TEST_F(FileStoreTest, EveryKeyIsOneFileInsideTheFolder) {
@@ -62,7 +66,7 @@ TEST_F(FileStoreTest, EveryKeyIsOneFileInsideTheFolder) {
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     EXPECT_TRUE(e.is_regular_file()) << e.path();
-    ++files;
+    files += e.path().filename() != FileStore::kLockName;
   }
   EXPECT_EQ(files, std::size(keys));
   // Nothing landed beside or above the folder.
@@ -96,7 +100,8 @@ TEST_F(FileStoreTest, DamagedFilesComeBackAsTheyAre) {
 }
 
 TEST_F(FileStoreTest, LeftoverTemporaryFileHidesNothing) {
-  ASSERT_TRUE(store.SetString("GameData", "previous"));
+  // The game that wrote it is gone (and its lock with it).
+  ASSERT_TRUE(FileStore(dir).SetString("GameData", "previous"));
   fs::path leftover = store.PathOf("GameData");
   leftover += ".tmp";
   // A write cut off before its rename, left read-only even.
@@ -145,8 +150,7 @@ TEST_F(FileStoreTest, FolderInsideARegularFileFailsCleanly) {
   FileStore blocked(tmp / "file" / "saves");
   // The failure says what could not be done to which file.
   const std::string why = test::ErrorOf(blocked.SetString("GameData", "v"));
-  EXPECT_NE(why.find("could not create the temporary file for \"" + blocked.PathOf("GameData").string() + "\": "),
-            std::string::npos)
+  EXPECT_NE(why.find("cannot make the save folder \"" + (tmp / "file" / "saves").string() + "\": "), std::string::npos)
       << why;
   EXPECT_FALSE(blocked.HasKey("GameData"));
   EXPECT_EQ(blocked.GetString("GameData"), std::nullopt);
@@ -189,6 +193,86 @@ TEST(MemoryStore, RoundTripAndCountsWrites) {
   m.DeleteKey("k");
   EXPECT_EQ(m.GetString("k"), std::nullopt);
   EXPECT_EQ(m.writes, 1);
+}
+
+TEST_F(FileStoreTest, FailureAtEveryStepOfASaveIsReportedAndKeepsThePreviousValue) {
+  ASSERT_TRUE(store.SetString("GameData", "previous"));
+  struct Case {
+    FileStore::Step step;
+    const char* said;
+    const char* kept;  // after the failure
+  } cases[] = {
+      {FileStore::Step::Open, "could not create the temporary file for", "previous"},
+      {FileStore::Step::Write, "could not write", "previous"},
+      {FileStore::Step::Sync, "could not flush to disk", "previous"},
+      {FileStore::Step::Rename, "could not replace", "previous"},
+      // The new value is in place, but a power cut could still lose it: a failure all the same.
+      {FileStore::Step::FolderSync, "could not flush the folder of", "next"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store.SetString("GameData", "previous"));
+    store.failStep = [&](FileStore::Step s) { return s == c.step; };
+    const std::string why = test::ErrorOf(store.SetString("GameData", "next"));
+    store.failStep = nullptr;
+    EXPECT_NE(why.find(c.said), std::string::npos) << why;
+    EXPECT_NE(why.find("GameData.kv\": "), std::string::npos) << why;
+    EXPECT_EQ(store.GetString("GameData"), c.kept) << c.said;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.said << ": " << e.path();
+  }
+}
+
+TEST_F(FileStoreTest, OneWriterPerFolder) {
+  ASSERT_TRUE(store.SetString("GameData", "first"));
+  // A second game on the same folder (its own lock, as another process has) reads but never writes.
+  FileStore second(dir);
+  EXPECT_EQ(second.GetString("GameData"), "first");
+  const std::string why = test::ErrorOf(second.SetString("GameData", "second"));
+  EXPECT_NE(why.find("another copy of the game is saving in"), std::string::npos) << why;
+  EXPECT_FALSE(second.MoveAside("GameData").ok());
+  EXPECT_EQ(store.GetString("GameData"), "first");
+  ASSERT_TRUE(store.SetString("GameData", "again"));
+  EXPECT_EQ(second.GetString("GameData"), "again");
+}
+
+TEST_F(FileStoreTest, ReadTellsNoValueFromAnUnreadableOne) {
+  EXPECT_EQ(*store.Read("GameData"), std::nullopt);
+  ASSERT_TRUE(store.SetString("GameData", std::string(100, 'x')));
+  EXPECT_EQ(*store.Read("GameData", 100), std::string(100, 'x'));
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  } cases[] = {
+      {"larger than asked for", [] {}, "too large (100 bytes, at most 99)"},
+      {"a folder", [&] { fs::remove(store.PathOf("GameData")), fs::create_directory(store.PathOf("GameData")); },
+       "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    Result<std::optional<std::string>> r = store.Read("GameData", 99);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.error().message.find(c.said), std::string::npos) << r.error().message;
+  }
+}
+
+TEST_F(FileStoreTest, MoveAsideKeepsTheLastFewCopies) {
+  EXPECT_TRUE(store.MoveAside("GameData").ok());  // nothing there: nothing to do
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(store.SetString("GameData", "bad " + std::to_string(i)));
+    ASSERT_TRUE(store.MoveAside("GameData").ok());
+    EXPECT_FALSE(store.HasKey("GameData"));
+  }
+  const std::string file = store.PathOf("GameData").string();
+  EXPECT_EQ(test::ReadFile(file + ".bad1"), "bad 5");
+  EXPECT_EQ(test::ReadFile(file + ".bad2"), "bad 4");
+  EXPECT_EQ(test::ReadFile(file + ".bad3"), "bad 3");
+  EXPECT_FALSE(fs::exists(file + ".bad4"));
+  // A folder in the value's place moves aside too.
+  fs::create_directory(store.PathOf("GameData"));
+  EXPECT_TRUE(store.MoveAside("GameData").ok());
+  EXPECT_TRUE(fs::is_directory(file + ".bad1"));
+  EXPECT_EQ(test::ReadFile(file + ".bad2"), "bad 5");
 }
 
 }  // namespace
