@@ -10,7 +10,7 @@ target_link_options(hue_headless PRIVATE ${HUE_EM_COMMON} -sWASM_ASYNC_COMPILATI
 # The browser game: the shared GL renderer, the page's front end and a web main. The
 # content is embedded as on the desktop; the UI font is a preloaded data file beside the
 # .wasm, which the page's loading bar follows.
-set(HUE_SHARED_FRONTEND GlApi GpuMesh GpuProgram MeshCache PauseOverlay SceneRenderer ShaderLibrary SuspendState
+set(HUE_SHARED_FRONTEND DrawList GlApi GpuMesh GpuProgram MeshCache PauseOverlay SceneRenderer ShaderLibrary SuspendState
     TextureCache UiRenderer)
 set(HUE_WEB_FRONTEND_SOURCES)
 foreach(name ${HUE_SHARED_FRONTEND})

@@ -339,7 +339,12 @@ try {
   check(p.writer === true && p.saved.LevelIdx === 2 && [before2.CoinCount, 4242].includes(p.saved.CoinCount),
         `a tab closed mid-save leaves a whole record (coins ${p.saved.CoinCount})`);
 
-  check(errors.length === 0, `no error in the browser console${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  // The second tab says once that it plays without saving, as a game on a record another
+  // one keeps must; that line is its notice, not a fault.
+  const notice = (e) => e.startsWith('tab 2: ') && e.includes('progress cannot be saved: the game is open in another tab');
+  check(errors.filter(notice).length <= 1, 'the second tab says once that it cannot save');
+  const faults = errors.filter((e) => !notice(e));
+  check(faults.length === 0, `no error in the browser console${faults.length ? ': ' + faults.join(' | ') : ''}`);
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);
   failures++;

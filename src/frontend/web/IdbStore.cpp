@@ -60,6 +60,18 @@ void IdbStore::DeleteKey(const std::string& key) {
   if (hue_record_write(key.c_str(), nullptr)) values_.erase(key);
 }
 
+Status IdbStore::MoveAside(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return {};
+  // The oldest copy gives way; the others move one number up, then the value itself.
+  for (int n = kKeepAside - 1; n >= 1; --n)
+    if (std::optional<std::string> older = GetString(AsideKey(key, n)))
+      if (Status moved = SetString(AsideKey(key, n + 1), *older); !moved) return moved;
+  if (Status copied = SetString(AsideKey(key, 1), it->second); !copied) return copied;
+  DeleteKey(key);
+  return {};
+}
+
 bool IdbStore::writer() const { return hue_record_writer() != 0; }
 
 }  // namespace hue

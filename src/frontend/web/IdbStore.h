@@ -20,6 +20,9 @@ class IdbStore : public KeyValueStore {
   std::optional<std::string> GetString(const std::string& key) const override;
   Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override;
+  // Copies the value to its numbered keys first and drops it only once its copy is
+  // written, so a failure part way leaves the value where it was.
+  Status MoveAside(const std::string& key) override;
   // This tab may write (it holds the record's lock and the database opened).
   bool writer() const;
 
