@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "GameScene.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,27 +38,11 @@ namespace {
 
 using namespace hue;
 
-constexpr float kDt = 1.0f / 60.0f;
+using bench::kDt;
+using bench::kHeight;
+using bench::kLongRoad;
+using bench::kWidth;
 constexpr int kFrames = 600;
-constexpr int kWidth = 540, kHeight = 960;
-
-// Two road pieces of a shipped level's size end to end: 140 of road, the finish far
-// beyond where 600 frames of running take the spray.
-const char* kLongRoad = R"({
- "name": "LongRoad",
- "components": [{"type": "LevelInfo", "Slots": [{"Type": "Multiply", "Value": 2}]}],
- "children": [
-  {"name": "Road_0", "tag": "Ground", "layer": "Grounds", "position": [0, -0.25, 29], "scale": [6.5, 0.5, 70],
-   "components": [{"type": "MeshRenderer", "mesh": "Cube", "materials": ["LevelRoad"]}, {"type": "BoxCollider"},
-                  {"type": "Paintable"}]},
-  {"name": "Road_1", "tag": "Ground", "layer": "Grounds", "position": [0, -0.25, 99], "scale": [6.5, 0.5, 70],
-   "components": [{"type": "MeshRenderer", "mesh": "Cube", "materials": ["LevelRoad"]}, {"type": "BoxCollider"},
-                  {"type": "Paintable"}]},
-  {"name": "FinishLine", "tag": "FinishLine", "position": [0, 1, 125],
-   "components": [{"type": "FinishLine"}, {"type": "BoxCollider", "isTrigger": true, "size": [8, 2, 0.5]}]},
-  {"template": "objects/Castle", "name": "Castle", "position": [0, 0, 135]}
- ]
-})";
 
 // The road's paint masks, texel bytes end to end.
 std::vector<uint8_t> Masks(World& world) {
