@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FrontendFixture.h"
+#include "SceneWindowFixture.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
@@ -29,50 +29,24 @@
 namespace hue::test {
 namespace {
 
-bool SameHue(Color p, Color c, float tol = 0.25f) {
-  float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
-  if (pm < 0.15f || cm <= 0) return false;
-  return std::fabs(p.r / pm - c.r / cm) < tol && std::fabs(p.g / pm - c.g / cm) < tol &&
-         std::fabs(p.b / pm - c.b / cm) < tol;
-}
+// Figures are small and shaded from the side: a looser hue than the road's.
+bool FigureHue(Color p, Color c) { return SameHue(p, c, 0.25f, 0.15f); }
 bool Greyish(Color p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 0.08f && p.r > 0.15f; }
 
-class CrowdShotTest : public ::testing::Test {
+class CrowdShotTest : public SceneWindowTest<270, 480> {
  protected:
-  static constexpr int kW = 270, kH = 480;
-
   void SetUp() override {
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
-    tw->assets = &library;
-    tw->screen.width = kW;
-    tw->screen.height = kH;
-    loop = std::make_unique<GameLoop>(*tw, &library.source());
-    WindowSettings s;
-    s.width = kW;
-    s.height = kH;
-    s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
-    if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
+    SceneWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     if (const char* level = StartLevel()) {
       ASSERT_TRUE(tw.store.SetString("GameData", std::string("{\"LevelIdx\": ") + level + "}"));
     }
-    auto scene = test::Must(library.LoadTemplate("scenes/game"));
-    ASSERT_TRUE(scene);
-    root = test::Must(Instantiate(*tw, *scene, nullptr));
-    ASSERT_TRUE(root);
+    LoadScene("scenes/game");
   }
   virtual const char* StartLevel() const { return nullptr; }
   Screenshot Frame(const char* name = nullptr) {
     bot.Act(*tw);
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(1, TestWorld::kDt, shot, error)) << error;
-    if (name && !shotDir.empty()) {
-      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
-    }
-    return shot;
+    return Shoot(1, name);
   }
   template <class Until>
   Screenshot PlayUntil(Until until, const char* name, int limit = 4000) {
@@ -89,12 +63,7 @@ class CrowdShotTest : public ::testing::Test {
     return true;
   }
 
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
-  TestWorld tw;
   Bot bot;
-  SceneObject* root = nullptr;
-  std::string shotDir;
-  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
 };
 
 TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
@@ -108,7 +77,7 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
     Color px;
     if (!Seen(run, a->transform().position() + Vec3{0, 0.9f, 0}, px)) continue;
     ++seen;
-    coloured += SameHue(px, a->SkinColor);
+    coloured += FigureHue(px, a->SkinColor);
   }
   ASSERT_GE(seen, 2);
   EXPECT_GE(coloured * 2, seen) << "crowd members show the spray colour";

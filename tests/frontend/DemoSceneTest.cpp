@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "FrontendFixture.h"
+#include "SceneWindowFixture.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
@@ -19,37 +19,18 @@
 namespace hue::test {
 namespace {
 
-class DemoSceneTest : public ::testing::Test {
+// The portrait phone the game opens as.
+class DemoSceneTest : public SceneWindowTest<540, 960> {
  protected:
-  static constexpr int kW = 540, kH = 960;  // the portrait phone the game opens as
-
   void SetUp() override {
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
-    tw->assets = &library;
-    tw->screen.width = kW;
-    tw->screen.height = kH;
-    loop = std::make_unique<GameLoop>(*tw, &library.source());
-    WindowSettings s;
-    s.width = kW;
-    s.height = kH;
-    s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
-    auto scene = test::Must(library.LoadTemplate("scenes/demo"));
-    ASSERT_TRUE(scene);
-    root = test::Must(Instantiate(*tw, *scene, nullptr));
-    ASSERT_TRUE(root);
+    SceneWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    LoadScene("scenes/demo");
+    if (HasFatalFailure()) return;
     camera = Camera::main(*tw);
     ASSERT_TRUE(camera);
   }
 
-  Screenshot Shoot(int frames = 1) {
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
-    return shot;
-  }
   template <class T>
   T& Get(const char* path) {
     Transform* t = root->transform().Find(path);
@@ -60,23 +41,12 @@ class DemoSceneTest : public ::testing::Test {
   }
   Rect RectOf(const char* path) { return Get<UIRect>(path).screenRect(); }
 
-  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   static void PushWindow(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = event;
     Push(e);
   }
-  // A mouse button event at a drawable pixel (origin bottom left).
-  static void PushMouse(Uint32 type, Vec2 p) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<int>(p.x);
-    e.button.y = static_cast<int>(static_cast<float>(kH) - p.y);
-    Push(e);
-  }
-
   static bool Inside(const Rect& r, float x, float y, float margin = 0) {
     return x >= r.x - margin && x < r.xMax() + margin && y >= r.y - margin && y < r.yMax() + margin;
   }
@@ -123,11 +93,7 @@ class DemoSceneTest : public ::testing::Test {
     EXPECT_TRUE(Near(shot.At(static_cast<int>(r.x) - 10, static_cast<int>(r.center().y)), sky));
   }
 
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
-  TestWorld tw;
-  SceneObject* root = nullptr;
   Camera* camera = nullptr;
-  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
 };
 
 TEST_F(DemoSceneTest, TheFrameShowsTheLabelTheBarAndTheBarOverTheMarker) {

@@ -15,6 +15,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "testing/Near.h"
 
 namespace hue::test {
 namespace {
@@ -39,14 +40,8 @@ const Json* FindComponent(const Json& node, const std::string& type) {
   return nullptr;
 }
 
-// Shading scales a colour and the emission lifts it a little: compare hues by the colour
-// divided by its brightest channel.
-bool SameHue(Color p, Color c) {
-  float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
-  if (pm < 0.3f) return false;
-  return std::fabs(p.r / pm - c.r / cm) < 0.12f && std::fabs(p.g / pm - c.g / cm) < 0.12f &&
-         std::fabs(p.b / pm - c.b / cm) < 0.12f;
-}
+// Shading scales a colour and the emission lifts it a little.
+bool PieceHue(Color p, Color c) { return SameHue(p, c, 0.12f, 0.3f); }
 
 TEST(GameFrame, ShowsThePuzzlePiecesInTheirColoursInTheLowerHalf) {
   const Json scene = ReadJson("scenes/game.json");
@@ -91,7 +86,7 @@ TEST(GameFrame, ShowsThePuzzlePiecesInTheirColoursInTheLowerHalf) {
   for (int y = 0; y < h * 2 / 5; ++y)
     for (int x = 0; x < w; ++x)
       for (size_t k = 0; k < wanted.size(); ++k)
-        if (SameHue(at(x, y), wanted[k])) ++lower[k];
+        if (PieceHue(at(x, y), wanted[k])) ++lower[k];
   stbi_image_free(data);
   fs::remove_all(dir);
   // A piece is about 88 pixels square at this size: 1500 pixels is most of its coloured top.

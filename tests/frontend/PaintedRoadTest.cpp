@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "FrontendFixture.h"
+#include "SceneWindowFixture.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
@@ -25,60 +25,8 @@
 namespace hue::test {
 namespace {
 
-// Shading scales a colour: compare hues by the colour over its brightest channel.
-bool SameHue(Color p, Color c, float tol = 0.15f) {
-  float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
-  if (pm < 0.2f) return false;
-  return std::fabs(p.r / pm - c.r / cm) < tol && std::fabs(p.g / pm - c.g / cm) < tol &&
-         std::fabs(p.b / pm - c.b / cm) < tol;
-}
-
-class PaintedRoadTest : public ::testing::Test {
+class PaintedRoadTest : public SceneWindowTest<270, 480> {
  protected:
-  static constexpr int kW = 270, kH = 480;
-
-  void SetUp() override {
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
-    tw->assets = &library;
-    tw->screen.width = kW;
-    tw->screen.height = kH;
-    loop = std::make_unique<GameLoop>(*tw, &library.source());
-    WindowSettings s;
-    s.width = kW;
-    s.height = kH;
-    s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
-    if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
-  }
-
-  Screenshot Shoot(int frames, const char* name = nullptr) {
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
-    if (name && !shotDir.empty()) {
-      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
-    }
-    return shot;
-  }
-  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-  static void PushMouse(Uint32 type, Vec2 p) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<int>(p.x);
-    e.button.y = static_cast<int>(static_cast<float>(kH) - p.y);
-    Push(e);
-  }
-  static void PushMove(Vec2 p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<int>(p.x);
-    e.motion.y = static_cast<int>(static_cast<float>(kH) - p.y);
-    e.motion.state = SDL_BUTTON_LMASK;
-    Push(e);
-  }
   // A finger's drag from one point to another over a few frames.
   void Drag(Vec2 from, Vec2 to) {
     PushMouse(SDL_MOUSEBUTTONDOWN, from);
@@ -146,10 +94,7 @@ class PaintedRoadTest : public ::testing::Test {
     if (level > 1) {
       ASSERT_TRUE(tw.store.SetString("GameData", "{\"LevelIdx\": " + std::to_string(level) + "}"));
     }
-    auto scene = test::Must(library.LoadTemplate("scenes/game"));
-    ASSERT_TRUE(scene);
-    root = test::Must(Instantiate(*tw, *scene, nullptr));
-    ASSERT_TRUE(root);
+    LoadScene("scenes/game");
     Shoot(60, ("puzzle" + std::to_string(level)).c_str());
   }
   // A press low on the screen, away from the menus, then a drag of `ahead` of the
@@ -164,12 +109,6 @@ class PaintedRoadTest : public ::testing::Test {
       Shoot(1);
     }
   }
-
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
-  TestWorld tw;
-  SceneObject* root = nullptr;
-  std::string shotDir;
-  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
 };
 
 TEST_F(PaintedRoadTest, TheTrailBehindTheRunnerShowsTheSprayAndTheGateChangesIt) {

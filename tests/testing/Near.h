@@ -3,6 +3,7 @@
 // by it: EXPECT_TRUE(Near(got, want, tol)).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -30,6 +31,15 @@ inline ::testing::AssertionResult Near(Vec3 a, Vec3 b, float tol = 1e-4f) {
 // predicate, as pixel loops count with it: print the sides with Str where it fails.
 inline bool Near(Color a, Color b, float tol = 3.0f / 255.0f) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+// The same hue at any brightness: shading scales a colour, so compare each colour over
+// its brightest channel; a pixel darker than `minBright` shows no hue.
+inline bool SameHue(Color p, Color c, float tol = 0.15f, float minBright = 0.2f) {
+  const float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
+  if (pm < minBright || cm <= 0) return false;
+  return std::fabs(p.r / pm - c.r / cm) < tol && std::fabs(p.g / pm - c.g / cm) < tol &&
+         std::fabs(p.b / pm - c.b / cm) < tol;
 }
 
 // The same rotation, whichever sign the quaternions carry.

@@ -1,0 +1,87 @@
+#pragma once
+// A scene of the game's embedded content drawn the way the window draws it, off screen
+// at a phone's size, with the pointer driven by SDL events as a real mouse drives it.
+// Set HUE_SHOT_DIR to keep the pictures a test names.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "FrontendFixture.h"
+#include "game/GameTypes.h"
+#include "platform/AssetLoaders.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/Template.h"
+#include "testing/Results.h"
+
+namespace hue::test {
+
+template <int W, int H>
+class SceneWindowTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = W, kH = H;
+
+  void SetUp() override {
+    RegisterGameTypes();
+    InstallAssetLoaders(library);
+    tw->assets = &library;
+    tw->screen.width = kW;
+    tw->screen.height = kH;
+    loop = std::make_unique<GameLoop>(*tw, &library.source());
+    WindowSettings s;
+    s.width = kW;
+    s.height = kH;
+    s.offscreen = true;
+    std::string error;
+    ASSERT_TRUE(loop->Open(s, error)) << error;
+    if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
+  }
+
+  // Builds a scene template into the world as `root`.
+  void LoadScene(const char* name) {
+    auto scene = test::Must(library.LoadTemplate(name));
+    ASSERT_TRUE(scene);
+    root = test::Must(Instantiate(*tw, *scene, nullptr));
+    ASSERT_TRUE(root);
+  }
+
+  // Plays `frames` frames and returns the last; a named one is kept under HUE_SHOT_DIR.
+  Screenshot Shoot(int frames = 1, const char* name = nullptr) {
+    Screenshot shot;
+    std::string error;
+    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
+    if (name && !shotDir.empty()) {
+      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
+    }
+    return shot;
+  }
+
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  // A mouse button event at a drawable pixel (origin bottom left, SDL's top left).
+  static void PushMouse(Uint32 type, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = static_cast<int>(static_cast<float>(kH) - p.y);
+    Push(e);
+  }
+  static void PushMove(Vec2 p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(p.x);
+    e.motion.y = static_cast<int>(static_cast<float>(kH) - p.y);
+    e.motion.state = SDL_BUTTON_LMASK;
+    Push(e);
+  }
+
+  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
+  TestWorld tw;
+  SceneObject* root = nullptr;
+  std::string shotDir;
+  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
+};
+
+}  // namespace hue::test
