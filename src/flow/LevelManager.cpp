@@ -371,6 +371,7 @@ Sequence LevelManager::iSetWin() {
   SilenceSpray();
   co_await WaitSeconds(1);
   SoundPlayer::Play(SoundType::Win);
+  GameManager::Vibrate(GameManager::Buzz::Win);
   SendGameFinished(true);
   if (GameData* data = GameData::Main) {
     if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
@@ -385,6 +386,7 @@ Sequence LevelManager::iSetGameOver() {
   co_await WaitSeconds(1);
   SilenceSpray();
   SoundPlayer::Play(SoundType::Lose);
+  GameManager::Vibrate(GameManager::Buzz::Loss);
   SendGameFinished(false);
   if (GameData* data = GameData::Main) {
     if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
