@@ -6,6 +6,7 @@
 #include "platform/base/Math.h"
 #include "platform/core/World.h"
 #include "platform/ui/UIRect.h"
+#include "player/Player.h"
 
 namespace hue {
 
@@ -26,10 +27,16 @@ void DragHint::OnEnable() {
   // Each showing starts with the press, so the gesture reads from its beginning.
   clock_ = 0;
   const GameData* data = GameData::Main;
-  shown_ = data && data->LevelIdx == ShowOnLevel;
+  shown_ = data && data->LevelIdx == ShowOnLevel && !learnt_;
   Transform& t = transform();
   for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(shown_);
   if (shown_) Pose(0);
+}
+
+void DragHint::OnDisable() {
+  // The menu goes with the press that starts the run: the player has the gesture.
+  const Player* player = Player::Main;
+  if (shown_ && player && player->isPlaying()) learnt_ = true;
 }
 
 void DragHint::Update() {

@@ -9,9 +9,10 @@ class UIRect;
 
 // The first level's hint: a hand that presses on the road and drags side to side, the
 // one gesture the run needs. It lives in the menu shown while the run waits for its first
-// press, so the press that starts the run hides it with that menu, and it is shown on the
-// first level only. Its pictures take no pointer hits: a press on the hand is a press on
-// the road.
+// press, so the press that starts the run hides it with that menu; it is shown on the
+// first level only, and not again once a press has started a run there (a replay of the
+// level needs no lesson). Its pictures take no pointer hits: a press on the hand is a
+// press on the road.
 class DragHint : public Component {
  public:
   Handle<UIRect> Hand;        // the hand's picture; its fingertip is the rect's pivot
@@ -21,6 +22,7 @@ class DragHint : public Component {
   int ShowOnLevel = 1;        // the level number the hint belongs to
 
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   static void Reflect(TypeBuilder<DragHint>& t);
@@ -31,6 +33,7 @@ class DragHint : public Component {
   Vec2 home_{};  // the hand's anchored position in the template
   bool homeKept_ = false;
   bool shown_ = false;
+  bool learnt_ = false;  // a press has started a run while the hand showed
   float clock_ = 0;
 };
 

@@ -33,7 +33,7 @@ class MenuTest : public GameSceneFixture {
   }
 };
 
-TEST_F(MenuTest, APressOnTheHandStartsTheRunAndTheHandIsGoneForTheLevel) {
+TEST_F(MenuTest, APressOnTheHandStartsTheRunAndTheHandIsGoneForGood) {
   LaunchAt(1);
   EXPECT_FALSE(HandShown()) << "not over the puzzle";
   lm->StartGame();
@@ -62,6 +62,15 @@ TEST_F(MenuTest, APressOnTheHandStartsTheRunAndTheHandIsGoneForTheLevel) {
   w->input.ReleasePointer({at.x + 60, at.y});
   w.Run(1);
   EXPECT_FALSE(HandShown()) << "hidden for good once the run is going";
+
+  // A replay of the level waits for its press without the lesson.
+  lm->Restart(false);
+  w.Step();
+  lm->StartGame();
+  w.Step();
+  EXPECT_EQ(Phase(), "Waiting");
+  EXPECT_TRUE(Shown("UI/MainMenu"));
+  EXPECT_FALSE(HandShown());
 }
 
 TEST_F(MenuTest, LaterLevelsShowNoHand) {
