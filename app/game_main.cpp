@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "frontend/GameLoop.h"
+#include "frontend/SdlHaptics.h"
 #include "game/Boot.h"
 #include "game/DevOptions.h"
 #include "platform/content/AssetLibrary.h"
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
     analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
     app = std::make_unique<hue::SystemAppServices>();
   }
+  // Captures buzz nothing: the same command gives the same picture and no jolt.
+  std::unique_ptr<hue::Haptics> haptics;
+  if (capture)
+    haptics = std::make_unique<hue::NoHaptics>();
+  else
+    haptics = std::make_unique<hue::SdlHaptics>();
   hue::BootOptions boot;
   boot.scene = scene;
   boot.assetsDir = assetsDir;
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
   boot.height = window.height;
   boot.debugLevel = dev.levelTemplate;
   hue::GameBoot game;
-  if (hue::Status loaded = game.Load(boot, {store.get(), analytics.get(), app.get()}); !loaded) {
+  if (hue::Status loaded = game.Load(boot, {store.get(), analytics.get(), app.get(), haptics.get()}); !loaded) {
     std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());
     return 1;
   }

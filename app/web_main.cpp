@@ -15,6 +15,7 @@
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
 #include "frontend/web/WebAppServices.h"
+#include "frontend/web/WebHaptics.h"
 #include "frontend/web/WebLoop.h"
 #include "game/Boot.h"
 #include "game/GameReport.h"
@@ -41,6 +42,7 @@ struct WebGame {
   std::unique_ptr<hue::IdbStore> store;
   hue::RecordingAnalytics analytics;
   hue::WebAppServices app;
+  hue::WebHaptics haptics;
   hue::GameBoot boot;
   std::unique_ptr<hue::WebLoop> loop;
   bool started = false;
@@ -177,7 +179,8 @@ int main() {
   game->store = std::make_unique<IdbStore>();
   BootOptions options;
   options.seed = game->seed = static_cast<uint64_t>(hue_date_now());
-  if (Status loaded = game->boot.Load(options, {game->store.get(), &game->analytics, &game->app}); !loaded) {
+  if (Status loaded = game->boot.Load(options, {game->store.get(), &game->analytics, &game->app, &game->haptics});
+      !loaded) {
     Fail(loaded.error().message);
     return 1;
   }

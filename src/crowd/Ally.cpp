@@ -2,6 +2,7 @@
 
 #include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
+#include "flow/GameManager.h"   // loop: a join and a fall buzz the device while the record has vibration on
 #include "flow/LevelManager.h"  // loop: a join adds to the score, a guard registers, the last fall decides the level
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
@@ -140,6 +141,7 @@ void Ally::FollowPlayer() {
   gameObject().layer = GameLayers::kAllyColored;
   SoundPlayer::Play(Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
   if (LevelManager* lm = LevelManager::Instance) lm->ShowEmoji(true, EmojiHead());
+  GameManager::Vibrate(GameManager::Buzz::Join);
 }
 
 SceneObject* Ally::EmojiHead() {
@@ -382,6 +384,7 @@ void Ally::OnAttackFinished() {
         lm->ShowEmoji(false, EmojiHead());
         if (CameraController* cam = lm->Cam.get()) cam->Shake(0.2f, 0.05f, 0.08f);
       }
+      GameManager::Vibrate(GameManager::Buzz::Defeat);
     }
     SoundPlayer::Play(SoundType::Death);
   }

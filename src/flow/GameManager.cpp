@@ -16,6 +16,27 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       .Method("Initialize", &GameManager::Initialize);
 }
 
+void GameManager::Vibrate(Buzz moment) {
+  const GameData* data = GameData::Main;
+  World* w = World::CurrentOrNull();
+  if (!data || !data->UseVibrate || !w) return;
+  // A join is a tick felt in passing, a fall a knock, the end of a level a long pulse.
+  switch (moment) {
+    case Buzz::Join:
+      w->haptics().Vibrate(20, 0.35f);
+      break;
+    case Buzz::Defeat:
+      w->haptics().Vibrate(45, 0.6f);
+      break;
+    case Buzz::Win:
+      w->haptics().Vibrate(250, 0.8f);
+      break;
+    case Buzz::Loss:
+      w->haptics().Vibrate(400, 1.0f);
+      break;
+  }
+}
+
 void GameManager::ShowSwitch(const Handle<SceneObject>& toggle, bool on) {
   SceneObject* obj = toggle.get();
   if (!obj) return;

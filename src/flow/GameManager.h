@@ -25,6 +25,10 @@ class GameManager : public Component {
   // Only http and https addresses are opened.
   void Rate();
   void Quit();
+  // The moments the device's motor marks, each with a pulse of its own.
+  enum class Buzz { Join, Defeat, Win, Loss };
+  // One pulse through the world's haptics, only while the vibration switch is on.
+  static void Vibrate(Buzz moment);
   // Keeps the save notice in step with how saving goes.
   void Update() override;
 

@@ -106,6 +106,7 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
       .Field("LevelText", &LevelManager::LevelText)
       .Field("MainScoreText", &LevelManager::MainScoreText)
       .Field("BestScoreText", &LevelManager::BestScoreText)
+      .Field("RunScoreText", &LevelManager::RunScoreText)
       .Field("SadEmojis", &LevelManager::SadEmojis)
       .Field("HappyEmojis", &LevelManager::HappyEmojis)
       .Field("ProgressBar", &LevelManager::ProgressBar)
@@ -342,7 +343,16 @@ void LevelManager::AddScore(int Score) {
   int64_t sum = static_cast<int64_t>(data->MainScore) + Score;
   data->MainScore = static_cast<int32_t>(
       std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  ShowRunScore();
   GameData::Save();
+}
+
+void LevelManager::ShowRunScore() {
+  const GameData* data = GameData::Main;
+  if (!data) return;
+  const std::string score = std::to_string(data->MainScore);
+  for (const Handle<Text>& t : RunScoreText)
+    if (Text* text = t.get()) text->text = score;
 }
 
 void LevelManager::SetWin() {
@@ -371,6 +381,7 @@ Sequence LevelManager::iSetWin() {
   SilenceSpray();
   co_await WaitSeconds(1);
   SoundPlayer::Play(SoundType::Win);
+  GameManager::Vibrate(GameManager::Buzz::Win);
   SendGameFinished(true);
   if (GameData* data = GameData::Main) {
     if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
@@ -385,6 +396,7 @@ Sequence LevelManager::iSetGameOver() {
   co_await WaitSeconds(1);
   SilenceSpray();
   SoundPlayer::Play(SoundType::Lose);
+  GameManager::Vibrate(GameManager::Buzz::Loss);
   SendGameFinished(false);
   if (GameData* data = GameData::Main) {
     if (data->MainScore > data->BestScore) data->BestScore = data->MainScore;
@@ -495,6 +507,7 @@ void LevelManager::Generate(bool NewLevel) {
   const std::string coins = std::to_string(data->CoinCount);
   for (const Handle<Text>& t : CoinText)
     if (Text* text = t.get()) text->text = coins;
+  ShowRunScore();
 
   CurrentTemplate = ChooseLevel(NewLevel);
   if (CurrentTemplate) CurrentLevel = Instantiate(CurrentTemplate);

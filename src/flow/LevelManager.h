@@ -50,6 +50,9 @@ class LevelManager : public Component {
   std::vector<Handle<Text>> LevelText;
   std::vector<Handle<Text>> MainScoreText;
   std::vector<Handle<Text>> BestScoreText;
+  // The running score in the top bar: the score labels above are filled at the level's
+  // end only, these at every build and every point scored.
+  std::vector<Handle<Text>> RunScoreText;
   std::vector<std::string> SadEmojis;  // picture names
   std::vector<std::string> HappyEmojis;
   Handle<Image> ProgressBar;
@@ -143,6 +146,7 @@ class LevelManager : public Component {
   // The analytics game-finished event; the score as a number, the level as text.
   void SendGameFinished(bool won);
   void ShowScores();
+  void ShowRunScore();
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;

@@ -62,6 +62,7 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
   config.store = services.store;
   config.analytics = services.analytics;
   config.app = services.app;
+  config.haptics = services.haptics;
   world_ = std::make_unique<World>(config);
   world_->assets = library_.get();
   world_->screen.width = o.width;

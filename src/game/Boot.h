@@ -16,6 +16,7 @@ namespace hue {
 class Analytics;
 class AppServices;
 class AssetLibrary;
+class Haptics;
 class KeyValueStore;
 class Template;
 class World;
@@ -34,6 +35,7 @@ struct BootServices {
   KeyValueStore* store = nullptr;
   Analytics* analytics = nullptr;
   AppServices* app = nullptr;
+  Haptics* haptics = nullptr;  // absent: no vibration
 };
 
 class GameBoot {

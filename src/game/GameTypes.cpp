@@ -6,6 +6,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "flow/DragHint.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
@@ -50,6 +51,7 @@ void RegisterGameTypes() {
   auto& r = TypeRegistry::Global();
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");
+  r.Register<DragHint>("DragHint");
   r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));

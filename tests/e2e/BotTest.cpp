@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ class BotTest : public ::testing::Test {
     Launch(1);
   }
   // A start of the program with the saved record at `level`.
-  void Launch(int level) {
+  void Launch(int level, bool vibrate = true) {
     w.Reset();
+    w.haptics.pulses.clear();
     GameData saved;
     saved.LevelIdx = level;
+    saved.UseVibrate = vibrate;
     ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
     w->assets = &lib;
     w->screen.width = 540;
@@ -93,6 +96,67 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   EXPECT_FALSE(w->input.PointerHeld());
   EXPECT_TRUE(lm->WinMenu->activeInHierarchy()) << "the win menu waits for the player";
   EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
+}
+
+// Every join, every crowd member's fall and the end of the level buzz the device while the
+// vibration switch is on; with it off the motor stays still through the same plays. (The
+// war's loss shows a fall's pulse.)
+TEST_F(BotTest, VibratesOnJoinsFallsAWinAndALossOnlyWhileTheSwitchIsOn) {
+  struct Count {
+    int joins = 0, falls = 0, wins = 0, losses = 0, other = 0;
+  };
+  auto count = [&] {
+    Count c;
+    for (const RecordingHaptics::Pulse& p : w.haptics.pulses) {
+      EXPECT_GT(p.strength, 0);
+      EXPECT_LE(p.strength, 1);
+      if (p.milliseconds == 20)
+        ++c.joins;
+      else if (p.milliseconds == 45)
+        ++c.falls;
+      else if (p.milliseconds == 250)
+        ++c.wins;
+      else if (p.milliseconds == 400)
+        ++c.losses;
+      else
+        ++c.other;
+    }
+    return c;
+  };
+  auto play = [&](bool loseIt) {
+    Bot bot;
+    int joined = 0;
+    for (int frames = 0; bot.stage() != Bot::Stage::Done && frames < 9000; ++frames) {
+      if (loseIt)  // the grey figures step off the road before the spray reaches them
+        for (Ally* a : w->FindObjectsOfType<Ally>())
+          if (a->Type == AllyType::Normal && !a->Colored && !a->gameObject().destroying()) w->Destroy(a->gameObject());
+      Frame(bot);
+      joined = std::max(joined, static_cast<int>(Player::Main->Allys.size()));
+    }
+    for (int k = 0; k < 120; ++k) Frame(bot);  // the end sequence's wait
+    return joined;
+  };
+
+  const int crowd = play(false);
+  ASSERT_EQ(Outcome(), "won");
+  Count won = count();
+  EXPECT_GE(won.joins, crowd) << "one pulse per figure that joined";
+  EXPECT_EQ(won.falls, crowd - static_cast<int>(Player::Main->Allys.size())) << "one pulse per member lost";
+  EXPECT_EQ(won.wins, 1);
+  EXPECT_EQ(won.losses, 0);
+  EXPECT_EQ(won.other, 0);
+
+  Launch(1);
+  play(true);
+  ASSERT_EQ(Outcome(), "lost");
+  Count lost = count();
+  EXPECT_EQ(lost.losses, 1);
+  EXPECT_EQ(lost.wins, 0);
+
+  Launch(1, false);
+  EXPECT_EQ(play(false), crowd);
+  EXPECT_EQ(Outcome(), "won");
+  EXPECT_TRUE(w.haptics.pulses.empty()) << "switched off, yet " << w.haptics.pulses.size() << " pulses";
 }
 
 TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {

@@ -103,6 +103,10 @@ TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
   const GameData saved = Stored();
   EXPECT_EQ(saved.MainScore, 0);
   EXPECT_EQ(saved.BestScore, 5) << "the one figure's score beat the old best";
+  // The vibration switch is on: the join, the member's fall and the loss each buzz once.
+  std::vector<int> pulses;
+  for (const RecordingHaptics::Pulse& p : w.haptics.pulses) pulses.push_back(p.milliseconds);
+  EXPECT_EQ(pulses, (std::vector<int>{20, 45, 400}));
 }
 
 TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {

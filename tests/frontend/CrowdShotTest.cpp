@@ -116,6 +116,16 @@ TEST_F(CrowdShotTest, AJoinShowsAHappyFaceOverTheHeadAndTheWinSendsCoinsToTheCou
   const float side = picture->sizeDelta.y * static_cast<float>(kH) / 960.0f;
   Color face = shot.At(static_cast<int>(at.x), static_cast<int>(at.y + side * 0.3f));
   EXPECT_TRUE(SameHue(face, {1, 0.82f, 0.2f, 1}, 0.2f)) << face.r << " " << face.g << " " << face.b;
+  // A round bubble: white above the face, the scene in the corners of its square.
+  const Rect box = bubble->GetComponent<UIRect>()->screenRect();
+  auto white = [](Color c) { return c.r > 0.93f && c.g > 0.93f && c.b > 0.93f; };
+  Color top = shot.At(static_cast<int>(box.center().x), static_cast<int>(box.yMax() - box.height * 0.08f));
+  EXPECT_TRUE(white(top)) << top.r << " " << top.g << " " << top.b;
+  for (float fx : {0.04f, 0.96f})
+    for (float fy : {0.04f, 0.96f}) {
+      Color corner = shot.At(static_cast<int>(box.x + box.width * fx), static_cast<int>(box.y + box.height * fy));
+      EXPECT_FALSE(white(corner)) << "the bubble's corner " << fx << ", " << fy << " is a white square's";
+    }
 
   PlayUntil([&] { return !lm->ItemCollects.empty(); }, nullptr);
   ASSERT_FALSE(lm->ItemCollects.empty()) << "the win sends coins";
@@ -127,6 +137,31 @@ TEST_F(CrowdShotTest, AJoinShowsAHappyFaceOverTheHeadAndTheWinSendsCoinsToTheCou
   const Vec3 c = coin->GetComponent<UIRect>()->position();
   Color gold = shot.At(static_cast<int>(c.x), static_cast<int>(c.y));
   EXPECT_GT(gold.r, gold.b + 0.3f) << "a gold coin where its record has put it";
+}
+
+// On the first level a hand shows the press and the drag while the run waits, drawn over
+// the road, and is gone from the frame once the press has started the run.
+TEST_F(CrowdShotTest, TheFirstLevelsHandShowsUntilThePressThatStartsTheRun) {
+  LevelManager* lm = LevelManager::Instance.get();
+  Player* player = Player::Main.get();
+  ASSERT_TRUE(lm && player);
+  Screenshot waiting = PlayUntil([&] { return GameReport::Phase(*lm) == "Waiting"; }, "hint_hand");
+  ASSERT_EQ(GameReport::Phase(*lm), "Waiting");
+  auto* hand = tw->Find("Hand") ? tw->Find("Hand")->GetComponent<UIRect>() : nullptr;
+  ASSERT_TRUE(hand);
+  const Rect r = hand->screenRect();
+  auto skin = [](Color c) { return c.r > 0.9f && c.r - c.b > 0.07f && c.r - c.b < 0.25f && c.g > 0.8f; };
+  auto count = [&](const Screenshot& shot) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) n += skin(shot.At(x, y));
+    return n;
+  };
+  const int shown = count(waiting);
+  EXPECT_GT(shown, static_cast<int>(r.width * r.height * 0.15f)) << "the hand's skin fills its picture";
+  Screenshot running = PlayUntil([&] { return player->isPlaying(); }, nullptr);
+  ASSERT_TRUE(player->isPlaying());
+  EXPECT_LT(count(running), shown / 20) << "the hand is gone with the first press";
 }
 
 // The sixth level teaches the cage.

@@ -1,12 +1,13 @@
 #pragma once
 // The headless world every test starts from: fixed dt, seeded random, an in-memory
-// store, a recording analytics sink and recorded app services.
+// store, a recording analytics sink, recorded app services and recorded vibration.
 #include <memory>
 
 #include "platform/PlatformTypes.h"
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/KeyValueStore.h"
 
 namespace hue::test {
@@ -16,6 +17,7 @@ struct TestWorld {
   MemoryStore store;
   RecordingAnalytics analytics;
   RecordingAppServices app;
+  RecordingHaptics haptics;
   std::unique_ptr<World> world;
 
   explicit TestWorld(uint64_t seed = 1234) { Reset(seed); }
@@ -27,6 +29,7 @@ struct TestWorld {
     c.store = &store;
     c.analytics = &analytics;
     c.app = &app;
+    c.haptics = &haptics;
     world = std::make_unique<World>(c);
   }
   World& operator*() { return *world; }

@@ -51,9 +51,11 @@ World::World(WorldConfig config) : random(config.seed), gravity(config.gravity) 
   if (!config.store) ownStore_ = std::make_unique<MemoryStore>();
   if (!config.analytics) ownAnalytics_ = std::make_unique<RecordingAnalytics>();
   if (!config.app) ownApp_ = std::make_unique<RecordingAppServices>();
+  if (!config.haptics) ownHaptics_ = std::make_unique<RecordingHaptics>();
   store_ = config.store ? config.store : ownStore_.get();
   analytics_ = config.analytics ? config.analytics : ownAnalytics_.get();
   app_ = config.app ? config.app : ownApp_.get();
+  haptics_ = config.haptics ? config.haptics : ownHaptics_.get();
   previous_ = g_current;
   g_current = this;
   LiveWorlds().push_back(this);

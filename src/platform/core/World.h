@@ -16,6 +16,7 @@
 #include "platform/core/WorldSystem.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/Input.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/Log.h"
@@ -60,6 +61,7 @@ struct WorldConfig {
   KeyValueStore* store = nullptr;
   Analytics* analytics = nullptr;
   AppServices* app = nullptr;
+  Haptics* haptics = nullptr;  // absent: a recording one, so nothing buzzes
 };
 
 // Owns every scene object and runs the frame (see Step).
@@ -123,6 +125,7 @@ class World {
   KeyValueStore& store() { return *store_; }
   Analytics& analytics() { return *analytics_; }
   AppServices& app() { return *app_; }
+  Haptics& haptics() { return *haptics_; }
   const FrameProfile& profile() const { return profile_; }
 
   // The world's system of type T, made on first use.
@@ -197,9 +200,11 @@ class World {
   std::unique_ptr<KeyValueStore> ownStore_;
   std::unique_ptr<Analytics> ownAnalytics_;
   std::unique_ptr<AppServices> ownApp_;
+  std::unique_ptr<Haptics> ownHaptics_;
   KeyValueStore* store_;
   Analytics* analytics_;
   AppServices* app_;
+  Haptics* haptics_;
   FrameProfile profile_;
   World* previous_ = nullptr;
 };

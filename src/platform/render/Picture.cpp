@@ -10,19 +10,36 @@ namespace hue {
 
 namespace {
 
-enum class ShapeKind { Disc, Ring, Arc };
+enum class ShapeKind { Disc, Ring, Arc, Capsule, Box };
 
 struct Shape {
   ShapeKind kind = ShapeKind::Disc;
   Vec2 center{0.5f, 0.5f};
   float radius = 0.5f;
   float width = 0.05f;
-  float from = 0, to = 360;  // degrees
+  float from = 0, to = 360;                   // degrees
+  Vec2 start{0.5f, 0.25f}, end{0.5f, 0.75f};  // a capsule's stroke
+  Vec2 size{0.5f, 0.5f};                      // a box's sides
   Color color = Color::White();
 };
 
 // Signed distance in picture units from p to the shape's outline (negative inside).
 float Distance(const Shape& s, Vec2 p) {
+  if (s.kind == ShapeKind::Capsule) {
+    const float ax = s.end.x - s.start.x, ay = s.end.y - s.start.y;
+    const float px = p.x - s.start.x, py = p.y - s.start.y;
+    const float len2 = ax * ax + ay * ay;
+    const float t = len2 > 0 ? Clamp01((px * ax + py * ay) / len2) : 0.0f;
+    const float qx = px - ax * t, qy = py - ay * t;
+    return std::sqrt(qx * qx + qy * qy) - s.width * 0.5f;
+  }
+  if (s.kind == ShapeKind::Box) {
+    const float corner = std::min({s.radius, s.size.x * 0.5f, s.size.y * 0.5f});
+    const float qx = std::fabs(p.x - s.center.x) - (s.size.x * 0.5f - corner);
+    const float qy = std::fabs(p.y - s.center.y) - (s.size.y * 0.5f - corner);
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
+  }
   const float dx = p.x - s.center.x, dy = p.y - s.center.y;
   const float r = std::sqrt(dx * dx + dy * dy);
   if (s.kind == ShapeKind::Disc) return r - s.radius;
@@ -56,11 +73,15 @@ Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std:
   if (const Json* list = root.List("shapes", Need::Required)) {
     for (size_t i = 0; i < list->size() && reader.ok(); ++i) {
       ContentReader::Object o = root.Item("shapes", *list, i);
-      o.Members({"shape", "center", "radius", "width", "from", "to", "color"});
+      o.Members({"shape", "center", "radius", "width", "from", "to", "start", "end", "size", "color"});
       Shape s;
-      o.Choice("shape", s.kind, {"disc", "ring", "arc"}, Need::Required);
+      o.Choice("shape", s.kind, {"disc", "ring", "arc", "capsule", "box"}, Need::Required);
       float c[2] = {0.5f, 0.5f};
       if (o.Floats("center", c, 2)) s.center = {c[0], c[1]};
+      if (o.Floats("start", c, 2)) s.start = {c[0], c[1]};
+      if (o.Floats("end", c, 2)) s.end = {c[0], c[1]};
+      if (o.Floats("size", c, 2, Range::From(0))) s.size = {c[0], c[1]};
+      if (s.kind == ShapeKind::Box) s.radius = 0;  // square corners unless asked
       o.Number("radius", s.radius, Range::From(0));
       o.Number("width", s.width, Range::From(0));
       o.Number("from", s.from);

@@ -108,7 +108,7 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
       {Kind::Controller, R"({"states": [{"name": "A", "exitTo": "B", "exitAfter": 1}]})",
        "animation/bad.json: states[0]: exitTo: bad value \"B\": no such state"},
       {Kind::Picture, R"({"shapes": [{"shape": "star"}]})",
-       "pictures/bad.json: shapes[0]: shape: bad value \"star\": not one of disc, ring, arc"},
+       "pictures/bad.json: shapes[0]: shape: bad value \"star\": not one of disc, ring, arc, capsule, box"},
       // A member that is needed.
       {Kind::Template, R"({"name": "Bad", "children": [{"position": [0, 0, 0]}]})",
        "t/bad.json: Bad/children[0]: name: missing"},
@@ -141,6 +141,37 @@ TEST_F(ContentErrorsTest, APictureIsDrawnFromItsShapesInOrder) {
   EXPECT_EQ(t.GetPixel(16, 24), Color(0, 1, 0, 1));  // the arc's upper half
   EXPECT_EQ(t.GetPixel(16, 8), Color(1, 0, 0, 1));   // no arc below
   EXPECT_EQ(lib.Find<RenderTexture>("p"), *pic);     // read once, then kept
+}
+
+TEST_F(ContentErrorsTest, CapsulesHaveRoundEndsAndBoxesRoundedCorners) {
+  // 32 texels: a capsule up the left quarter, a box with round corners on the right.
+  const std::string json = R"({"size": 32, "shapes": [
+      {"shape": "capsule", "start": [0.25, 0.25], "end": [0.25, 0.75], "width": 0.25, "color": [1, 0, 0, 1]},
+      {"shape": "box", "center": [0.75, 0.5], "size": [0.375, 0.75], "radius": 0.125, "color": [0, 0, 1, 1]}]})";
+  EmbeddedFile table[] = {{"pictures/q.json", reinterpret_cast<const unsigned char*>(json.data()), json.size()},
+                          {nullptr, nullptr, 0}};
+  AssetLibrary lib(AssetSource::Embedded(table));
+  InstallAssetLoaders(lib);
+  Result<std::shared_ptr<RenderTexture>> pic = lib.Load<RenderTexture>("q");
+  ASSERT_TRUE(pic) << pic.error().message;
+  const RenderTexture& t = **pic;
+  EXPECT_EQ(t.GetPixel(8, 16), Color(1, 0, 0, 1));   // along the stroke
+  EXPECT_EQ(t.GetPixel(8, 26), Color(1, 0, 0, 1));   // the round end past `end`, within half the width
+  EXPECT_EQ(t.GetPixel(8, 30).a, 0);                 // past the end cap
+  EXPECT_EQ(t.GetPixel(12, 26).a, 0);                // beside the cap: round, not square
+  EXPECT_EQ(t.GetPixel(24, 16), Color(0, 0, 1, 1));  // the box's middle
+  EXPECT_EQ(t.GetPixel(18, 16), Color(0, 0, 1, 1));  // near its side
+  EXPECT_EQ(t.GetPixel(18, 4).a, 0);                 // its rounded-off corner
+  EXPECT_EQ(t.GetPixel(24, 4), Color(0, 0, 1, 1));   // the bottom edge away from the corner
+  // A box's size, like every length, is never negative.
+  const std::string bad = R"({"shapes": [{"shape": "box", "size": [-1, 1]}]})";
+  EmbeddedFile badTable[] = {{"pictures/b.json", reinterpret_cast<const unsigned char*>(bad.data()), bad.size()},
+                             {nullptr, nullptr, 0}};
+  AssetLibrary badLib(AssetSource::Embedded(badTable));
+  InstallAssetLoaders(badLib);
+  Result<std::shared_ptr<RenderTexture>> refused = badLib.Load<RenderTexture>("b");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("shapes[0]: size"), std::string::npos) << refused.error().message;
 }
 
 TEST_F(ContentErrorsTest, OneColourParserForFieldsAndMaterials) {
