@@ -30,7 +30,7 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w "$(em-config CACHE 2>/dev/null || echo /none
 fi
 
 jobs=${HUE_JOBS:-6}
-emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUE_WERROR=ON \
+emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUE_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DHUE_BUILD_TESTS=OFF -DHUE_BUILD_BENCH=OFF >/dev/null
 cmake --build build/web-cmake -j "$jobs"
 

@@ -28,7 +28,6 @@ namespace {
 constexpr float kApproachEnemy = 2, kApproachOther = 4;
 constexpr float kDrainEnemy = 1.5f, kDrainOther = 1.0f;
 constexpr float kFreshStaminaMin = 2, kFreshStaminaMax = 3;
-constexpr float kSplashRadius = 1, kSplashHardness = 0.1f, kSplashStrength = 0.9f;
 
 // A figure that is destroyed, or doomed this frame, no longer takes part.
 bool Exists(const Handle<Ally>& a) {
@@ -161,7 +160,7 @@ void Ally::GroundSplash(Color c) {
   if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit)) return;
   if (!hit.collider) return;
   if (Paintable* surface = hit.collider->gameObject().GetComponent<Paintable>())
-    painter->paint(surface, hit.point, kSplashRadius, kSplashHardness, kSplashStrength, c);
+    painter->paint(surface, hit.point, SplashBrush::kRadius, SplashBrush::kHardness, SplashBrush::kStrength, c);
 }
 
 void Ally::Turn(Vec3 lookAlong) {

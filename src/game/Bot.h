@@ -117,7 +117,6 @@ class Bot {
   // Run.
   bool pressed_ = false;
   Vec2 pointer_;
-  int regrab_ = 0;
   AimTarget aim_;
   std::vector<std::unique_ptr<AimSource>> sources_;
   bool outcomeSeen_ = false;

@@ -16,10 +16,6 @@
 
 namespace hue {
 
-namespace {
-constexpr float kSplashRadius = 1, kSplashHardness = 0.1f, kSplashStrength = 0.9f;
-}
-
 void Bucket::Reflect(TypeBuilder<Bucket>& t) { t.Field("BucketMesh", &Bucket::BucketMesh); }
 
 void Bucket::Awake() {
@@ -46,7 +42,8 @@ void Bucket::Splash() {
   if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit)) return;
   if (!hit.collider) return;
   if (Paintable* surface = hit.collider->gameObject().GetComponent<Paintable>())
-    painter->paint(surface, hit.point, kSplashRadius, kSplashHardness, kSplashStrength, player->SprayColor);
+    painter->paint(surface, hit.point, SplashBrush::kRadius, SplashBrush::kHardness, SplashBrush::kStrength,
+                   player->SprayColor);
 }
 
 void Bucket::Update() {

@@ -16,6 +16,11 @@ namespace hue {
 
 class Paintable;
 
+// The splash a bursting figure or a spilled bucket leaves on the road.
+struct SplashBrush {
+  static constexpr float kRadius = 1, kHardness = 0.1f, kStrength = 0.9f;
+};
+
 // The scene's one painting service. A brush stroke draws the surface's own mesh flat
 // in its UV space into the surface's mask with the paint shader, copies the mask into
 // the support texture and copies it again through the island-extension shader into the

@@ -16,7 +16,7 @@ namespace {
 
 using test::Near;
 
-constexpr float kEps = 1e-4f;
+constexpr float kTol = 1e-4f;
 constexpr float kSdt = test::TestWorld::kDt;  // fixed dt keeps the smoothed time equal to it
 
 class CameraViewTest : public ::testing::Test {
@@ -111,7 +111,7 @@ TEST_F(CameraViewTest, SmoothFollowGlidesByFiveTimesSdtPerFrame) {
   view->Activate(target);  // at the origin
   Target().SetPosition({0, 0, 30});
   w.Step();
-  EXPECT_NEAR(ViewPose().position().z, 30 * kSdt * 5 * 2, kEps);
+  EXPECT_NEAR(ViewPose().position().z, 30 * kSdt * 5 * 2, kTol);
   w.Run(3);
   EXPECT_NEAR(ViewPose().position().z, 30, 1e-3f);
 }
@@ -159,7 +159,7 @@ TEST_F(CameraViewTest, LookPointAtThePlacementKeepsTheRotation) {
   view->Activate(target);  // no offset: the view stands on its look point
   w.Step();
   Quat q = ViewPose().rotation();
-  EXPECT_NEAR(std::fabs(Dot(q, Quat::Euler({0, 30, 0}))), 1, kEps);
+  EXPECT_NEAR(std::fabs(Dot(q, Quat::Euler({0, 30, 0}))), 1, kTol);
   EXPECT_FALSE(std::isnan(q.w));
 }
 
@@ -216,7 +216,7 @@ TEST_F(CameraViewTest, StoppedSwayDecaysBySdtEachFrameWithoutJumping) {
   view->Activate(target);
   view->StartNoise();
   w.Step();
-  ASSERT_NEAR(view->currentNoisePos().y, 1, kEps);
+  ASSERT_NEAR(view->currentNoisePos().y, 1, kTol);
   view->StopNoise();
   EXPECT_FALSE(view->UseNoise);
   float last = view->currentNoisePos().y;
@@ -305,8 +305,8 @@ TEST_F(CameraViewTest, RingRaysGoRoundTheViewForwardFromItsRightAndStopAtTheFirs
   view->Activate(target);
   w.Step();
   Vec3 p = ViewPose().position();
-  EXPECT_NEAR(p.z, -0.95f, kEps);
-  EXPECT_NEAR(p.y, 2.5f - 2 * 0.095f, kEps);  // the top block, reached first
+  EXPECT_NEAR(p.z, -0.95f, kTol);
+  EXPECT_NEAR(p.y, 2.5f - 2 * 0.095f, kTol);  // the top block, reached first
 }
 
 TEST_F(CameraViewTest, ChildViewMovesOnlyWithItsParentAndOnActivate) {

@@ -20,10 +20,7 @@ namespace hue {
 namespace {
 
 using test::PieceSpec;
-constexpr auto X = MultiplierType::Multiply;
-constexpr auto D = MultiplierType::Divide;
-constexpr auto A = MultiplierType::Add;
-constexpr auto S = MultiplierType::Substract;
+using namespace test::pieces;
 
 TEST(MultiplierTest, EachOperationOnTheRunningInteger) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();

@@ -29,6 +29,13 @@ struct PieceSpec {
   MultiplierType type;
   int value;
 };
+// Short names for the four operations, for tables of pieces.
+namespace pieces {
+constexpr auto X = MultiplierType::Multiply;
+constexpr auto D = MultiplierType::Divide;
+constexpr auto A = MultiplierType::Add;
+constexpr auto S = MultiplierType::Substract;
+}  // namespace pieces
 
 class PuzzleFixture : public ::testing::Test {
  protected:

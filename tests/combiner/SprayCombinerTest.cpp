@@ -17,10 +17,7 @@ namespace hue {
 namespace {
 
 using test::PieceSpec;
-constexpr auto X = MultiplierType::Multiply;
-constexpr auto D = MultiplierType::Divide;
-constexpr auto A = MultiplierType::Add;
-constexpr auto S = MultiplierType::Substract;
+using namespace test::pieces;
 
 class SprayCombinerTest : public test::PuzzleFixture {};
 

@@ -7,21 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "RunGame.h"
+
 namespace hue::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int RunGame(const std::string& args, std::string& output) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" HUE_GAME_EXE "' " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  output.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(GameDevOptions, LevelAndTemplateOpenTheirLevelAndTouchNoSavedRecord) {
   const fs::path dir = fs::temp_directory_path() / ("hue_dev_window_" + std::to_string(::getpid()));

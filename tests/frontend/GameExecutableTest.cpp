@@ -1,7 +1,6 @@
 // The game executable itself, run with no display as a player's CI would run it.
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "RunGame.h"
 #include "platform/base/Math.h"
 #include "testing/Near.h"
 
@@ -17,19 +17,6 @@ namespace hue::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the game with no display (and no driver chosen from outside); returns the exit
-// code with stdout and stderr in `output`.
-int RunGame(const std::string& args, std::string& output) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" HUE_GAME_EXE "' " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  output.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -14,7 +14,9 @@ Vec3 Local(const Shape& box, Vec3 p) {
   return {Dot(d, box.axes[0]), Dot(d, box.axes[1]), Dot(d, box.axes[2])};
 }
 Vec3 LocalDir(const Shape& box, Vec3 v) { return {Dot(v, box.axes[0]), Dot(v, box.axes[1]), Dot(v, box.axes[2])}; }
-Vec3 World(const Shape& box, Vec3 l) { return box.center + box.axes[0] * l.x + box.axes[1] * l.y + box.axes[2] * l.z; }
+Vec3 ToWorld(const Shape& box, Vec3 l) {
+  return box.center + box.axes[0] * l.x + box.axes[1] * l.y + box.axes[2] * l.z;
+}
 
 Vec3 ClampToBox(Vec3 p, Vec3 h) { return {Clamp(p.x, -h.x, h.x), Clamp(p.y, -h.y, h.y), Clamp(p.z, -h.z, h.z)}; }
 
@@ -244,7 +246,7 @@ bool Shape::Contains(Vec3 p) const {
 }
 
 Vec3 Shape::ClosestPoint(Vec3 p) const {
-  if (kind == ShapeKind::Box) return World(*this, ClampToBox(Local(*this, p), halfExtents));
+  if (kind == ShapeKind::Box) return ToWorld(*this, ClampToBox(Local(*this, p), halfExtents));
   Vec3 core = ClosestPointOnSegment(p, SegA(*this), SegB(*this));
   Vec3 d = p - core;
   float l2 = d.SqrLength();

@@ -2,8 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>  // environ
 
 namespace hue {
 
