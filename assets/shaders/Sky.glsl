@@ -21,11 +21,13 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec3 ray = normalize(vRay);
   float up = clamp(ray.y, 0.0, 1.0);
-  vec3 sky = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
+  vec3 sky = mix(uSkyHorizon, uSkyTop, sqrt(up));
   // Below the horizon (past the sea's far edge) the haze stays.
   sky = mix(sky, uSkyHorizon * 0.94, clamp(-ray.y * 8.0, 0.0, 1.0));
   float sun = max(dot(ray, -uLightDirection), 0.0);
-  sky += uLightColor * (0.25 * pow(sun, 8.0));
+  sun *= sun;
+  sun *= sun;
+  sky += uLightColor * (0.25 * sun * sun);
   fragColor = vec4(sky, 1.0);
 }
 #endif

@@ -36,22 +36,25 @@ void main() {
   vec2 slope = d1 * (0.13 * cos(dot(p, d1) * 0.55 + uTime * 1.1)) +
                d2 * (0.09 * cos(dot(p, d2) * 1.2 + uTime * 1.7)) +
                d3 * (0.05 * cos(dot(p, d3) * 2.9 + uTime * 2.6));
-  vec3 n = normalize(vec3(-slope.x * _WaveScale, 1.0, -slope.y * _WaveScale));
   vec3 toEye = uCameraPosition - vWorld;
   float dist = length(toEye);
   vec3 v = toEye / dist;
+  // Far off the swells are finer than a pixel: calm them there, or they sparkle.
+  float calm = 1.0 - 0.85 * smoothstep(30.0, 120.0, dist);
+  vec3 n = normalize(vec3(-slope.x * _WaveScale * calm, 1.0, -slope.y * _WaveScale * calm));
 
   // Deeper away from the road, whose line runs along x = 0.
   float deep = smoothstep(4.0, 22.0, abs(vWorld.x));
   vec3 water = mix(_ShallowColor.rgb, _DeepColor.rgb, deep);
   water *= 0.75 + 0.4 * max(dot(n, -uLightDirection), 0.0);
   // The sky mirrored at a grazing look.
-  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  float f = 1.0 - max(dot(n, v), 0.0);
+  float fresnel = f * f * f * f * f;
   vec3 color = mix(water, mix(uSkyHorizon, uSkyTop, 0.6), fresnel * 0.7);
   // Glints where a crest turns the sun toward the eye (the sun mirrored ahead, low).
   vec3 sunAhead = normalize(vec3(-uLightDirection.x, 0.3, 1.0));
-  float glint = pow(max(dot(reflect(-v, n), sunAhead), 0.0), 400.0);
-  color += uLightColor * (1.2 * glint);
+  float glint = smoothstep(0.994, 0.999, dot(reflect(-v, n), sunAhead));
+  color += uLightColor * (1.2 * glint * (1.0 - smoothstep(25.0, 70.0, dist)));
   // Far off, the sea melts into the sky's band.
   color = mix(color, uSkyHorizon, smoothstep(70.0, 230.0, dist));
   fragColor = vec4(color, 1.0);
