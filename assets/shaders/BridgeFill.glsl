@@ -26,12 +26,18 @@ uniform vec4 _BaseColor;
 uniform vec4 _FillColor;
 uniform vec4 _EmissionColor;
 uniform float _FillPos;
-uniform vec3 uLightDirection;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 in vec3 vNormal;
 in vec3 vLocal;
 layout(location = 0) out vec4 fragColor;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;        // the sky's light, on what faces up
+uniform vec3 uGroundAmbient;  // the ground's, on what faces down
+// The sun wrapped past its terminator plus a sky-to-ground ambient (as Lighting::Received).
+vec3 Received(vec3 n) {
+  float diffuse = max((dot(n, -uLightDirection) + 0.5) / 1.5, 0.0);
+  return mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+}
 void main() {
   // 0 at the plank's ends and underside, 1 at the middle of its top.
   float along = 1.0 - 2.0 * abs(vLocal.x);
@@ -46,8 +52,7 @@ void main() {
   vec3 base = mix(_BaseColor.rgb * grain, _FillColor.rgb, filled);
   base = mix(base, vec3(1.0), 0.6 * front);
   vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
   float alpha = mix(0.55, 1.0, max(filled, front));
-  fragColor = vec4(base * (uAmbient + uLightColor * diffuse) + _EmissionColor.rgb * filled, alpha);
+  fragColor = vec4(base * Received(n) + _EmissionColor.rgb * filled, alpha);
 }
 #endif

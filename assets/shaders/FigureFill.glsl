@@ -31,19 +31,24 @@ uniform float _FillPos;
 uniform float _FillHeight;
 uniform float _Rainbow;
 uniform float uTime;
-uniform vec3 uLightDirection;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 in vec3 vNormal;
 in float vHeight;
 layout(location = 0) out vec4 fragColor;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;        // the sky's light, on what faces up
+uniform vec3 uGroundAmbient;  // the ground's, on what faces down
+// The sun wrapped past its terminator plus a sky-to-ground ambient (as Lighting::Received).
+vec3 Received(vec3 n) {
+  float diffuse = max((dot(n, -uLightDirection) + 0.5) / 1.5, 0.0);
+  return mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+}
 vec3 hue(float h) {
   vec3 k = clamp(abs(fract(h + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
   return k;
 }
 void main() {
   vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
   float level = _FillPos * _FillHeight;
   // A soft edge a few centimetres deep, so the rising paint reads as liquid.
   float filled = 1.0 - smoothstep(level - 0.03, level + 0.03, vHeight);
@@ -51,6 +56,6 @@ void main() {
   vec3 base = mix(_BaseColor.rgb, paint, filled);
   float surface = filled * (1.0 - smoothstep(0.0, 0.25, level - vHeight));
   vec3 glow = _FluidEmission.rgb * filled * (0.6 + 0.8 * surface) + paint * 0.35 * _Rainbow * filled;
-  fragColor = vec4(base * (uAmbient + uLightColor * diffuse) + glow, 1.0);
+  fragColor = vec4(base * Received(n) + glow, 1.0);
 }
 #endif

@@ -8,6 +8,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace hue {
@@ -36,6 +37,9 @@ const Mat4& DrawList::WorldMatrix(const Transform& t) {
 void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& programs) {
   opaque_.clear();
   transparent_.clear();
+  shadows_.clear();
+  shadowOwners_.clear();
+  static const int kBlobShadow = Shader::PropertyToID("_BlobShadow");
   auto visible = [&](const Component& c) { return LayerMask(mask).Contains(c.gameObject().layer); };
   auto queue = [&](Item& d, Program p, const Component& c) {
     d.program = p.program;
@@ -63,6 +67,12 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
     }
     if (!r->drawnMesh()) continue;
     d.model = WorldMatrix(r->transform());
+    if (const Material* m = r->sharedMaterial(0); m && m->HasProperty(kBlobShadow)) {
+      const Transform* owner = r->transform().parent();
+      if (!owner) owner = &r->transform();
+      const float radius = m->GetFloat(kBlobShadow);
+      if (radius > 0 && shadowOwners_.insert(owner).second) shadows_.push_back({owner->position(), radius});
+    }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
     int count = std::max(1, r->materialCount());
     for (int i = 0; i < count; ++i) {

@@ -3,10 +3,13 @@
 // particles on its layers, each with its world matrix and program, opaque ones in scene
 // order and transparent ones from far to near. World matrices are composed once per
 // object per frame (a parent's is reused by all its children), however many cameras,
-// materials or children ask for them.
+// materials or children ask for them. It also gathers the blob shadows: a renderer whose
+// material sets "_BlobShadow" (the disc's radius) casts one soft disc under its parent's
+// origin, where a figure's feet are, however many of the figure's parts carry it.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/Mat4.h"
@@ -52,11 +55,19 @@ class DrawList {
   const std::vector<Item>& opaque() const { return opaque_; }
   const std::vector<Item>& transparent() const { return transparent_; }  // far to near
 
+  struct Shadow {
+    Vec3 position;  // on the ground, under the caster's feet
+    float radius = 0;
+  };
+  const std::vector<Shadow>& shadows() const { return shadows_; }
+
   // The drawn world matrix of `t` this frame (its drawn pose included), composed once.
   const Mat4& WorldMatrix(const Transform& t);
 
  private:
   std::vector<Item> opaque_, transparent_;
+  std::vector<Shadow> shadows_;
+  std::unordered_set<const Transform*> shadowOwners_;
   std::unordered_map<const Transform*, Mat4> matrices_;
 };
 

@@ -101,6 +101,9 @@ void GpuProgram::Introspect(const std::string& source) {
   builtins_.lightDirection = loc("uLightDirection");
   builtins_.lightColor = loc("uLightColor");
   builtins_.ambient = loc("uAmbient");
+  builtins_.groundAmbient = loc("uGroundAmbient");
+  builtins_.skyTop = loc("uSkyTop");
+  builtins_.skyHorizon = loc("uSkyHorizon");
   builtins_.cameraPosition = loc("uCameraPosition");
   builtins_.time = loc("uTime");
   builtins_.tint = loc("uTint");

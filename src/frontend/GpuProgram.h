@@ -26,6 +26,7 @@ class GpuProgram {
   struct Builtins {
     GLint model = -1, normalMatrix = -1, viewProjection = -1;
     GLint lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1, time = -1;
+    GLint groundAmbient = -1, skyTop = -1, skyHorizon = -1;
     GLint tint = -1;  // a sprite's or line's own colour
   };
 

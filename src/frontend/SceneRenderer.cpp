@@ -77,6 +77,8 @@ void SceneRenderer::Render(World& world, int width, int height) {
   stats_ = {};
   world_ = &world;
   time_ = world.time.time;
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
   gl_.Viewport(0, 0, width, height);
   gl_.FrontFace(GL_CW);  // meshes wind clockwise seen from outside
   gl_.DepthMask(GL_TRUE);
@@ -113,6 +115,9 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   view.position = t.position();
   view.right = t.right();
   view.up = t.up();
+  view.forward = t.forward();
+  view.tanHalfFov = std::tan(camera.fieldOfView * 0.5f * kPi / 180.0f);
+  view.aspect = static_cast<float>(width_) / static_cast<float>(height_);
   LibraryPrograms programs(shaders_);
   drawList_.Build(world, camera.cullingMask.value, view.position, programs);
 
@@ -122,11 +127,14 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   gl_.Enable(GL_CULL_FACE);
   gl_.CullFace(GL_BACK);
   for (const Draw& d : drawList_.opaque()) Submit(d, view);
+  // The sky after the opaque draws, at the far plane: only the uncovered pixels pay.
+  gl_.DepthMask(GL_FALSE);
+  gl_.Disable(GL_CULL_FACE);
+  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(view);
 
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.DepthMask(GL_FALSE);
-  gl_.Disable(GL_CULL_FACE);
+  DrawShadows(view);
   for (const Draw& d : drawList_.transparent()) Submit(d, view);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
@@ -163,6 +171,15 @@ void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& 
   }
   if (b.lightColor >= 0) gl_.Uniform3f(b.lightColor, lighting.color.r, lighting.color.g, lighting.color.b);
   if (b.ambient >= 0) gl_.Uniform3f(b.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+  if (b.groundAmbient >= 0) {
+    const Color& g = lighting.groundAmbient;
+    gl_.Uniform3f(b.groundAmbient, g.r, g.g, g.b);
+  }
+  if (b.skyTop >= 0) gl_.Uniform3f(b.skyTop, lighting.skyTop.r, lighting.skyTop.g, lighting.skyTop.b);
+  if (b.skyHorizon >= 0) {
+    const Color& h = lighting.skyHorizon;
+    gl_.Uniform3f(b.skyHorizon, h.r, h.g, h.b);
+  }
   if (b.cameraPosition >= 0) gl_.Uniform3f(b.cameraPosition, view.position.x, view.position.y, view.position.z);
   if (b.time >= 0) gl_.Uniform1f(b.time, static_cast<float>(time_));
   if (b.tint >= 0) gl_.Uniform4f(b.tint, tint.r, tint.g, tint.b, tint.a);
@@ -301,6 +318,54 @@ void SceneRenderer::DrawParticles(const Draw& d, const View& view) {
   SetProperties(*d.program, nullptr, 0);
   streaming_.DrawAll();
   stats_.particles += static_cast<int>(ps.size());
+  ++stats_.drawCalls;
+}
+
+void SceneRenderer::DrawSky(const View& view) {
+  const GpuProgram& p = shaders_.Get("Sky");
+  if (shaders_.IsFallback(p)) return;  // no sky beats a magenta one
+  vertices_.clear();
+  indices_ = {0, 1, 2};
+  // One triangle over the whole screen; each corner carries its view ray.
+  const Vec2 corners[3] = {{-1, -1}, {3, -1}, {-1, 3}};
+  for (const Vec2& c : corners) {
+    GpuMesh::Vertex v;
+    v.position = {c.x, c.y, 0};
+    v.normal = view.forward + view.right * (c.x * view.tanHalfFov * view.aspect) + view.up * (c.y * view.tanHalfFov);
+    vertices_.push_back(v);
+  }
+  streaming_.Upload(vertices_, indices_, true);
+  gl_.UseProgram(p.id());
+  SetFrame(p, view, Mat4::Identity(), Color::White());
+  streaming_.DrawAll();
+  ++stats_.drawCalls;
+}
+
+void SceneRenderer::DrawShadows(const View& view) {
+  const std::vector<DrawList::Shadow>& shadows = drawList_.shadows();
+  if (shadows.empty()) return;
+  const GpuProgram& p = shaders_.Get("BlobShadow");
+  if (shaders_.IsFallback(p)) return;
+  vertices_.clear();
+  indices_.clear();
+  const Vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const DrawList::Shadow& s : shadows) {
+    auto base = static_cast<uint32_t>(vertices_.size());
+    for (const Vec2& c : corners) {
+      GpuMesh::Vertex v;
+      // Flat on the ground, a hair above it so the road does not hide it.
+      v.position = s.position + Vec3{(c.x - 0.5f) * 2 * s.radius, 0.03f, (c.y - 0.5f) * 2 * s.radius};
+      v.uv = c;
+      v.color = {0, 0, 0, 0.55f};
+      vertices_.push_back(v);
+    }
+    indices_.insert(indices_.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
+  }
+  streaming_.Upload(vertices_, indices_, true);
+  gl_.UseProgram(p.id());
+  SetFrame(p, view, Mat4::Identity(), Color::White());
+  streaming_.DrawAll();
+  stats_.shadows += static_cast<int>(shadows.size());
   ++stats_.drawCalls;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The forward renderer: every active camera by depth, each drawing the renderers and
 // particles on the layers of its culling mask. Opaque programs first (depth-tested,
-// back faces culled), then transparent ones blended from far to near. One directional
-// light and an ambient term light the "Lit" family of shaders.
+// back faces culled), then a camera's sky where nothing covers it, the blob shadows,
+// and the transparent ones blended from far to near. One directional light and a
+// sky-to-ground ambient light the "Lit" family of shaders.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +27,29 @@ class Renderer;
 class Transform;
 class World;
 
+// A warm afternoon sun from behind the runner's left, a sky that lights what faces up
+// and a ground that bounces a little warm light onto what faces down. The sky colours
+// also paint a camera's sky and tint the water toward the horizon.
 struct Lighting {
-  Vec3 direction = Vec3{0.35f, -1.0f, 0.45f}.Normalized();  // the way the light travels
-  Color color{0.8f, 0.78f, 0.74f};
-  Color ambient{0.3f, 0.32f, 0.38f};
+  Vec3 direction = Vec3{0.45f, -0.8f, 0.4f}.Normalized();  // the way the light travels
+  Color color{0.7f, 0.63f, 0.5f};
+  Color ambient{0.4f, 0.45f, 0.55f};         // from the sky, on what faces up
+  Color groundAmbient{0.33f, 0.29f, 0.25f};  // from the ground, on what faces down
+  Color skyTop{0.24f, 0.5f, 0.86f};
+  Color skyHorizon{0.9f, 0.91f, 0.88f};
+
+  // How far the light wraps past the terminator, so the side away from the sun still
+  // shows its form instead of going flat.
+  static constexpr float kWrap = 0.5f;
+  // What the lit shaders give a surface of this world normal (times its colour).
+  Color Received(Vec3 normal) const {
+    const Vec3 n = normal.Normalized();
+    const float diffuse = std::max((Dot(n, -direction.Normalized()) + kWrap) / (1 + kWrap), 0.0f);
+    const float up = n.y * 0.5f + 0.5f;
+    auto mix = [&](float g, float s, float l) { return g + (s - g) * up + l * diffuse; };
+    return {mix(groundAmbient.r, ambient.r, color.r), mix(groundAmbient.g, ambient.g, color.g),
+            mix(groundAmbient.b, ambient.b, color.b), 1};
+  }
 };
 
 class SceneRenderer {
@@ -49,6 +70,7 @@ class SceneRenderer {
     int drawCalls = 0;
     int fallbackDraws = 0;
     int particles = 0;
+    int shadows = 0;
   };
   const Stats& stats() const { return stats_; }  // of the last Render
   MeshCache& meshes() { return meshes_; }
@@ -66,7 +88,8 @@ class SceneRenderer {
   using Draw = DrawList::Item;
   struct View {
     Mat4 viewProjection;
-    Vec3 position, right, up;
+    Vec3 position, right, up, forward;
+    float tanHalfFov = 1, aspect = 1;
   };
 
   void RenderCamera(World& world, Camera& camera, bool first);
@@ -77,6 +100,8 @@ class SceneRenderer {
   void DrawSprite(const Draw& d, const View& view);
   void DrawLine(const Draw& d, const View& view);
   void DrawParticles(const Draw& d, const View& view);
+  void DrawSky(const View& view);
+  void DrawShadows(const View& view);
 
   const GlApi& gl_;
   Log& log_;
@@ -91,6 +116,7 @@ class SceneRenderer {
   DrawList drawList_;
   Stats stats_;
   double time_ = 0;
+  int width_ = 1, height_ = 1;
   World* world_ = nullptr;  // during Render
 };
 

@@ -95,10 +95,29 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
 
   PlayUntil([&] { return player->Attacking; }, nullptr);
   for (int k = 0; k < 40; ++k) Frame();
-  Frame("crowd_war");
-  PlayUntil([&] { return Castle::Instance && Castle::Instance->currentFillValue() > 0.6f; }, "castle_fill");
+  Screenshot war = Frame("crowd_war");
+  ASSERT_TRUE(Castle::Instance);
+  const Material* walls = Castle::Instance->FillMaterial.get();
+  ASSERT_TRUE(walls);
+  const Color fill = walls->GetColor("_FillColor");
+  // Low on the castle's front: the wall beside the gate and the front towers' feet.
+  auto filledShare = [&](const Screenshot& shot) {
+    int filled = 0, seen = 0;
+    for (Vec3 local : {Vec3{-2.3f, 1, -1.02f}, Vec3{2.3f, 1, -1.02f}, Vec3{-3.6f, 1.5f, -2.02f},
+                       Vec3{3.6f, 1.5f, -2.02f}, Vec3{-3.6f, 3, -2.02f}, Vec3{3.6f, 3, -2.02f}}) {
+      Color px;
+      if (!Seen(shot, Castle::Instance->transform().TransformPoint(local), px)) continue;
+      ++seen;
+      filled += SameHue(px, fill, 0.15f);
+    }
+    return seen >= 3 ? static_cast<float>(filled) / static_cast<float>(seen) : -1.0f;
+  };
+  EXPECT_EQ(filledShare(war), 0) << "the castle shows its fill before it fills";
+  Screenshot full =
+      PlayUntil([&] { return Castle::Instance && Castle::Instance->currentFillValue() > 0.6f; }, "castle_fill");
   ASSERT_TRUE(Castle::Instance);
   EXPECT_GT(Castle::Instance->currentFillValue(), 0.6f);
+  EXPECT_GE(filledShare(full), 0.5f) << "the filled castle does not show its colour";
   EXPECT_EQ(GameReport::Outcome(*LevelManager::Instance), "won");
 }
 

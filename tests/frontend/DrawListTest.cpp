@@ -1,6 +1,6 @@
 // The draw list, headless: a figure's limbs get the same drawn matrices the renderer's
 // parent-chain walk gives them (poses included), materials pick their queue, and the
-// blended queue runs from far to near.
+// blended queue runs from far to near; each figure casts one blob shadow at its feet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/content/Template.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "testing/Near.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
@@ -65,6 +66,13 @@ TEST(DrawListTest, FigureMatricesMatchTheParentChainAndQueuesFollowTheShader) {
     if (m) {
       EXPECT_NE(m->shader(), programs.blended);
     }
+  }
+  // One blob shadow per figure, however many parts it has, under its feet.
+  ASSERT_EQ(list.shadows().size(), 2u);
+  for (const DrawList::Shadow& s : list.shadows()) {
+    EXPECT_GT(s.radius, 0);
+    const SceneObject* who = s.position.z < 10 ? near : far;
+    EXPECT_EQ(Str(s.position), Str(who->transform().position()));
   }
 }
 

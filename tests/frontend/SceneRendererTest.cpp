@@ -26,11 +26,10 @@ TEST_F(FrontendTest, ClearsToTheCameraColourAndLightsTheTopFace) {
   EXPECT_TRUE(Near(shot.At(1, kHeight - 2), kSky)) << Str(shot.At(1, kHeight - 2));
   EXPECT_TRUE(Near(shot.At(kWidth - 2, 1), kSky)) << Str(shot.At(kWidth - 2, 1));
 
-  // The top face: base × (ambient + light × the cosine to the light).
+  // The top face: base × (the sky's ambient + the sun's wrapped cosine).
   const Lighting& l = loop->renderer()->lighting;
-  float diffuse = std::max(0.0f, Dot(Vec3::Up(), -l.direction.Normalized()));
-  Color want{base.r * (l.ambient.r + l.color.r * diffuse), base.g * (l.ambient.g + l.color.g * diffuse),
-             base.b * (l.ambient.b + l.color.b * diffuse)};
+  const Color light = l.Received(Vec3::Up());
+  Color want{base.r * light.r, base.g * light.g, base.b * light.b};
   Color got = PixelAt(shot, cam, {0, 0, 0});
   EXPECT_TRUE(Near(got, want)) << Str(got) << " want " << Str(want);
   // The face toward the camera is lit differently from the top: the normals reach the shader.

@@ -113,7 +113,8 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("depth", &Camera::depth)
       .Field("cullingMask", &Camera::cullingMask)
-      .Field("clearColor", &Camera::clearColor);
+      .Field("clearColor", &Camera::clearColor)
+      .Field("clearFlags", &Camera::clearFlags);
 }
 
 }  // namespace hue

@@ -2,6 +2,7 @@
 // A perspective camera. Screen points are pixels with the origin at the bottom left
 // and z the distance in front of the camera along its view direction; viewport
 // points are the same with x and y running 0..1 across the screen.
+#include <array>
 #include <vector>
 
 #include "platform/base/Mat4.h"
@@ -15,6 +16,13 @@ namespace hue {
 
 class World;
 
+// What a camera shows behind everything it draws: its clear colour, or the sky.
+enum class CameraClearFlags { SolidColor, Skybox };
+template <>
+struct EnumNames<CameraClearFlags> {
+  static constexpr std::array<const char*, 2> names{"SolidColor", "Skybox"};
+};
+
 class Camera : public Component {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
@@ -23,6 +31,9 @@ class Camera : public Component {
   float depth = 0;  // cameras draw from low to high depth
   LayerMask cullingMask;
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+  // Skybox: the front end paints its sky wherever nothing else is drawn (the clear
+  // colour then shows only where it has none).
+  CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
 
   // The first active, enabled camera whose object is tagged "MainCamera"; null when none.
   static Camera* main();

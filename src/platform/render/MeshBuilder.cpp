@@ -165,6 +165,19 @@ Mesh MeshBuilder::Cylinder(float radius, float height, int segments) {
   return m;
 }
 
+Mesh MeshBuilder::Cone(float radius, float height, int segments) {
+  Mesh m;
+  segments = std::max(segments, 3);
+  const float h = height * 0.5f;
+  // The side's normal leans up by the angle whose tangent is radius over height.
+  const float lean = height > 0 ? portable::Atan(radius / height) : kPi / 2;
+  const std::vector<ProfileRow> rows = {{-h, radius, lean, 0}, {h, 0, lean, 1}};
+  AddRevolution(m, rows, segments, UvRect{0, 0, 1, 0.5f}.Inset(kIslandInset));
+  AddDisc(m, radius, -h, -1, segments, UvRect{0, 0.5f, 0.5f, 1}.Inset(kIslandInset));
+  Finish(m);
+  return m;
+}
+
 Mesh MeshBuilder::Capsule(float radius, float height, int segments, int rings) {
   Mesh m;
   segments = std::max(segments, 3);
@@ -247,7 +260,7 @@ constexpr float kMaxExtent = 10000.0f;
 constexpr float kMinExtent = 1e-4f;
 const Range kExtent = Range::From(kMinExtent, kMaxExtent);
 const Range kOffset = Range::From(-kMaxExtent, kMaxExtent);
-constexpr const char* kShapes = "box, plane, sphere, cylinder, capsule or composite";
+constexpr const char* kShapes = "box, plane, sphere, cylinder, cone, capsule or composite";
 
 // Every member of `o` must be in `own` or `extra`.
 bool Members(ContentReader::Object& o, std::initializer_list<std::string_view> own,
@@ -298,6 +311,13 @@ bool ReadPrimitive(ContentReader::Object& o, Mesh& out, std::initializer_list<st
         !o.Number("height", height, kExtent) || !o.Integer("segments", segments, 3, 256))
       return false;
     out = MeshBuilder::Cylinder(radius, height, segments);
+  } else if (shape == "cone") {
+    float radius = 0.5f, height = 2;
+    int segments = 24;
+    if (!Members(o, {"shape", "radius", "height", "segments"}, extra) || !o.Number("radius", radius, kExtent) ||
+        !o.Number("height", height, kExtent) || !o.Integer("segments", segments, 3, 256))
+      return false;
+    out = MeshBuilder::Cone(radius, height, segments);
   } else if (shape == "capsule") {
     float radius = 0.5f, height = 2;
     int segments = 24, rings = 8;

@@ -27,6 +27,9 @@ class MeshBuilder {
   static Mesh Sphere(float radius, int segments = 24, int rings = 12);
   // Axis along y; `height` is the full height.
   static Mesh Cylinder(float radius, float height, int segments = 24);
+  // Axis along y, the point at the top; `height` is the full height. The side fills the
+  // bottom half of the UV square, the base the left half above it.
+  static Mesh Cone(float radius, float height, int segments = 24);
   // Axis along y; `height` is the full height including the caps (at least 2 * radius);
   // `rings` per cap.
   static Mesh Capsule(float radius, float height, int segments = 24, int rings = 8);
@@ -51,6 +54,7 @@ class MeshBuilder {
 //   {"shape": "plane", "size": [4, 20], "segments": [1, 10]}
 //   {"shape": "sphere", "radius": 0.5, "segments": 24, "rings": 12}
 //   {"shape": "cylinder", "radius": 0.5, "height": 2, "segments": 24}
+//   {"shape": "cone", "radius": 0.5, "height": 2, "segments": 24}
 //   {"shape": "capsule", "radius": 0.5, "height": 2, "segments": 24, "rings": 8}
 //   {"shape": "composite", "parts": [{"shape": "box", ..., "position": [0, 1, 0],
 //     "rotation": [0, 45, 0], "scale": [1, 1, 1], "submesh": 1}, ...]}

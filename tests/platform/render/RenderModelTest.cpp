@@ -61,6 +61,7 @@ TEST(MeshBuilder, PrimitiveUvLayoutsAreInsideTheSquareAndDoNotOverlap) {
       {R"({"shape": "plane", "size": [4, 20], "segments": [2, 5]})", 0.99f},
       {R"({"shape": "sphere", "radius": 0.5, "segments": 16, "rings": 8})", 0.85f},
       {R"({"shape": "cylinder", "radius": 0.5, "height": 2, "segments": 16})", 0.7f},
+      {R"({"shape": "cone", "radius": 1.5, "height": 2, "segments": 16})", 0.4f},
       {R"({"shape": "capsule", "radius": 0.5, "height": 3, "segments": 16, "rings": 4})", 0.9f},
       {R"({"shape": "capsule", "radius": 0.5, "height": 1})", 0.9f},
       {R"({"shape": "composite", "parts": [{"shape": "box"}, {"shape": "sphere", "position": [0, 1, 0]},
@@ -149,7 +150,7 @@ TEST(MeshBuilder, BadMeshAssetsNameWhatIsWrong) {
   const Case cases[] = {
       {R"([1, 2])", "(root): expected an object, found a list of 2"},
       {R"({"size": [1, 1, 1]})", "(root): shape: missing"},
-      {R"({"shape": "cone"})", "(root): shape: bad value \"cone\": not one of box, plane"},
+      {R"({"shape": "pyramid"})", "(root): shape: bad value \"pyramid\": not one of box, plane"},
       {R"({"shape": "box", "colour": 1})", "(root): colour: unknown member"},
       {R"({"shape": "box", "size": [1, -1, 1]})", "(root): size: bad value [1,-1,1]: each number must be from"},
       {R"({"shape": "box", "size": [1, 1]})", "(root): size: expected a list of 3 numbers, found a list of 2"},
