@@ -5,13 +5,19 @@
 
 namespace hue {
 
-SceneObject::SceneObject(World& world, std::string n) : transform_(*this), world_(&world), name(std::move(n)) {}
+SceneObject::SceneObject(World& world, std::string n)
+    : transform_(&world.transforms_.Make(*this)), world_(&world), name(std::move(n)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  // Components go first: they may still read their transform on the way out.
+  components_.clear();
+  world_->transforms_.Release(*transform_);
+}
 
 Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->transform_ = transform_;
   raw->ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   world_->ComponentAdded(*raw);
@@ -21,12 +27,12 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  Transform* p = transform_.parent();
+  Transform* p = transform_->parent();
   RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
 }
 
 void SceneObject::OnHierarchyChanged() {
-  Transform* p = transform_.parent();
+  Transform* p = transform_->parent();
   RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
 }
 
@@ -46,7 +52,7 @@ void SceneObject::RefreshActive(bool parentActive) {
   }
   // Children are walked even when this object's state did not flip: a child that
   // was inactive under an active parent keeps its own state.
-  auto kids = transform_.children();
+  auto kids = transform_->children();
   for (Transform* t : kids) t->gameObject().RefreshActive(activeInHierarchy_);
 }
 

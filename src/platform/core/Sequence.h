@@ -129,7 +129,7 @@ class Scheduler final : public WorldSystem {
     uint64_t id;
     Sequence::Handle h;
     const Component* owner;
-    std::shared_ptr<Life> ownerLife;
+    LifeRef ownerLife;
     std::string invokeName;
     bool stopped = false;
   };
