@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/base/ObjectPool.h"
+
 namespace hue {
 
 // The flag handles watch, shared by an object and the handles to it; the last of them
@@ -14,6 +16,10 @@ namespace hue {
 struct Life {
   bool alive = true;
   uint32_t refs = 0;
+  // From the pools: the first handle to an object may be made in a running frame (a
+  // first contact), and a pool hands out the blocks earlier objects left.
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
 };
 
 // A counted reference to a Life.

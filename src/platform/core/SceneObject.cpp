@@ -1,5 +1,7 @@
 #include "platform/core/SceneObject.h"
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 #include "platform/core/World.h"
 
@@ -52,8 +54,21 @@ void SceneObject::RefreshActive(bool parentActive) {
   }
   // Children are walked even when this object's state did not flip: a child that
   // was inactive under an active parent keeps its own state.
-  auto kids = transform_->children();
-  for (Transform* t : kids) t->gameObject().RefreshActive(activeInHierarchy_);
+  // Over a copy, since a callback may re-parent a child; a small family's copy stays on
+  // the stack, so showing or hiding a figure's parts does not allocate.
+  const std::vector<Transform*>& live = transform_->children();
+  constexpr size_t kFew = 16;
+  Transform* few[kFew];
+  std::vector<Transform*> many;
+  Transform** kids = few;
+  if (live.size() > kFew) {
+    many = live;
+    kids = many.data();
+  } else {
+    std::copy(live.begin(), live.end(), few);
+  }
+  const size_t n = live.size();
+  for (size_t i = 0; i < n; ++i) kids[i]->gameObject().RefreshActive(activeInHierarchy_);
 }
 
 }  // namespace hue

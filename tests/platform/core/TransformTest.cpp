@@ -72,6 +72,16 @@ struct PoseCase {
   Vec3 childEuler;  // the child's world rotation
 };
 
+TEST_F(Hierarchy, SetActiveReachesEveryChildOfALargeFamily) {
+  auto& p = Make("p");
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 40; ++i) kids.push_back(&Make("k" + std::to_string(i), &p));
+  p.SetActive(false);
+  for (SceneObject* k : kids) EXPECT_FALSE(k->activeInHierarchy()) << k->name;
+  p.SetActive(true);
+  for (SceneObject* k : kids) EXPECT_TRUE(k->activeInHierarchy()) << k->name;
+}
+
 TEST_F(Hierarchy, ReparentingKeepsTheWorldPose) {
   const PoseCase cases[] = {
       {"rotated, uniform scale", {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, {10, 20, 30}},
