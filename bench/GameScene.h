@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
 #include "painting/PaintManager.h"
@@ -85,19 +86,41 @@ struct GameScene {
   }
 
   // The long straight level, the run started at full spray power, then 60 frames of
-  // it: the spray on the road.
-  void StartLongRun() {
+  // it: the spray on the road. With `figures`, that many stand at the start and join
+  // the crowd as the run starts, so the 60 frames see the crowd into its formation.
+  void StartLongRun(int figures = 0) {
     auto road = std::make_shared<Template>("bench/LongRoad");
-    if (Status parsed = road->Parse(std::string(kLongRoad), lib); !parsed) Die(parsed.error().message);
+    if (Status parsed = road->Parse(LongRoad(figures), lib); !parsed) Die(parsed.error().message);
+    if (world->input.PointerHeld()) {  // a run before this one: its press ends first
+      world->input.ReleasePointer();
+      Step();
+    }
     level->DebugLevel = road;
     level->Restart(false);
     Step(20);
     level->StartGame();
     Player::Main->SprayPower = 2;
+    for (Ally* a : world->FindObjectsOfType<Ally>())
+      if (!a->Colored) a->FollowPlayer();
     Step(2);
     world->input.PressPointer(Pointer());
     Step(60);  // the spray reaches the road
     if (!Player::Main->isPlaying()) Die("the run did not start");
+    if (static_cast<int>(Player::Main->Allys.size()) != figures) Die("the crowd did not form");
+  }
+  // The long road, with figures in rows of four at its start.
+  static std::string LongRoad(int figures) {
+    std::string json = kLongRoad;
+    std::string extra;
+    for (int i = 0; i < figures; ++i) {
+      char item[160];
+      std::snprintf(item, sizeof item,
+                    R"(,{"template": "objects/Figure", "name": "Figure_%d", "position": [%.1f, 0, %.1f]})", i,
+                    -1.8 + 1.2 * (i % 4), 2.0 + 1.0 * (i / 4));
+      extra += item;
+    }
+    json.insert(json.rfind(']'), extra);
+    return json;
   }
   // The sweep: across most of the reach and back every two seconds, at a fixed distance.
   Vec2 Pointer() const {

@@ -30,7 +30,7 @@ class Component : public Object {
   static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
 
   SceneObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   World& world() const;
 
   bool enabled() const { return enabled_; }
@@ -64,21 +64,24 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class World;
-  SceneObject* owner_ = nullptr;
-  uint64_t serial_ = 0;
+  // The flags first: they fill the padding after Object's, beside the vtable pointer.
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool started_ = false;
   bool destroying_ = false;
   bool ownerActive_ = true;  // mirror of the object's activeInHierarchy, so the update walk stays in this object
+  uint64_t serial_ = 0;
+  SceneObject* owner_ = nullptr;
+  Transform* transform_ = nullptr;  // the owner's, kept here so a move reads no other object
 };
+// Small enough that a component with a few fields of its own takes one cache line.
+static_assert(sizeof(void*) != 8 || sizeof(Component) == 48, "the component base grew");
 
 // A node of the scene: name, tag, layer, active flag, transform and components.
 // Owned by its World; destroy it through World::Destroy (takes effect at the end of the frame).
 class SceneObject : public Object {
-  // First, so the transform's hot fields share the object header's cache line.
-  Transform transform_;
+  Transform* transform_;  // in the world's TransformStore
   World* world_;
 
  public:
@@ -88,8 +91,8 @@ class SceneObject : public Object {
   static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
 
   World& world() const { return *world_; }
-  Transform& transform() { return transform_; }
-  const Transform& transform() const { return transform_; }
+  Transform& transform() { return *transform_; }
+  const Transform& transform() const { return *transform_; }
 
   std::string name;
   std::string tag = "Untagged";
@@ -129,7 +132,7 @@ class SceneObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = GetComponent<T>()) return t;
-    for (Transform* c : transform_.children())
+    for (Transform* c : transform_->children())
       if (T* t = c->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
@@ -137,7 +140,7 @@ class SceneObject : public Object {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
     if (!includeInactive && !activeInHierarchy_) return;
     GetComponents(out);
-    for (Transform* c : transform_.children())
+    for (Transform* c : transform_->children())
       c->gameObject().template GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
@@ -148,7 +151,7 @@ class SceneObject : public Object {
   }
   template <class T>
   T* GetComponentInParent() {
-    for (Transform* t = &transform_; t; t = t->parent())
+    for (Transform* t = transform_; t; t = t->parent())
       if (T* c = t->gameObject().template GetComponent<T>()) return c;
     return nullptr;
   }
@@ -171,7 +174,6 @@ using ObjectHandle = Handle<SceneObject>;
 template <class T>
 using Ref = Handle<T>;
 
-inline Transform& Component::transform() const { return owner_->transform(); }
 inline World& Component::world() const { return owner_->world(); }
 inline bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 

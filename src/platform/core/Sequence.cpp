@@ -170,11 +170,25 @@ void Scheduler::Reap() {
   for (;;) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [](auto& e) { return e->stopped; });
     if (it == entries_.end()) return;
+    // The stopped entries go and the rest keep their order, in place: a sequence ending
+    // in a running frame allocates nothing (the list of the dead is kept between calls).
     std::vector<Sequence::Handle> dead;
-    auto keep = std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e->stopped; });
-    for (auto j = keep; j != entries_.end(); ++j) dead.push_back((*j)->h);
-    entries_.erase(keep, entries_.end());
+    dead.swap(dead_);
+    dead.clear();
+    size_t keep = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i]->stopped) {
+        dead.push_back(entries_[i]->h);
+        entries_[i].reset();
+      } else {
+        if (keep != i) entries_[keep] = std::move(entries_[i]);
+        ++keep;
+      }
+    }
+    entries_.resize(keep);
     for (auto h : dead) DestroyChain(h);
+    dead.clear();
+    if (dead.capacity() > dead_.capacity()) dead.swap(dead_);
   }
 }
 

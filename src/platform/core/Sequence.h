@@ -111,7 +111,7 @@ class SequenceHandle {
 class Scheduler final : public WorldSystem {
  public:
   static constexpr Phase kPhase = Phase::Sequences;
-  explicit Scheduler(World& world) : world_(world) {}
+  explicit Scheduler(World& world) : world_(world) { dead_.reserve(16); }
   ~Scheduler() override;
 
   SequenceHandle Start(Component& owner, Sequence seq, std::string invokeName = {});
@@ -129,7 +129,7 @@ class Scheduler final : public WorldSystem {
     uint64_t id;
     Sequence::Handle h;
     const Component* owner;
-    std::shared_ptr<Life> ownerLife;
+    LifeRef ownerLife;
     std::string invokeName;
     bool stopped = false;
   };
@@ -140,6 +140,7 @@ class Scheduler final : public WorldSystem {
 
   World& world_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<Sequence::Handle> dead_;  // Reap's, reused
   uint64_t nextId_ = 1;
   int running_ = 0;  // depth of resumes in progress, so a sequence that stops itself is reaped later
 };

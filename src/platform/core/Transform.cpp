@@ -30,38 +30,42 @@ void Transform::MarkDirty() {
   }
   dirty_ = true;
   version_ = NextVersion();
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : cold_->children) c->MarkDirty();
 }
 
 void Transform::Recompute() const {
   if (!dirty_) return;
-  if (parent_) {
-    parent_->Recompute();
-    worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
-    worldPosition_ = parent_->worldPosition_ + parent_->ApplyLinear(localPosition_);
+  Cold& w = *cold_;
+  if (const Transform* p = w.parent) {
+    p->Recompute();
+    w.worldRotation = (p->cold_->worldRotation * localRotation_).Normalized();
+    w.worldPosition = p->cold_->worldPosition + p->ApplyLinear(localPosition_);
     for (int i = 0; i < 3; ++i) {
-      worldAxes_[i] = parent_->ApplyLinear(localRotation_ * (kUnit[i] * localScale_[i]));
+      w.worldAxes[i] = p->ApplyLinear(localRotation_ * (kUnit[i] * localScale_[i]));
       // The size along this object's own axis (the axes lean when a parent's scale shears them).
-      worldScale_[i] = SignedLength(worldAxes_[i], worldRotation_ * kUnit[i]);
+      w.worldScale[i] = SignedLength(w.worldAxes[i], w.worldRotation * kUnit[i]);
     }
   } else {
-    worldScale_ = localScale_;
-    worldRotation_ = localRotation_;
-    worldPosition_ = localPosition_;
-    for (int i = 0; i < 3; ++i) worldAxes_[i] = localRotation_ * (kUnit[i] * localScale_[i]);
+    w.worldScale = localScale_;
+    w.worldRotation = localRotation_;
+    w.worldPosition = localPosition_;
+    for (int i = 0; i < 3; ++i) w.worldAxes[i] = localRotation_ * (kUnit[i] * localScale_[i]);
   }
   dirty_ = false;
 }
 
-Vec3 Transform::ApplyLinear(Vec3 v) const { return worldAxes_[0] * v.x + worldAxes_[1] * v.y + worldAxes_[2] * v.z; }
+Vec3 Transform::ApplyLinear(Vec3 v) const {
+  const Vec3* axes = cold_->worldAxes;
+  return axes[0] * v.x + axes[1] * v.y + axes[2] * v.z;
+}
 
 Vec3 Transform::InverseLinear(Vec3 v) const {
-  const Vec3 &a = worldAxes_[0], &b = worldAxes_[1], &c = worldAxes_[2];
+  const Vec3 &a = cold_->worldAxes[0], &b = cold_->worldAxes[1], &c = cold_->worldAxes[2];
   Vec3 bc = Cross(b, c);
   float det = Dot(a, bc);
   if (std::fabs(det) > 1e-12f) return Vec3{Dot(bc, v), Dot(Cross(c, a), v), Dot(Cross(a, b), v)} / det;
   // A collapsed axis (scale 0): the others still answer.
-  return Scale(SafeInverseScale(worldScale_), worldRotation_.Inverse() * v);
+  return Scale(SafeInverseScale(cold_->worldScale), cold_->worldRotation.Inverse() * v);
 }
 
 void Transform::SetLocalRotation(Quat q) {
@@ -75,20 +79,20 @@ void Transform::SetLocalScale(Vec3 s) {
 
 Vec3 Transform::position() const {
   Recompute();
-  return worldPosition_;
+  return cold_->worldPosition;
 }
 Quat Transform::rotation() const {
   Recompute();
-  return worldRotation_;
+  return cold_->worldRotation;
 }
 Vec3 Transform::lossyScale() const {
   Recompute();
-  return worldScale_;
+  return cold_->worldScale;
 }
 
 void Transform::SetPosition(Vec3 p) {
-  if (parent_) {
-    localPosition_ = parent_->InverseTransformPoint(p);
+  if (cold_->parent) {
+    localPosition_ = cold_->parent->InverseTransformPoint(p);
   } else {
     localPosition_ = p;
   }
@@ -96,7 +100,7 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 void Transform::SetRotation(Quat q) {
-  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+  localRotation_ = cold_->parent ? (cold_->parent->rotation().Inverse() * q).Normalized() : q.Normalized();
   MarkDirty();
 }
 
@@ -113,25 +117,25 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Recompute();
-  return worldPosition_ + ApplyLinear(local);
+  return cold_->worldPosition + ApplyLinear(local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Recompute();
-  return InverseLinear(world - worldPosition_);
+  return InverseLinear(world - cold_->worldPosition);
 }
 
 void Transform::Detach() {
-  if (!parent_) return;
-  auto& sib = parent_->children_;
+  if (!cold_->parent) return;
+  auto& sib = cold_->parent->cold_->children;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-  parent_ = nullptr;
+  cold_->parent = nullptr;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-  if (newParent == parent_) return;
+  if (newParent == cold_->parent) return;
   // Refuse cycles: a transform can't go under its own descendant.
-  for (Transform* p = newParent; p; p = p->parent_) {
+  for (Transform* p = newParent; p; p = p->cold_->parent) {
     assert(p != this && "re-parenting under a descendant");
     if (p == this) return;
   }
@@ -139,8 +143,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quat wr = rotation();
   Vec3 ws = lossyScale();
   Detach();
-  parent_ = newParent;
-  if (newParent) newParent->children_.push_back(this);
+  cold_->parent = newParent;
+  if (newParent) newParent->cold_->children.push_back(this);
   if (worldPositionStays) {
     if (newParent) {
       localPosition_ = newParent->InverseTransformPoint(wp);
@@ -158,18 +162,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   dirty_ = false;  // force the walk below to reach every descendant
   MarkDirty();
-  owner_->OnHierarchyChanged();
+  cold_->owner->OnHierarchyChanged();
 }
 
 int Transform::GetSiblingIndex() const {
-  if (!parent_) return 0;
-  auto& sib = parent_->children_;
+  if (!cold_->parent) return 0;
+  auto& sib = cold_->parent->cold_->children;
   return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-  if (!parent_) return;
-  auto& sib = parent_->children_;
+  if (!cold_->parent) return;
+  auto& sib = cold_->parent->cold_->children;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
@@ -177,12 +181,12 @@ void Transform::SetSiblingIndex(int index) {
 
 Transform* Transform::root() {
   Transform* t = this;
-  while (t->parent_) t = t->parent_;
+  while (t->cold_->parent) t = t->cold_->parent;
   return t;
 }
 
 bool Transform::IsChildOf(const Transform& other) const {
-  for (const Transform* t = this; t; t = t->parent_)
+  for (const Transform* t = this; t; t = t->cold_->parent)
     if (t == &other) return true;
   return false;
 }
@@ -192,8 +196,8 @@ Transform* Transform::Find(std::string_view path) const { return FindPath(path).
 Result<Transform*> Transform::FindPath(std::string_view path) const {
   return WalkObjectPath(
       const_cast<Transform*>(this), path,
-      [](const Transform& t) -> const std::vector<Transform*>& { return t.children_; },
-      [](const Transform& t) -> const std::string& { return t.owner_->name; });
+      [](const Transform& t) -> const std::vector<Transform*>& { return t.cold_->children; },
+      [](const Transform& t) -> const std::string& { return t.cold_->owner->name; });
 }
 
 }  // namespace hue

@@ -9,27 +9,30 @@
 namespace hue {
 
 class SceneObject;
+class TransformStore;
 
 // Position, rotation and scale of a scene object, local to its parent. The world
 // pose is cached and recomputed lazily after a change anywhere above it.
-class Transform {
+//
+// The world keeps its transforms side by side (TransformStore): one cache line each
+// holds what an every-frame move touches, and the links and the cached world pose lie
+// in a block of their own, so a walk over many moving objects reads memory in order.
+class alignas(64) Transform {
  public:
-  explicit Transform(SceneObject& owner) : owner_(&owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  SceneObject& gameObject() const { return *owner_; }
+  SceneObject& gameObject() const { return *cold_->owner; }
 
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   void SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    // Already dirty: the subtree is too, so only the version moves (the every-frame path).
-    if (dirty_)
-      version_ = ++versionCounter_;
-    else
-      MarkDirty();
+    // Already dirty: the subtree is too, and nobody has read the version since it last
+    // moved (reading makes the transform clean), so the change is already told (the
+    // every-frame path).
+    if (!dirty_) MarkDirty();
   }
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
@@ -57,12 +60,12 @@ class Transform {
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
 
-  Transform* parent() const { return parent_; }
+  Transform* parent() const { return cold_->parent; }
   // Re-parents; with worldPositionStays the world pose is kept, else the local one.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
-  int childCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
-  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(cold_->children.size()); }
+  Transform* GetChild(int i) const { return cold_->children.at(static_cast<size_t>(i)); }
+  const std::vector<Transform*>& children() const { return cold_->children; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   Transform* root();
@@ -83,32 +86,42 @@ class Transform {
  private:
   friend class SceneObject;
   friend class World;
+  friend class TransformStore;
+
+  // What the frame seldom touches: the links and the cached world pose.
+  struct Cold {
+    explicit Cold(SceneObject& o) : owner(&o) {}
+    SceneObject* owner;
+    Transform* parent = nullptr;
+    std::vector<Transform*> children;
+    Vec3 worldPosition;
+    Quat worldRotation;
+    Vec3 worldScale{1, 1, 1};
+    // Columns of the world linear map: the local axes as they lie in the world, scaled.
+    // Positions go through it, so a rotated child under a non-uniform scale lands right.
+    Vec3 worldAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  };
+
+  explicit Transform(Cold& cold) : cold_(&cold) {}
+  ~Transform() = default;
+
   void MarkDirty();
   void Recompute() const;
   void Detach();
   Vec3 ApplyLinear(Vec3 v) const;    // world linear map (rotation and scale) of a local vector
   Vec3 InverseLinear(Vec3 v) const;  // and back
 
-  // What an every-frame move touches comes first, so it shares a cache line with the
-  // object's header.
-  SceneObject* owner_;
-  uint64_t version_ = 1;
+  // One cache line: an every-frame move reads and writes nothing else.
   Vec3 localPosition_;
   mutable bool dirty_ = true;
+  uint64_t version_ = 1;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-
-  mutable Vec3 worldPosition_;
-  mutable Quat worldRotation_;
-  mutable Vec3 worldScale_{1, 1, 1};
-  // Columns of the world linear map: the local axes as they lie in the world, scaled.
-  // Positions go through it, so a rotated child under a non-uniform scale lands right.
-  mutable Vec3 worldAxes_[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  Cold* cold_;
 
  public:
   static inline uint64_t versionCounter_ = 1;  // shared by all transforms; only ever grows
 };
+static_assert(sizeof(Transform) == 64, "a transform's hot part is one cache line");
 
 }  // namespace hue

@@ -98,8 +98,8 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
   if (parent) {
-    o.transform_.parent_ = parent;
-    parent->children_.push_back(&o.transform_);
+    o.transform_->cold_->parent = parent;
+    parent->cold_->children.push_back(o.transform_);
     o.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
   }
   return o;
@@ -157,7 +157,7 @@ void World::MarkDestroying(SceneObject& obj) {
     doomedObjects_.push_back(&obj);
   }
   for (auto& c : obj.components_) c->destroying_ = true;
-  for (Transform* t : obj.transform_.children()) MarkDestroying(t->gameObject());
+  for (Transform* t : obj.transform_->children()) MarkDestroying(t->gameObject());
 }
 
 void World::Destroy(SceneObject& obj) {
@@ -224,7 +224,7 @@ void World::PhaseEndOfFrame() {
       while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        for (Transform* t : o->transform_.children())
+        for (Transform* t : o->transform_->children())
           if (seen.insert(&t->gameObject()).second) stack.push_back(&t->gameObject());
       }
     }
@@ -257,9 +257,9 @@ void World::PhaseEndOfFrame() {
     }
     DropDeadComponents();
     for (SceneObject* o : all) {
-      o->transform_.Detach();
-      for (Transform* t : o->transform_.children_) t->parent_ = nullptr;
-      o->transform_.children_.clear();
+      o->transform_->Detach();
+      for (Transform* t : o->transform_->cold_->children) t->cold_->parent = nullptr;
+      o->transform_->cold_->children.clear();
     }
     auto gone = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return o->Alive(); });
     for (auto it = gone; it != objects_.end(); ++it) deadObjects_.push_back(std::move(*it));
@@ -302,18 +302,23 @@ void World::AddSystem(size_t slot, Phase phase, std::shared_ptr<WorldSystem> sys
   systems_.push_back({slot, phase, std::move(system)});
 }
 
-void World::RunPhase(Phase p, float dt) {
+bool World::RunPhase(Phase p, float dt) {
+  bool ran = false;
   switch (p) {
     case Phase::Input:
       input.BeginFrame(time.frameCount - 1);
+      ran = true;
       break;
     case Phase::Start:
+      ran = !pendingStart_.empty();
       PhaseStart();
       break;
     case Phase::Update:
+      ran = true;
       PhaseUpdate();
       break;
     case Phase::EndOfFrame:
+      ran = !doomedComponents_.empty() || !doomedObjects_.empty();
       PhaseEndOfFrame();
       break;
     default:
@@ -322,6 +327,7 @@ void World::RunPhase(Phase p, float dt) {
   // A system made during its own phase's walk waits for the next frame.
   auto& list = systemsByPhase_[static_cast<size_t>(p)];
   for (size_t i = 0, n = list.size(); i < n; ++i) list[i]->Step(dt);
+  return ran || !list.empty();
 }
 
 void World::Step(float dt) {
@@ -329,13 +335,18 @@ void World::Step(float dt) {
   g_current = this;
   ++walking_;
   time.Advance(dt);
-  // One clock reading per phase boundary: each phase's time is the gap to the next.
+  // One clock reading per phase boundary: each phase's time is the gap to the next. A
+  // phase with nothing to do reads no clock (a reading costs more than the phase) and
+  // counts as no time; the little it took falls to the next phase that works.
   auto t0 = Clock::now();
   for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
-    RunPhase(static_cast<Phase>(p), dt);
-    auto t1 = Clock::now();
-    profile_.Add(static_cast<Phase>(p), std::chrono::duration<double>(t1 - t0).count(), time.frameCount - 1);
-    t0 = t1;
+    double seconds = 0;
+    if (RunPhase(static_cast<Phase>(p), dt)) {
+      auto t1 = Clock::now();
+      seconds = std::chrono::duration<double>(t1 - t0).count();
+      t0 = t1;
+    }
+    profile_.Add(static_cast<Phase>(p), seconds, time.frameCount - 1);
   }
   ++profile_.frames;
   if (--walking_ == 0) FreeDead();
@@ -373,7 +384,12 @@ void World::PhaseUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->Alive() && c->started_ && !c->destroying_ && c->enabled_ && c->ownerActive_) c->Update();
+    // One branch for the five flags (all on the component's first line): the walk is
+    // the frame's hottest loop. A dead component is always a destroying one too.
+    if (c->started_ & !c->destroying_ & c->enabled_ & c->ownerActive_) {
+      assert(c->Alive());
+      c->Update();
+    }
   }
   updating_ = false;
   if (compactAfterUpdate_) {

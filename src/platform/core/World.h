@@ -13,6 +13,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/TransformStore.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
@@ -163,8 +164,9 @@ class World {
   void DeactivateComponent(Component& c);  // OnDisable when OnEnable ran
 
  private:
+  friend class SceneObject;  // takes its transform from the store
   void AddSystem(size_t slot, Phase phase, std::shared_ptr<WorldSystem> system);
-  void RunPhase(Phase p, float dt);
+  bool RunPhase(Phase p, float dt);  // false when the phase had nothing to do
   void PhaseStart();
   void PhaseUpdate();
   void DropDeadComponents();
@@ -172,6 +174,7 @@ class World {
   void MarkDestroying(SceneObject& obj);
   void FreeDead();
 
+  TransformStore transforms_;  // first: it outlives every object
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
   std::vector<Component*> pendingStart_;

@@ -188,6 +188,29 @@ TEST_F(Sequences, StoppingFreesTheWholeChain) {
   EXPECT_EQ(w->System<Scheduler>().count(), 0u);
 }
 
+TEST_F(Sequences, TheOthersGoOnInTheirOrderWhenSomeStop) {
+  std::vector<std::string> log;
+  auto tagged = [](std::vector<std::string>* out, std::string tag) -> Sequence {
+    for (;;) {
+      co_await WaitFrame();
+      out->push_back(tag);
+    }
+  };
+  std::vector<SequenceHandle> hs;
+  for (const char* t : {"a", "b", "c", "d", "e"}) hs.push_back(r->StartSequence(tagged(&log, t)));
+  w.Step();
+  hs[1].Stop();
+  hs[3].Stop();
+  log.clear();
+  w.Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "e", "a", "c", "e"}));
+  hs[0].Stop();
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"c", "e"}));
+  EXPECT_EQ(w->System<Scheduler>().count(), 2u);
+}
+
 TEST_F(Sequences, SequenceStartedInsideASequenceRunsItsFirstPartAtOnce) {
   r->StartSequence(r->Spawner());
   w.Step(3);

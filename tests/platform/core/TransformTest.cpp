@@ -72,6 +72,16 @@ struct PoseCase {
   Vec3 childEuler;  // the child's world rotation
 };
 
+TEST_F(Hierarchy, SetActiveReachesEveryChildOfALargeFamily) {
+  auto& p = Make("p");
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 40; ++i) kids.push_back(&Make("k" + std::to_string(i), &p));
+  p.SetActive(false);
+  for (SceneObject* k : kids) EXPECT_FALSE(k->activeInHierarchy()) << k->name;
+  p.SetActive(true);
+  for (SceneObject* k : kids) EXPECT_TRUE(k->activeInHierarchy()) << k->name;
+}
+
 TEST_F(Hierarchy, ReparentingKeepsTheWorldPose) {
   const PoseCase cases[] = {
       {"rotated, uniform scale", {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, {10, 20, 30}},
@@ -245,6 +255,43 @@ TEST_F(Hierarchy, TransformPointAndInverseTransformPointRoundTrip) {
   auto& flat = Make("flat");
   flat.transform().SetLocalScale({0, 1, 2});
   EXPECT_TRUE(Near(flat.transform().InverseTransformPoint({4, 4, 4}), {0, 4, 2})) << "a collapsed axis reads 0";
+}
+
+// The world keeps transforms side by side and hands a freed one to the next object.
+TEST_F(Hierarchy, AnObjectMadeAfterATeardownStartsWithAFreshTransform) {
+  // More objects than one block of the store holds, in a hierarchy, posed and torn down.
+  auto& root = Make("root");
+  root.transform().SetLocalScale({2, 2, 2});
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 700; ++i) {
+    auto& k = Make("k" + std::to_string(i), i % 2 ? kids.back() : &root);
+    k.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
+    k.transform().SetLocalEulerAngles({0, 30, 0});
+    kids.push_back(&k);
+  }
+  auto& keep = Make("keep");
+  keep.transform().SetLocalPosition({7, 8, 9});
+  w->Destroy(root);
+  w.Step();
+
+  // The new objects take the freed transforms: no pose, parent or child is left over.
+  std::vector<SceneObject*> fresh;
+  for (int i = 0; i < 701; ++i) fresh.push_back(&Make("f" + std::to_string(i)));
+  for (SceneObject* f : fresh) {
+    const Transform& t = f->transform();
+    EXPECT_EQ(&t.gameObject(), f);
+    EXPECT_EQ(t.parent(), nullptr);
+    EXPECT_EQ(t.childCount(), 0);
+    EXPECT_TRUE(Near(t.position(), {0, 0, 0}));
+    EXPECT_TRUE(Near(t.lossyScale(), {1, 1, 1}));
+    EXPECT_TRUE(SameRotation(t.rotation(), Quat{}));
+  }
+  // Each live object has a transform of its own, and the survivor kept its pose.
+  for (size_t i = 0; i < fresh.size(); ++i) fresh[i]->transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i]->transform().position().x, static_cast<float>(i)) << i;
+  EXPECT_TRUE(Near(keep.transform().position(), {7, 8, 9}));
+  fresh[3]->transform().SetParent(&fresh[700]->transform());
+  EXPECT_EQ(fresh[700]->transform().GetChild(0), &fresh[3]->transform());
 }
 
 TEST_F(Hierarchy, ParentingUnderADescendantIsRefused) {
