@@ -115,6 +115,8 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   view.up = t.up();
   LibraryPrograms programs(shaders_);
   drawList_.Build(world, camera.cullingMask.value, view.position, programs);
+  bound_ = nullptr;
+  framed_.clear();
 
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
@@ -131,10 +133,16 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.UseProgram(0);
+  bound_ = nullptr;
 }
 
 void SceneRenderer::Submit(const Draw& d, const View& view) {
-  gl_.UseProgram(d.program->id());
+  // Runs of draws with one program (a crowd's limbs) bind it once.
+  if (d.program != bound_) {
+    gl_.UseProgram(d.program->id());
+    bound_ = d.program;
+    ++stats_.programChanges;
+  }
   if (shaders_.IsFallback(*d.program)) ++stats_.fallbackDraws;
   switch (d.kind) {
     case DrawList::Kind::Particles:
@@ -156,6 +164,10 @@ void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& 
   const GpuProgram::Builtins& b = p.builtins();
   if (b.model >= 0) gl_.UniformMatrix4fv(b.model, 1, GL_FALSE, model.data());
   if (b.normalMatrix >= 0) gl_.UniformMatrix4fv(b.normalMatrix, 1, GL_FALSE, NormalMatrix(model).data());
+  if (b.tint >= 0) gl_.Uniform4f(b.tint, tint.r, tint.g, tint.b, tint.a);
+  // What the whole pass shares goes to each program once.
+  if (std::find(framed_.begin(), framed_.end(), &p) != framed_.end()) return;
+  framed_.push_back(&p);
   if (b.viewProjection >= 0) gl_.UniformMatrix4fv(b.viewProjection, 1, GL_FALSE, view.viewProjection.data());
   if (b.lightDirection >= 0) {
     Vec3 l = lighting.direction.Normalized();
@@ -165,7 +177,6 @@ void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& 
   if (b.ambient >= 0) gl_.Uniform3f(b.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
   if (b.cameraPosition >= 0) gl_.Uniform3f(b.cameraPosition, view.position.x, view.position.y, view.position.z);
   if (b.time >= 0) gl_.Uniform1f(b.time, static_cast<float>(time_));
-  if (b.tint >= 0) gl_.Uniform4f(b.tint, tint.r, tint.g, tint.b, tint.a);
 }
 
 void SceneRenderer::SetProperties(const GpuProgram& p, const Renderer* r, int materialIndex) {

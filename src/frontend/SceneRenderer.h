@@ -49,6 +49,7 @@ class SceneRenderer {
     int drawCalls = 0;
     int fallbackDraws = 0;
     int particles = 0;
+    int programChanges = 0;  // glUseProgram calls
   };
   const Stats& stats() const { return stats_; }  // of the last Render
   MeshCache& meshes() { return meshes_; }
@@ -90,6 +91,10 @@ class SceneRenderer {
   std::vector<Vec3> positions_;
   DrawList drawList_;
   Stats stats_;
+  // Within one camera's pass: the program bound, and the programs that already hold the
+  // pass's view, light and time (GL keeps a program's uniforms while others are bound).
+  const GpuProgram* bound_ = nullptr;
+  std::vector<const GpuProgram*> framed_;
   double time_ = 0;
   World* world_ = nullptr;  // during Render
 };

@@ -133,8 +133,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize> {
   int CastleFillPixels(const Screenshot& shot, Color fill) {
     MeshRenderer* body = nullptr;
     for (MeshRenderer* r : tw->FindObjectsOfType<MeshRenderer>())
-      if (r->gameObject().name == "Body" && Castle::Instance &&
-          r->transform().IsChildOf(Castle::Instance->transform()))
+      if (r->gameObject().name == "Body" && Castle::Instance && r->transform().IsChildOf(Castle::Instance->transform()))
         body = r;
     if (!body || !body->mesh) return -1;
     const Bounds b = body->mesh->bounds();
@@ -203,8 +202,8 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       if (g->transform().position().z > camZ && g->transform().position().z < crowdZ) return true;
     return false;
   };
-  ASSERT_TRUE(PlayUntil(
-      [&] { return player->Allys.size() >= 3 && player->transform().position().z > 30 && !gateBetween(); }));
+  ASSERT_TRUE(
+      PlayUntil([&] { return player->Allys.size() >= 3 && player->transform().position().z > 30 && !gateBetween(); }));
   Screenshot run = Shot("2_run");
   std::vector<Color> sprays{player->SprayColor};
   for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) sprays.push_back(g->GateColor);
@@ -235,7 +234,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_GE(behind, 10) << "the road behind the runner is in view";
   ASSERT_GE(ahead, 10) << "the road ahead is in view";
   EXPECT_GE(trail * 12, behind) << "the trail behind the runner wears the spray's colour (" << trail << " of " << behind
-                               << ")";
+                                << ")";
   EXPECT_GT(trail * ahead, 3 * paintedAhead * behind + 1)
       << "the spray's colour behind the runner is its trail, not the road's (" << trail << " of " << behind
       << " behind, " << paintedAhead << " of " << ahead << " ahead)";
@@ -259,8 +258,8 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(PlayUntil([&] { return Castle::Instance->currentFillValue() > 0.6f; }));
   Screenshot castle = Shot("4_castle_fill");
   const int after = CastleFillPixels(castle, fill);
-  EXPECT_GT(after, before * 2 + W * H / 400) << "the filled castle shows its fill colour (" << before << " before, "
-                                             << after << " now)";
+  EXPECT_GT(after, before * 2 + W * H / 400)
+      << "the filled castle shows its fill colour (" << before << " before, " << after << " now)";
 
   // The level after this one, built when the win menu's button is tapped, is lost: a road to
   // the finish with nobody on it.
@@ -272,7 +271,6 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   lm->DebugLevel = fixture;
   ASSERT_TRUE(PlayUntil([&] { return lm->WinMenu && lm->WinMenu->activeInHierarchy(); }));
   ExpectScoreLabelsInked(Shot("5_win"), *lm->WinMenu, "the win menu");
-
 
   ASSERT_TRUE(PlayUntil([&] { return lm->GameOverMenu && lm->GameOverMenu->activeInHierarchy(); }))
       << GameReport::Collect(*tw).dump();
