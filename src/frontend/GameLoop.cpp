@@ -27,7 +27,8 @@ void GameLoop::Record() {
 }
 
 GameLoop::~GameLoop() {
-  world_.input.Record(nullptr);
+  // The world keeps no pointer to a recording that goes with the loop.
+  if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
   target_.reset();
