@@ -74,4 +74,26 @@ inline CLI::Validator Whole(long long lo, long long hi) {
       "INT in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
 }
 
+// Frames FIRST-LAST, both counted from 0, FIRST <= LAST.
+inline bool ParseFrameRange(const std::string& text, long long& first, long long& last) {
+  const char* s = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  first = std::strtoll(s, &end, 10);
+  if (end == s || *end != '-' || errno == ERANGE || first < 0) return false;
+  const char* t = end + 1;
+  last = std::strtoll(t, &end, 10);
+  return end != t && *end == '\0' && errno != ERANGE && last >= first;
+}
+
+inline CLI::Validator FrameRange() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        long long first = 0, last = 0;
+        if (!ParseFrameRange(text, first, last)) return "must be frames FIRST-LAST such as 600-900, not " + text;
+        return {};
+      },
+      "FIRST-LAST");
+}
+
 }  // namespace hue::cli

@@ -70,18 +70,23 @@ long ResidentKb() {
 }
 
 void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& run) {
+  const InputScript& script = world.input.script();
+  const int frames =
+      o.framesFromScript && script.recordedFrames() > 0 ? static_cast<int>(script.recordedFrames()) : o.frames;
   if (o.bot) {
     run.bot = std::make_unique<Bot>(std::max(1, o.levels));
     if (!o.recordInput.empty()) run.bot->RecordInput();
   }
-  for (; run.played < o.frames && !app.quitRequested(); ++run.played) {
+  for (; run.played < frames && !app.quitRequested(); ++run.played) {
     if (run.bot) {
       // A bot asked for a number of levels stops once it has played them and the last
       // end sequence has had its time.
       if (o.levels > 0 && run.bot->stage() == Bot::Stage::Done && ++run.doneFrames > kSettleFrames) break;
       run.bot->Act(world);
     }
-    world.Step(o.dt);
+    // A recorded session steps as it was played: its frame times, its screen.
+    script.ApplyScreen(world.time.frameCount, world.screen);
+    world.Step(script.FrameTime(world.time.frameCount, o.dt));
     if (o.frameHashes) run.frameHashes.push_back(Hex(HashWorld(world)));
     // Sampled four times a second of game time, and on the frame a level ends, which counts
     // for both the level that ended and the next one.
@@ -207,7 +212,11 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   run.analyticsEvents = analytics.sent;
   if (run.bot && !o.recordInput.empty()) {
     std::ofstream file(o.recordInput, std::ios::binary);
-    file << run.bot->RecordedInput().dump(1) << "\n";
+    // With the frame time and the screen it played at, so a replay needs no options for them.
+    Json script = run.bot->RecordedInput();
+    script["dt"] = o.dt;
+    script["screen"] = {{"width", o.width}, {"height", o.height}};
+    file << script.dump(1) << "\n";
     if (!file) {
       err << "cannot write the input script " << o.recordInput << "\n";
       return 1;

@@ -12,6 +12,7 @@ namespace hue {
 struct RunOptions {
   std::string scene = "scenes/game";  // a template name, or a path to a template file
   int frames = 600;
+  bool framesFromScript = false;  // --frames not given: a script that records its frames plays them all
   float dt = 1.0f / 60.0f;
   uint64_t seed = 1;
   std::string input;      // scripted input file

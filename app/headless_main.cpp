@@ -12,10 +12,14 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.scene,
                  "Scene template name (default scenes/game; scenes/demo for the demo) or a .json template file")
       ->check(hue::cli::SceneName());
-  cli.add_option("--frames", o.frames, "Frames to play")->check(hue::cli::Whole(0, 100000000));
-  cli.add_option("--dt", o.dt, "Fixed frame time in seconds")->check(hue::cli::Number(1e-4, 1.0));
+  cli.add_option("--frames", o.frames, "Frames to play (default 600, or all a recorded script holds)")
+      ->check(hue::cli::Whole(0, 100000000));
+  cli.add_option("--dt", o.dt, "Fixed frame time in seconds, for frames a script has no dt for")
+      ->check(hue::cli::Number(1e-4, 1.0));
   cli.add_option("--seed", o.seed, "Random seed");
-  cli.add_option("--input", o.input, "Scripted pointer and key input (JSON)")->check(hue::cli::RegularFile());
+  cli.add_option("--input", o.input,
+                 "Scripted pointer and key input (JSON); a recorded one also sets each frame's dt and the screen")
+      ->check(hue::cli::RegularFile());
   cli.add_option("--save-dir", o.saveDir, "Folder of the saved record (default: the user's data folder)");
   cli.add_option("--assets", o.assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
@@ -36,5 +40,6 @@ int main(int argc, char** argv) {
       "--template", o.dev.levelTemplate,
       "Development: build every level from this level template (levels/Static1), on a record kept in memory");
   CLI11_PARSE(cli, argc, argv);
+  o.framesFromScript = cli.count("--frames") == 0;
   return hue::RunHeadless(o, std::cout, std::cerr);
 }

@@ -2,14 +2,33 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+
 #include "platform/audio/Mixer.h"
 #include "platform/core/World.h"
 
 namespace hue {
 
+namespace {
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point& t0) {
+  const Clock::time_point t1 = Clock::now();
+  const double s = std::chrono::duration<double>(t1 - t0).count();
+  t0 = t1;
+  return s;
+}
+}  // namespace
+
 GameLoop::GameLoop(World& world, const AssetSource* shaders) : world_(world), shaders_(shaders) {}
 
+void GameLoop::Record() {
+  recording_ = std::make_unique<InputScript>();
+  world_.input.Record(recording_.get());
+}
+
 GameLoop::~GameLoop() {
+  // The world keeps no pointer to a recording that goes with the loop.
+  if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
   target_.reset();
@@ -56,14 +75,30 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
     world_.screen.width = w;
     world_.screen.height = h;
   }
+  FrameTiming timing;
+  Clock::time_point t0 = Clock::now();
   if (frame == SuspendState::Frame::Play) {
     // Back from a suspension, the time measured was the time away: play on at the old pace.
     if (suspend.resumed()) dt = lastDt_;
+    // A recorded session replays at its own pace on its own screen.
+    const InputScript& script = world_.input.script();
+    const int64_t number = world_.time.frameCount;
+    dt = script.FrameTime(number, dt);
+    script.ApplyScreen(number, world_.screen);
+    if (recording_) {
+      recording_->AddFrameTime(dt);
+      if (!recording_->hasScreen() || world_.screen.width != recordedW_ || world_.screen.height != recordedH_) {
+        recording_->SetScreen(number, world_.screen.width, world_.screen.height);
+        recordedW_ = world_.screen.width;
+        recordedH_ = world_.screen.height;
+      }
+    }
     world_.Step(dt);
     lastDt_ = dt;
     ++framesPlayed_;
     if (world_.app().quitRequested()) running_ = false;
   }
+  timing.world = Since(t0);
   if (w <= 0 || h <= 0) return true;  // minimised: nothing to draw
   if (offscreen) {
     if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
@@ -72,8 +107,16 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
     OffscreenTarget::Unbind(window_.gl());
   }
   renderer_->Render(world_, w, h);
+  timing.scene = Since(t0);
   ui_->Draw(world_, w, h);
   if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
+  timing.ui = Since(t0);
+  if (timings_ && frame == SuspendState::Frame::Play) {
+    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
+    window_.gl().Finish();
+    timing.finish = Since(t0);
+    timings_->push_back(timing);
+  }
   hasPicture_ = offscreen;
   ++framesDrawn_;
   return true;

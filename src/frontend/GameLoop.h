@@ -7,6 +7,7 @@
 // drawn until the game is back, where it goes on from the frame it stopped at.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/AudioDevice.h"
 #include "frontend/GameWindow.h"
@@ -15,11 +16,21 @@
 #include "frontend/SceneRenderer.h"
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
+#include "platform/services/Input.h"
 
 namespace hue {
 
 class AssetSource;
 class World;
+
+// Where one frame's wall time went, in seconds.
+struct FrameTiming {
+  double world = 0;   // World::Step
+  double scene = 0;   // the 3D scene drawn
+  double ui = 0;      // the UI drawn on top
+  double finish = 0;  // waiting for GL to finish (off screen) or to present
+  double total() const { return world + scene + ui + finish; }
+};
 
 class GameLoop {
  public:
@@ -43,6 +54,15 @@ class GameLoop {
   // `frames` frames at a fixed dt drawn off screen; the last picture comes back in
   // `out` (while suspended, the pause overlay drawn when the suspension began).
   bool Capture(int frames, float dt, Screenshot& out, std::string& error);
+
+  // From now on notes the session as an input script (call before the first frame): the
+  // events that reach the world, each frame's dt and the screen's size, so a replay steps
+  // as this session did. A script set on the world's input that carries frame times and a
+  // screen is replayed the same way here: its dt and its screen size win.
+  void Record();
+  const InputScript* recording() const { return recording_.get(); }
+  // While set, every frame that steps the world adds its timing to `into`.
+  void MeasureFrames(std::vector<FrameTiming>* into) { timings_ = into; }
 
   GameWindow& window() { return window_; }
   SceneRenderer* renderer() { return renderer_.get(); }
@@ -70,6 +90,9 @@ class GameLoop {
   bool hasPicture_ = false;  // the off-screen target holds a drawn frame
   float lastDt_ = kFixedDt;  // of the last frame played
   int64_t framesDrawn_ = 0, framesPlayed_ = 0;
+  std::unique_ptr<InputScript> recording_;
+  int recordedW_ = 0, recordedH_ = 0;  // the screen last noted in the recording
+  std::vector<FrameTiming>* timings_ = nullptr;
 };
 
 }  // namespace hue

@@ -120,6 +120,8 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   view.aspect = static_cast<float>(width_) / static_cast<float>(height_);
   LibraryPrograms programs(shaders_);
   drawList_.Build(world, camera.cullingMask.value, view.position, programs);
+  bound_ = nullptr;
+  framed_.clear();
 
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
@@ -139,10 +141,11 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.UseProgram(0);
+  bound_ = nullptr;
 }
 
 void SceneRenderer::Submit(const Draw& d, const View& view) {
-  gl_.UseProgram(d.program->id());
+  Use(*d.program);
   if (shaders_.IsFallback(*d.program)) ++stats_.fallbackDraws;
   switch (d.kind) {
     case DrawList::Kind::Particles:
@@ -160,10 +163,23 @@ void SceneRenderer::Submit(const Draw& d, const View& view) {
   }
 }
 
+// Runs of draws with one program (a crowd's limbs) bind it once; every pass binds
+// through here so the next draw knows what is bound.
+void SceneRenderer::Use(const GpuProgram& p) {
+  if (&p == bound_) return;
+  gl_.UseProgram(p.id());
+  bound_ = &p;
+  ++stats_.programChanges;
+}
+
 void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& model, Color tint) {
   const GpuProgram::Builtins& b = p.builtins();
   if (b.model >= 0) gl_.UniformMatrix4fv(b.model, 1, GL_FALSE, model.data());
   if (b.normalMatrix >= 0) gl_.UniformMatrix4fv(b.normalMatrix, 1, GL_FALSE, NormalMatrix(model).data());
+  if (b.tint >= 0) gl_.Uniform4f(b.tint, tint.r, tint.g, tint.b, tint.a);
+  // What the whole pass shares goes to each program once.
+  if (std::find(framed_.begin(), framed_.end(), &p) != framed_.end()) return;
+  framed_.push_back(&p);
   if (b.viewProjection >= 0) gl_.UniformMatrix4fv(b.viewProjection, 1, GL_FALSE, view.viewProjection.data());
   if (b.lightDirection >= 0) {
     Vec3 l = lighting.direction.Normalized();
@@ -182,7 +198,6 @@ void SceneRenderer::SetFrame(const GpuProgram& p, const View& view, const Mat4& 
   }
   if (b.cameraPosition >= 0) gl_.Uniform3f(b.cameraPosition, view.position.x, view.position.y, view.position.z);
   if (b.time >= 0) gl_.Uniform1f(b.time, static_cast<float>(time_));
-  if (b.tint >= 0) gl_.Uniform4f(b.tint, tint.r, tint.g, tint.b, tint.a);
 }
 
 void SceneRenderer::SetProperties(const GpuProgram& p, const Renderer* r, int materialIndex) {
@@ -335,7 +350,7 @@ void SceneRenderer::DrawSky(const View& view) {
     vertices_.push_back(v);
   }
   streaming_.Upload(vertices_, indices_, true);
-  gl_.UseProgram(p.id());
+  Use(p);
   SetFrame(p, view, Mat4::Identity(), Color::White());
   streaming_.DrawAll();
   ++stats_.drawCalls;
@@ -362,7 +377,7 @@ void SceneRenderer::DrawShadows(const View& view) {
     indices_.insert(indices_.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
   }
   streaming_.Upload(vertices_, indices_, true);
-  gl_.UseProgram(p.id());
+  Use(p);
   SetFrame(p, view, Mat4::Identity(), Color::White());
   streaming_.DrawAll();
   stats_.shadows += static_cast<int>(shadows.size());

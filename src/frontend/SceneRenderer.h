@@ -71,6 +71,7 @@ class SceneRenderer {
     int fallbackDraws = 0;
     int particles = 0;
     int shadows = 0;
+    int programChanges = 0;  // glUseProgram calls
   };
   const Stats& stats() const { return stats_; }  // of the last Render
   MeshCache& meshes() { return meshes_; }
@@ -95,6 +96,7 @@ class SceneRenderer {
   void RenderCamera(World& world, Camera& camera, bool first);
   void Submit(const Draw& d, const View& view);
   void SetProperties(const GpuProgram& p, const Renderer* r, int materialIndex);
+  void Use(const GpuProgram& p);
   void SetFrame(const GpuProgram& p, const View& view, const Mat4& model, Color tint);
   void DrawMesh(const Draw& d, const View& view);
   void DrawSprite(const Draw& d, const View& view);
@@ -115,6 +117,10 @@ class SceneRenderer {
   std::vector<Vec3> positions_;
   DrawList drawList_;
   Stats stats_;
+  // Within one camera's pass: the program bound, and the programs that already hold the
+  // pass's view, light and time (GL keeps a program's uniforms while others are bound).
+  const GpuProgram* bound_ = nullptr;
+  std::vector<const GpuProgram*> framed_;
   double time_ = 0;
   int width_ = 1, height_ = 1;
   World* world_ = nullptr;  // during Render

@@ -7,6 +7,7 @@
 #include "platform/base/JsonCheck.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
+#include "platform/content/InputScriptFile.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/services/Input.h"
@@ -54,7 +55,9 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
   if (!o.input.empty()) {
     Result<std::string> text = AssetSource::ReadRegularFile(o.input, JsonLimits::kInputScriptBytes);
     if (!text) return Error{"cannot read input script " + o.input + ": " + text.error().message};
-    if (Status parsed = script.Parse(*text); !parsed) return Error{o.input + ": " + parsed.error().message};
+    Result<InputScript> read = ReadInputScript(o.input, *text);
+    if (!read) return read.error();
+    script = std::move(*read);
   }
 
   WorldConfig config;
@@ -67,6 +70,8 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
   world_->assets = library_.get();
   world_->screen.width = o.width;
   world_->screen.height = o.height;
+  // A recorded session replays on the screen it was played on.
+  script.ApplyScreen(0, world_->screen);
   world_->input.SetScript(std::move(script));
   return {};
 }

@@ -91,17 +91,26 @@ void Bot::Note(World& world, const char* what, Vec2 at) {
 }
 
 void Bot::Press(World& world, Vec2 at) {
-  world.input.PressPointer(at);
+  if (feed_)
+    feed_(world, "down", at);
+  else
+    world.input.PressPointer(at);
   Note(world, "down", at);
 }
 
 void Bot::Move(World& world, Vec2 at) {
-  world.input.MovePointer(at);
+  if (feed_)
+    feed_(world, "move", at);
+  else
+    world.input.MovePointer(at);
   Note(world, "move", at);
 }
 
 void Bot::Release(World& world, Vec2 at) {
-  world.input.ReleasePointer(at);
+  if (feed_)
+    feed_(world, "up", at);
+  else
+    world.input.ReleasePointer(at);
   Note(world, "up", at);
 }
 

@@ -5,6 +5,7 @@
 // menu's buttons to go on. It looks at the world as a player looks at the screen (what
 // stands where, what shows, what a label says), finds every place it touches by projecting
 // the world through the cameras the player looks through, and never calls into the game.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ class Bot {
   void Act(World& world);
 
   void AddAimSource(std::unique_ptr<AimSource> source);
+
+  // Where the bot's finger goes: by default straight into the world's input; a front end's
+  // test sends it through the window's own events instead ("down", "move" or "up").
+  using PointerFeed = std::function<void(World& world, const char* what, Vec2 at)>;
+  void FeedThrough(PointerFeed feed) { feed_ = std::move(feed); }
 
   int levelsPlayed() const { return won_ + lost_; }
   int levelsWon() const { return won_; }
@@ -124,6 +130,7 @@ class Bot {
   Vec2 last_;  // where the pointer was last put
   bool record_ = false;
   Json events_ = Json::array();
+  PointerFeed feed_;
 };
 
 }  // namespace hue

@@ -81,6 +81,29 @@ TEST_F(FrontendTest, CamerasDrawByDepthEachWithItsLayers) {
   EXPECT_TRUE(Near(PixelAt(both, back, {0.8f, 0.8f, -0.5f}), red));
 }
 
+TEST_F(FrontendTest, OneProgramIsBoundOncePerPassAndEachCameraSeesWithItsOwnView) {
+  const int kOverlay = 9;
+  Camera& back = AddCamera({0, 0, -8}, {0, 0, 0});
+  back.cullingMask = LayerMask(Layers::kAll & ~Layers::Bit(kOverlay));
+  // The second camera stands elsewhere: drawn with the first one's view, its box would miss.
+  Camera& front = AddCamera({6, 0, -8}, {0, 0, 0}, "Untagged");
+  front.depth = 1;
+  front.cullingMask = LayerMask(Layers::Bit(kOverlay));
+  const Color red{0.9f, 0.1f, 0.1f}, green{0.1f, 0.9f, 0.1f}, blue{0.1f, 0.1f, 0.9f};
+  AddBox({-1, 0, 0}, {1, 1, 1}, Colored("Unlit", red));
+  AddBox({1, 0, 0}, {1, 1, 1}, Colored("Unlit", green));
+  AddBox({6, -2.5f, 0}, {0.8f, 0.8f, 0.8f}, Colored("Unlit", blue), kOverlay);
+
+  Screenshot shot = Shoot();
+  const SceneRenderer::Stats& stats = loop->renderer()->stats();
+  EXPECT_EQ(stats.drawCalls, 3);
+  EXPECT_EQ(stats.programChanges, 2) << "one bind per camera for its run of one program";
+  EXPECT_TRUE(Near(PixelAt(shot, back, {-1, 0, -0.5f}), red)) << "each draw keeps its own colour and place";
+  EXPECT_TRUE(Near(PixelAt(shot, back, {1, 0, -0.5f}), green));
+  // Where the second camera sees its box, the first one's view shows only sky.
+  EXPECT_TRUE(Near(PixelAt(shot, front, {6, -2.5f, -0.4f}), blue)) << "the second camera drew with the first's view";
+}
+
 TEST_F(FrontendTest, RenderTextureUploadsOnlyItsChangedRegion) {
   Camera& cam = AddCamera({0, 5, 0}, {90, 0, 0});  // straight down: u to the right, v up the screen
   auto tex = std::make_shared<RenderTexture>(8, 8);
