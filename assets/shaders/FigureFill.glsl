@@ -49,7 +49,8 @@ vec3 hue(float h) {
 }
 void main() {
   vec3 n = normalize(vNormal);
-  float level = _FillPos * _FillHeight;
+  // Full means all of it, whatever a dance lifts above the figure's standing height.
+  float level = _FillPos >= 0.999 ? 1e4 : _FillPos * _FillHeight;
   // A soft edge a few centimetres deep, so the rising paint reads as liquid.
   float filled = 1.0 - smoothstep(level - 0.03, level + 0.03, vHeight);
   vec3 paint = mix(_BottomColor.rgb, hue(vHeight * 0.6 - uTime * 0.4), clamp(_Rainbow, 0.0, 1.0));

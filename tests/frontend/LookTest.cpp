@@ -51,6 +51,24 @@ TEST_F(LookTest, AFigureCastsASoftShadowOnTheRoadUnderIt) {
   EXPECT_LT(Luma(rim), Luma(beside)) << Str(rim);
 }
 
+// A full figure is paint all over, even where a dance lifts its arms above the height
+// it fills to; a half-full one stays grey up there.
+TEST_F(LookTest, AFullFigureWearsItsPaintAboveItsFillHeight) {
+  Camera& cam = AddCamera({0, 2.6f, -5}, {0, 0, 0});
+  auto skin = Shipped("FigureGrey");
+  ASSERT_TRUE(skin);
+  const Color red{0.9f, 0.1f, 0.1f, 1};
+  skin->SetColor("_BottomColor", red);
+  skin->SetFloat("_FillBase", 0);
+  skin->SetFloat("_FillHeight", 1.8f);
+  AddBox({0, 2.6f, 0}, {0.6f, 0.6f, 0.6f}, skin);  // an arm raised above 1.8
+  skin->SetFloat("_FillPos", 1);
+  EXPECT_TRUE(SameHue(PixelAt(Shoot(), cam, {0, 2.6f, -0.3f}), red)) << "a full figure shows grey";
+  skin->SetFloat("_FillPos", 0.5f);
+  const Color half = PixelAt(Shoot(), cam, {0, 2.6f, -0.3f});
+  EXPECT_FALSE(SameHue(half, red)) << Str(half);
+}
+
 TEST_F(LookTest, TheSkyIsDeeperBlueOverheadThanAtTheHorizon) {
   Camera& cam = AddCamera({0, 1, 0}, {-20, 0, 0});  // looking a little up, nothing in view
   cam.clearFlags = CameraClearFlags::Skybox;
