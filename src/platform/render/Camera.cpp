@@ -44,7 +44,13 @@ float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_
 
 float Camera::TanHalfFov() const {
   float fov = std::isfinite(fieldOfView) ? Clamp(fieldOfView, 1e-3f, 179.0f) : 60.0f;
-  return portable::Tan(fov * kDeg2Rad * 0.5f);
+  const float th = portable::Tan(fov * kDeg2Rad * 0.5f);
+  const float a = aspect();
+  if (std::isfinite(fitWidthAspect) && fitWidthAspect > 0 && a < fitWidthAspect) {
+    // Never past 179 degrees, however tall the screen.
+    return std::min(th * fitWidthAspect / a, portable::Tan(179.0f * kDeg2Rad * 0.5f));
+  }
+  return th;
 }
 
 Vec3 Camera::ToCameraSpace(Vec3 world) const {
@@ -109,6 +115,7 @@ Mat4 Camera::projectionMatrix() const {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView)
+      .Field("fitWidthAspect", &Camera::fitWidthAspect)
       .Field("nearClipPlane", &Camera::nearClipPlane)
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("depth", &Camera::depth)

@@ -26,6 +26,10 @@ struct EnumNames<CameraClearFlags> {
 class Camera : public Component {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
+  // Below this aspect (width over height) the view opens its vertical angle so it keeps
+  // the width it shows at this aspect: on a tall phone a view laid out for a wider one
+  // stays as wide as its UI. 0 always keeps the vertical angle.
+  float fitWidthAspect = 0;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   float depth = 0;  // cameras draw from low to high depth

@@ -71,6 +71,28 @@ TEST_F(CameraTest, ProjectsKnownPointsToPixels) {
   EXPECT_TRUE(std::isfinite(onPlane.x) && std::isfinite(onPlane.y));
 }
 
+// A view kept to a width: on a screen taller than its aspect the width it shows stays,
+// the projection agrees with the conversions; on a wider screen nothing changes.
+TEST_F(CameraTest, AViewFittedToAWidthKeepsItOnTallerScreens) {
+  Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+  cam->fieldOfView = 90;  // at depth 1: y in [-1, 1], x in [-aspect, aspect]
+  cam->fitWidthAspect = 0.5f;
+  struct Case {
+    int width, height;
+    float halfWidth, halfHeight;  // at depth 1
+  } cases[] = {{100, 200, 0.5f, 1}, {100, 400, 0.5f, 2}, {200, 200, 1, 1}};
+  for (const Case& c : cases) {
+    w->screen.width = c.width;
+    w->screen.height = c.height;
+    const float W = static_cast<float>(c.width), H = static_cast<float>(c.height);
+    EXPECT_TRUE(Near(cam->WorldToScreenPoint({c.halfWidth, 0, 1}), {W, H / 2, 1}, kEps)) << c.width << "x" << c.height;
+    EXPECT_TRUE(Near(cam->WorldToScreenPoint({0, c.halfHeight, 1}), {W / 2, H, 1}, kEps)) << c.width << "x" << c.height;
+    Vec3 ndc = (cam->projectionMatrix() * cam->worldToCameraMatrix()).MultiplyPoint({c.halfWidth, c.halfHeight, 1});
+    EXPECT_NEAR(ndc.x, 1, kEps);
+    EXPECT_NEAR(ndc.y, 1, kEps);
+  }
+}
+
 TEST_F(CameraTest, CentreOfScreenGivesTheForwardRay) {
   Camera* cam = MakeCamera({3, 5, -7}, {40, -60, 0});
   Vec3 fwd = cam->transform().forward();
