@@ -80,6 +80,10 @@ TEST_F(CrowdShotTest, TheCrowdWearsTheSprayInItsBlockAndTheWonCastleFills) {
     coloured += FigureHue(px, a->SkinColor);
   }
   ASSERT_GE(seen, 2);
+  // The painter carries his paint on his back, in the spray's colour.
+  Color tank;
+  ASSERT_TRUE(Seen(run, player->transform().TransformPoint({0, 0.9f, -0.32f}), tank));
+  EXPECT_TRUE(FigureHue(tank, player->SprayColor)) << Str(tank) << " vs " << Str(player->SprayColor);
   EXPECT_GE(coloured * 2, seen) << "crowd members show the spray colour";
   int grey = 0, greySeen = 0;
   for (Ally* a : tw->FindObjectsOfType<Ally>()) {
