@@ -29,15 +29,7 @@ uniform float _FillPos;
 in vec3 vNormal;
 in vec3 vLocal;
 layout(location = 0) out vec4 fragColor;
-uniform vec3 uLightDirection;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;        // the sky's light, on what faces up
-uniform vec3 uGroundAmbient;  // the ground's, on what faces down
-// The sun wrapped past its terminator plus a sky-to-ground ambient (as Lighting::Received).
-vec3 Received(vec3 n) {
-  float diffuse = max((dot(n, -uLightDirection) + 0.5) / 1.5, 0.0);
-  return mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-}
+#include "Lighting.glslh"
 void main() {
   // 0 at the plank's ends and underside, 1 at the middle of its top.
   float along = 1.0 - 2.0 * abs(vLocal.x);

@@ -18,15 +18,7 @@ uniform vec4 _BaseColor;
 uniform vec4 _EmissionColor;
 in vec3 vNormal;
 layout(location = 0) out vec4 fragColor;
-uniform vec3 uLightDirection;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;        // the sky's light, on what faces up
-uniform vec3 uGroundAmbient;  // the ground's, on what faces down
-// The sun wrapped past its terminator plus a sky-to-ground ambient (as Lighting::Received).
-vec3 Received(vec3 n) {
-  float diffuse = max((dot(n, -uLightDirection) + 0.5) / 1.5, 0.0);
-  return mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-}
+#include "Lighting.glslh"
 void main() {
   vec3 n = normalize(vNormal);
   vec3 lit = _BaseColor.rgb * Received(n) + _EmissionColor.rgb;

@@ -30,6 +30,37 @@ ShaderLibrary::ShaderLibrary(const GlApi& gl, const AssetSource* source, Log& lo
   assert(fallback_ && "the fallback shader must always build");
 }
 
+Result<std::string> ShaderLibrary::ReadSource(const AssetSource& source, const std::string& path) {
+  Result<std::string> text = source.Read(path);
+  if (!text) return text;
+  static constexpr std::string_view kInclude = "#include \"";
+  std::string out;
+  size_t at = 0;
+  while (at < text->size()) {
+    size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    const std::string_view line(text->data() + at, end - at);
+    if (line.substr(0, kInclude.size()) != kInclude) {
+      out.append(line).push_back('\n');
+    } else {
+      const size_t close = line.find('"', kInclude.size());
+      const std::string name(
+          line.substr(kInclude.size(), close == std::string_view::npos ? 0 : close - kInclude.size()));
+      if (close == std::string_view::npos || name.size() < 6 || name.compare(name.size() - 6, 6, ".glslh") != 0 ||
+          name.find('/') != std::string::npos)
+        return Error{path + ": bad include " + std::string(line) + ": must name a piece \"<name>.glslh\""};
+      Result<std::string> piece = source.Read("shaders/" + name);
+      if (!piece) return Error{path + ": include \"" + name + "\": " + piece.error().message};
+      if (piece->find(kInclude) != std::string::npos)
+        return Error{path + ": include \"" + name + "\": a piece includes nothing"};
+      out += *piece;
+      if (!out.empty() && out.back() != '\n') out.push_back('\n');
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 const GpuProgram& ShaderLibrary::Get(const std::string& shaderName) {
   auto it = byName_.find(shaderName);
   if (it != byName_.end()) return *it->second;
@@ -45,7 +76,7 @@ const GpuProgram& ShaderLibrary::Get(const std::string& shaderName) {
     error = ok.error().message;
   } else if (!source_->Exists(path)) {
     error = "no " + path;
-  } else if (Result<std::string> read = source_->Read(path); !read) {
+  } else if (Result<std::string> read = ReadSource(*source_, path); !read) {
     error = read.error().message;
   } else {
     text = std::move(*read);

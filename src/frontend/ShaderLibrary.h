@@ -1,13 +1,15 @@
 #pragma once
 // GLSL programs by material shader name, built on first use from "shaders/<name>.glsl"
 // in the asset source. A name with no program draws in the magenta fallback, and the
-// log says so once per name.
+// log says so once per name. A line `#include "<name>.glslh"` takes in a piece shared by
+// several shaders (the world's light), from "shaders/"; pieces include nothing.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/GpuProgram.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -22,6 +24,8 @@ class ShaderLibrary {
   ShaderLibrary(const GlApi& gl, const AssetSource* source, Log& log);
 
   const GpuProgram& Get(const std::string& shaderName);
+  // A shader file's text with its pieces taken in; an error names the file and the piece.
+  static Result<std::string> ReadSource(const AssetSource& source, const std::string& path);
   const GpuProgram& fallback() const { return *fallback_; }
   bool IsFallback(const GpuProgram& p) const { return &p == fallback_.get(); }
 

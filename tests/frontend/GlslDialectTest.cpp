@@ -5,6 +5,8 @@
 
 #include "frontend/GameWindow.h"
 #include "frontend/GpuProgram.h"
+#include "frontend/ShaderLibrary.h"
+#include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
 
 namespace hue::test {
@@ -20,12 +22,14 @@ void BuildEveryShader(bool es) {
   ASSERT_TRUE(w.Open(s, error)) << error;
   const GpuProgram::Dialect dialect = es ? GpuProgram::Dialect::Es300 : GpuProgram::Dialect::Desktop330;
   int built = 0;
+  const AssetSource assets = AssetSource::Embedded(EmbeddedFiles());
   for (const EmbeddedFile* f = EmbeddedFiles(); f->path; ++f) {
     std::string path = f->path;
     if (path.rfind("shaders/", 0) != 0 || path.size() < 5 || path.compare(path.size() - 5, 5, ".glsl") != 0) continue;
     SCOPED_TRACE(path);
-    std::string source(reinterpret_cast<const char*>(f->data), f->size);
-    auto p = GpuProgram::Build(w.gl(), path, source, error, dialect);
+    Result<std::string> source = ShaderLibrary::ReadSource(assets, path);
+    ASSERT_TRUE(source) << source.error().message;
+    auto p = GpuProgram::Build(w.gl(), path, *source, error, dialect);
     EXPECT_TRUE(p) << error;
     ++built;
   }
@@ -34,6 +38,48 @@ void BuildEveryShader(bool es) {
 
 TEST(GlslDialect, ShadersCompileAsDesktopGlsl330) { BuildEveryShader(false); }
 TEST(GlslDialect, ShadersCompileAsGlslEs300) { BuildEveryShader(true); }
+
+// Shared pieces are taken in where a shader names them; a bad one is named.
+TEST(ShaderSource, PiecesAreTakenInAndBadOnesNamed) {
+  auto bytes = [](const char* s) { return reinterpret_cast<const unsigned char*>(s); };
+  static const char kPiece[] = "float Half(float x) { return x * 0.5; }";
+  static const char kNested[] = "#include \"Piece.glslh\"\n";
+  static const char kGood[] = "a\n#include \"Piece.glslh\"\nb\n";
+  static const char kMissing[] = "#include \"Gone.glslh\"\n";
+  static const char kNotAPiece[] = "#include \"Good.glsl\"\n";
+  static const char kUnclosed[] = "#include \"Piece.glslh\n";
+  static const char kOutside[] = "#include \"../Piece.glslh\"\n";
+  static const char kTwice[] = "#include \"Nested.glslh\"\n";
+  const EmbeddedFile files[] = {
+      {"shaders/Piece.glslh", bytes(kPiece), sizeof kPiece - 1},
+      {"shaders/Nested.glslh", bytes(kNested), sizeof kNested - 1},
+      {"shaders/Good.glsl", bytes(kGood), sizeof kGood - 1},
+      {"shaders/Missing.glsl", bytes(kMissing), sizeof kMissing - 1},
+      {"shaders/NotAPiece.glsl", bytes(kNotAPiece), sizeof kNotAPiece - 1},
+      {"shaders/Unclosed.glsl", bytes(kUnclosed), sizeof kUnclosed - 1},
+      {"shaders/Outside.glsl", bytes(kOutside), sizeof kOutside - 1},
+      {"shaders/Twice.glsl", bytes(kTwice), sizeof kTwice - 1},
+      {nullptr, nullptr, 0},
+  };
+  const AssetSource source = AssetSource::Embedded(files);
+  Result<std::string> good = ShaderLibrary::ReadSource(source, "shaders/Good.glsl");
+  ASSERT_TRUE(good) << good.error().message;
+  EXPECT_EQ(*good, std::string("a\n") + kPiece + "\nb\n");
+  const struct {
+    const char* path;
+    const char* says;
+  } bad[] = {
+      {"shaders/Missing.glsl", "include \"Gone.glslh\""}, {"shaders/NotAPiece.glsl", "bad include"},
+      {"shaders/Unclosed.glsl", "bad include"},           {"shaders/Outside.glsl", "bad include"},
+      {"shaders/Twice.glsl", "a piece includes nothing"},
+  };
+  for (const auto& c : bad) {
+    Result<std::string> r = ShaderLibrary::ReadSource(source, c.path);
+    ASSERT_FALSE(r) << c.path;
+    EXPECT_NE(r.error().message.find(c.path), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+  }
+}
 
 TEST(GlslDialect, ACompileErrorNamesTheStage) {
   WindowSettings s;
