@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FrontendFixture.h"
+#include "SceneWindowFixture.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
@@ -38,40 +38,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // Light and shade scale a colour: hues compare by the colour over its brightest channel.
-bool SameHue(Color p, Color c, float tol = 0.2f) {
-  float pm = std::max({p.r, p.g, p.b}), cm = std::max({c.r, c.g, c.b});
-  if (pm < 0.15f || cm <= 0) return false;
-  return std::fabs(p.r / pm - c.r / cm) < tol && std::fabs(p.g / pm - c.g / cm) < tol &&
-         std::fabs(p.b / pm - c.b / cm) < tol;
-}
+bool ShotHue(Color p, Color c, float tol = 0.2f) { return SameHue(p, c, tol, 0.15f); }
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
 struct ShotSize {
   int w, h;
 };
 
-class ReviewShotTest : public ::testing::TestWithParam<ShotSize> {
+class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected SceneWindow {
  protected:
   void SetUp() override {
     W = GetParam().w;
     H = GetParam().h;
     dir = fs::path(HUE_REVIEW_DIR) / (std::to_string(W) + "x" + std::to_string(H));
     fs::create_directories(dir);
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
-    tw->assets = &library;
-    tw->screen.width = W;
-    tw->screen.height = H;
-    loop = std::make_unique<GameLoop>(*tw, &library.source());
-    WindowSettings s;
-    s.width = W;
-    s.height = H;
-    s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
-    auto scene = test::Must(library.LoadTemplate("scenes/game"));
-    ASSERT_TRUE(scene);
-    ASSERT_TRUE(test::Must(Instantiate(*tw, *scene, nullptr)));
+    OpenWindow(W, H);
+    if (HasFatalFailure()) return;
+    LoadScene("scenes/game");
   }
 
   // Frames played without drawing them: the picture is drawn only when kept.
@@ -125,7 +108,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize> {
       Vec2 at;
       if (!a || !Seen(a->transform().position() + Vec3{0, 0.9f, 0}, at)) continue;
       ++seen;
-      coloured += SameHue(shot.At(static_cast<int>(at.x), static_cast<int>(at.y)), a->SkinColor);
+      coloured += ShotHue(shot.At(static_cast<int>(at.x), static_cast<int>(at.y)), a->SkinColor);
     }
   }
 
@@ -147,7 +130,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize> {
     int n = 0;
     for (int y = std::max(0, static_cast<int>(y0)); y < std::min(H, static_cast<int>(y1)); ++y)
       for (int x = std::max(0, static_cast<int>(x0)); x < std::min(W, static_cast<int>(x1)); ++x)
-        n += SameHue(shot.At(x, y), fill, 0.12f);
+        n += ShotHue(shot.At(x, y), fill, 0.12f);
     return n;
   }
 
@@ -178,10 +161,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize> {
 
   int W = 0, H = 0;
   fs::path dir;
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
-  TestWorld tw;
   Bot bot{2};
-  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
 };
 
 TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
@@ -225,7 +205,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
         if (std::any_of(figures.begin(), figures.end(), [&](const Rect& f) { return f.Contains(at); })) continue;
         ++road;
         const Color px = run.At(static_cast<int>(at.x), static_cast<int>(at.y));
-        trail += std::any_of(sprays.begin(), sprays.end(), [&](Color c) { return SameHue(px, c); });
+        trail += std::any_of(sprays.begin(), sprays.end(), [&](Color c) { return ShotHue(px, c); });
       }
   };
   int behind = 0, trail = 0, ahead = 0, paintedAhead = 0;

@@ -18,21 +18,19 @@
 
 namespace hue::test {
 
-template <int W, int H>
-class SceneWindowTest : public ::testing::Test {
+// The game's content in an off-screen window of any size, ready for a scene.
+class SceneWindow {
  protected:
-  static constexpr int kW = W, kH = H;
-
-  void SetUp() override {
+  void OpenWindow(int width, int height) {
     RegisterGameTypes();
     InstallAssetLoaders(library);
     tw->assets = &library;
-    tw->screen.width = kW;
-    tw->screen.height = kH;
+    tw->screen.width = width;
+    tw->screen.height = height;
     loop = std::make_unique<GameLoop>(*tw, &library.source());
     WindowSettings s;
-    s.width = kW;
-    s.height = kH;
+    s.width = width;
+    s.height = height;
     s.offscreen = true;
     std::string error;
     ASSERT_TRUE(loop->Open(s, error)) << error;
@@ -46,6 +44,21 @@ class SceneWindowTest : public ::testing::Test {
     root = test::Must(Instantiate(*tw, *scene, nullptr));
     ASSERT_TRUE(root);
   }
+
+  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
+  TestWorld tw;
+  SceneObject* root = nullptr;
+  std::string shotDir;
+  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
+};
+
+// A window test at a phone size fixed for the whole suite.
+template <int W, int H>
+class SceneWindowTest : public ::testing::Test, protected SceneWindow {
+ protected:
+  static constexpr int kW = W, kH = H;
+
+  void SetUp() override { OpenWindow(kW, kH); }
 
   // Plays `frames` frames and returns the last; a named one is kept under HUE_SHOT_DIR.
   Screenshot Shoot(int frames = 1, const char* name = nullptr) {
@@ -76,12 +89,6 @@ class SceneWindowTest : public ::testing::Test {
     e.motion.state = SDL_BUTTON_LMASK;
     Push(e);
   }
-
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
-  TestWorld tw;
-  SceneObject* root = nullptr;
-  std::string shotDir;
-  std::unique_ptr<GameLoop> loop;  // last: its GL objects go before the world
 };
 
 }  // namespace hue::test
