@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "flow/GameData.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
@@ -20,6 +21,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/services/WriteBehindStore.h"
 
 namespace hue {
 
@@ -185,7 +187,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     o.dev.SeedRecord(*store);
     sink = std::make_unique<RecordingAnalytics>();
   } else {
-    store = std::make_unique<FileStore>(saveDir);
+    // The record is written off the frame thread, as the window does.
+    store = std::make_unique<WriteBehindStore>(std::make_unique<FileStore>(saveDir));
     sink = std::make_unique<QueueFileAnalytics>(saveDir / "analytics-queue.jsonl");
   }
   CountingAnalytics analytics(*sink);
@@ -210,6 +213,9 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   RunRecord run;
   Play(o, game.world(), app, run);
   run.analyticsEvents = analytics.sent;
+  // The run is over, as a quit is: the record reaches the disk before the report tells how saving went.
+  store->Flush();
+  if (GameData* data = GameData::Main) data->CatchUpSaves();
   if (run.bot && !o.recordInput.empty()) {
     std::ofstream file(o.recordInput, std::ios::binary);
     // With the frame time and the screen it played at, so a replay needs no options for them.

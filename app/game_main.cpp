@@ -21,6 +21,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/services/WriteBehindStore.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
       app = std::make_unique<hue::SystemAppServices>();
   } else {
     std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
-    store = std::make_unique<hue::FileStore>(dir);
+    // The record is written on a thread of its own: the frame never waits for the disk.
+    store = std::make_unique<hue::WriteBehindStore>(std::make_unique<hue::FileStore>(dir));
     analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
     app = std::make_unique<hue::SystemAppServices>();
   }

@@ -1,5 +1,6 @@
 #include "flow/GameData.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/base/Json.h"
@@ -114,9 +115,26 @@ void GameData::CopyRecord(const GameData& o) {
   UseVibrate = o.UseVibrate;
 }
 
+std::string GameData::MergeStored(const std::string& stored, const std::string& mine) {
+  Result<GameData> theirs = Parse(stored);
+  Result<GameData> ours = Parse(mine);
+  if (!theirs || !ours) return theirs && !ours ? stored : mine;
+  const GameData& a = *theirs;
+  const GameData& b = *ours;
+  const bool theirsNewer = a.LevelIdx != b.LevelIdx ? a.LevelIdx > b.LevelIdx : a.BestScore > b.BestScore;
+  if (!theirsNewer && b.BestScore >= a.BestScore) return mine;
+  GameData out = theirsNewer ? a : b;
+  out.BestScore = std::max(a.BestScore, b.BestScore);
+  out.UseSound = b.UseSound;
+  out.UseVibrate = b.UseVibrate;
+  return out.ToJson();
+}
+
 void GameData::LoadData() {
   World& world = World::Current();
   KeyValueStore& store = world.store();
+  // The store asks this before it writes over a record another copy may have saved.
+  store.SetMerge(kKey, &GameData::MergeStored);
   Result<std::optional<std::string>> text = store.Read(kKey, JsonLimits::kRecordBytes);
   if (text && !*text) return;  // no record yet
   Result<GameData> parsed = text ? Parse(**text) : Result<GameData>(text.error());
@@ -150,17 +168,41 @@ bool GameData::SaveData() {
     ++health_.failures;  // counted, but already logged when saving was turned off
     return false;
   }
-  Status stored = World::Current().store().SetString(kKey, ToJson());
+  KeyValueStore& store = World::Current().store();
+  CatchUpSaves();
+  Status stored = store.SetString(kKey, ToJson());
   if (!stored) {
     NoteSaveFailure(stored.error().message);
     return false;
   }
-  health_.lastFailed = false;
+  // Queued for a store that writes later, which tells how it went through CatchUpSaves.
+  if (!store.writesLater()) health_.lastFailed = false;
   return true;
+}
+
+void GameData::CatchUpSaves() {
+  World* world = World::CurrentOrNull();
+  if (!world) return;
+  for (KeyValueStore::Written& w : world->store().TakeWritten()) {
+    if (w.key != kKey) continue;
+    if (w.status) {
+      health_.lastFailed = false;
+      continue;
+    }
+    // Every save the write carried is lost, as each would have been written at once.
+    health_.failures += w.saves - 1;
+    NoteSaveFailure(w.status.error().message);
+  }
 }
 
 void GameData::Save() {
   if (Main) Main->SaveData();
+}
+
+void GameData::SaveNow() {
+  if (!Main) return;
+  Main->SaveData();
+  World::Current().store().Hurry();
 }
 
 void GameData::Load() {

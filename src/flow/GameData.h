@@ -40,6 +40,18 @@ class GameData {
   bool SaveData();
   static void Save();
   static void Load();
+  // Save, and have a store that writes later write it now: a level's end is a moment the
+  // player may put the phone away.
+  static void SaveNow();
+  // Takes in how the store's writes went, for a store that writes off the frame thread:
+  // failures are counted, logged once and shown as for a store that writes at once.
+  void CatchUpSaves();
+
+  // Which of two records to keep when another copy of the game saved since this one read
+  // the record: the newer by level, then by best score, and neither of those two ever
+  // lowered; the switches are this copy's, the player's latest choice. Text that does not
+  // read as a record loses to one that does.
+  static std::string MergeStored(const std::string& stored, const std::string& mine);
 
   // The stored form: the nine members in declared order, no whitespace.
   std::string ToJson() const;

@@ -72,9 +72,10 @@ void GameManager::ToggleVibrate() {
 }
 
 void GameManager::Update() {
+  GameData* data = GameData::Main;
+  if (data) data->CatchUpSaves();
   SceneObject* notice = SaveNotice.get();
   if (!notice) return;
-  const GameData* data = GameData::Main;
   const bool failing = data && data->SavesFailing();
   if (notice->activeSelf() != failing) notice->SetActive(failing);
 }

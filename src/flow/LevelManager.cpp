@@ -388,7 +388,7 @@ Sequence LevelManager::iSetWin() {
     ShowScores();
   }
   ShowMenu(WinMenu.get());
-  GameData::Save();
+  GameData::SaveNow();
   WinShowRoutine = {};
 }
 
@@ -405,7 +405,7 @@ Sequence LevelManager::iSetGameOver() {
     data->MainScore = 0;
   }
   ShowMenu(GameOverMenu.get());
-  GameData::Save();
+  GameData::SaveNow();
   GameOverShowRoutine = {};
 }
 

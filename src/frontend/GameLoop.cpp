@@ -67,6 +67,8 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   const SuspendState::Frame frame = suspend.NextFrame();
   const bool silent = frame != SuspendState::Frame::Play;
   if (audio_.paused() != silent) audio_.SetPaused(silent);
+  // A suspended game may be ended without a word: the record goes to disk now.
+  if (frame == SuspendState::Frame::Overlay) world_.store().Flush();
   if (frame == SuspendState::Frame::Idle) return true;
 
   int w = 0, h = 0;
