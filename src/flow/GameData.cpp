@@ -1,6 +1,7 @@
 #include "flow/GameData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/base/Json.h"
@@ -18,6 +19,14 @@ bool ReadInt(const Json& j, int32_t& out) {
     out = static_cast<int32_t>(v);
     return true;
   }
+  if (j.is_number_float()) {
+    // 7.0 is the number 7, as another JSON writer may put it; 7.5 is no level.
+    const double v = j.get<double>();
+    if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) || v != std::floor(v))
+      return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
   if (!j.is_number_integer()) return false;
   auto v = j.get<int64_t>();
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
@@ -25,29 +34,44 @@ bool ReadInt(const Json& j, int32_t& out) {
   return true;
 }
 
-// Members that can't be read keep what `out` holds (the defaults).
-void ReadMember(const Json& obj, const char* name, int32_t& out) {
+// A member that is there but cannot be read keeps what `out` holds (the default) and is
+// named in `bad`; a missing one just keeps it.
+void ReadMember(const Json& obj, const char* name, int32_t& out, std::vector<std::string>& bad) {
   auto it = obj.find(name);
+  if (it == obj.end()) return;
   int32_t v = 0;
-  if (it != obj.end() && ReadInt(*it, v)) out = v;
+  if (ReadInt(*it, v))
+    out = v;
+  else
+    bad.push_back(name);
 }
 
-void ReadMember(const Json& obj, const char* name, bool& out) {
+void ReadMember(const Json& obj, const char* name, bool& out, std::vector<std::string>& bad) {
   auto it = obj.find(name);
-  if (it != obj.end() && it->is_boolean()) out = it->get<bool>();
+  if (it == obj.end()) return;
+  if (it->is_boolean())
+    out = it->get<bool>();
+  else
+    bad.push_back(name);
 }
 
-void ReadMember(const Json& obj, const char* name, std::vector<int32_t>& out) {
+void ReadMember(const Json& obj, const char* name, std::vector<int32_t>& out, std::vector<std::string>& bad) {
   auto it = obj.find(name);
-  if (it == obj.end() || !it->is_array()) return;
+  if (it == obj.end()) return;
   std::vector<int32_t> list;
-  list.reserve(it->size());
-  for (const Json& e : *it) {
-    int32_t v = 0;
-    if (!ReadInt(e, v)) return;  // one bad entry spoils the list, not the rest of the record
-    list.push_back(v);
+  bool ok = it->is_array();
+  if (ok) {
+    list.reserve(it->size());
+    for (const Json& e : *it) {
+      int32_t v = 0;
+      if (!(ok = ReadInt(e, v))) break;  // one bad entry spoils the list, not the rest of the record
+      list.push_back(v);
+    }
   }
-  out = std::move(list);
+  if (ok)
+    out = std::move(list);
+  else
+    bad.push_back(name);
 }
 
 }  // namespace
@@ -85,21 +109,23 @@ GameData GameData::FromJson(const std::string& text) {
   return parsed ? std::move(*parsed) : GameData(false);
 }
 
-Result<GameData> GameData::Parse(const std::string& text) {
+Result<GameData> GameData::Parse(const std::string& text, std::vector<std::string>* badMembers) {
   if (Status shape = CheckJsonText(text, JsonLimits::Record()); !shape) return shape.error();
   const Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) return Error{"not valid JSON"};
   if (!j.is_object()) return Error{"not a JSON object"};
   GameData d(false);
-  ReadMember(j, "LevelIdx", d.LevelIdx);
-  ReadMember(j, "LastLevelIdx", d.LastLevelIdx);
-  ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx);
-  ReadMember(j, "LastLevelStartColor", d.LastLevelStartColor);
-  ReadMember(j, "CoinCount", d.CoinCount);
-  ReadMember(j, "MainScore", d.MainScore);
-  ReadMember(j, "BestScore", d.BestScore);
-  ReadMember(j, "UseSound", d.UseSound);
-  ReadMember(j, "UseVibrate", d.UseVibrate);
+  std::vector<std::string> bad;
+  ReadMember(j, "LevelIdx", d.LevelIdx, bad);
+  ReadMember(j, "LastLevelIdx", d.LastLevelIdx, bad);
+  ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx, bad);
+  ReadMember(j, "LastLevelStartColor", d.LastLevelStartColor, bad);
+  ReadMember(j, "CoinCount", d.CoinCount, bad);
+  ReadMember(j, "MainScore", d.MainScore, bad);
+  ReadMember(j, "BestScore", d.BestScore, bad);
+  ReadMember(j, "UseSound", d.UseSound, bad);
+  ReadMember(j, "UseVibrate", d.UseVibrate, bad);
+  if (badMembers) *badMembers = std::move(bad);
   return d;
 }
 
@@ -137,20 +163,30 @@ void GameData::LoadData() {
   store.SetMerge(kKey, &GameData::MergeStored);
   Result<std::optional<std::string>> text = store.Read(kKey, JsonLimits::kRecordBytes);
   if (text && !*text) return;  // no record yet
-  Result<GameData> parsed = text ? Parse(**text) : Result<GameData>(text.error());
-  if (parsed) {
+  std::vector<std::string> bad;
+  Result<GameData> parsed = text ? Parse(**text, &bad) : Result<GameData>(text.error());
+  if (parsed && bad.empty()) {
     CopyRecord(*parsed);
     return;
   }
-  // Unreadable: keep it for whoever can mend it, then play on the defaults.
-  CopyRecord(GameData(false));
-  const std::string why = parsed.error().message;
+  // Unreadable, or a member that is there but wrong: keep the whole text for whoever can
+  // mend it, then play on what could be read (the defaults for the rest).
+  std::string why;
+  if (parsed) {
+    CopyRecord(*parsed);
+    why = "a member cannot be read (";
+    for (size_t i = 0; i < bad.size(); ++i) why += (i ? ", " : "") + bad[i];
+    why += bad.size() == 1 ? " takes its default)" : " take their defaults)";
+  } else {
+    CopyRecord(GameData(false));
+    why = "it cannot be read (" + parsed.error().message + "; started afresh)";
+  }
   if (Status moved = store.MoveAside(kKey); moved) {
-    world.log.Warning("the saved record cannot be read (" + why + "); kept it as copy 1 of " +
-                      std::to_string(KeyValueStore::kKeepAside) + " and started afresh");
+    world.log.Warning("the saved record is damaged: " + why + "; kept it as copy 1 of " +
+                      std::to_string(KeyValueStore::kKeepAside));
   } else {
     health_.blocked = true;
-    world.log.Error("the saved record cannot be read (" + why + ") nor moved aside (" + moved.error().message +
+    world.log.Error("the saved record is damaged: " + why + ", and cannot be moved aside (" + moved.error().message +
                     "); progress will not be saved over it");
   }
 }

@@ -33,7 +33,9 @@ class GameData {
 
   // Replaces all fields with the stored record; no stored record changes nothing. A record
   // that cannot be read is moved aside in the store (a numbered ".bad" copy) and the
-  // defaults stay; when it cannot be moved aside, nothing is ever saved over it.
+  // defaults stay; one with a member of the wrong type or out of range is moved aside too,
+  // keeping the members that read well. When it cannot be moved aside, nothing is ever
+  // saved over it. Either is logged once.
   void LoadData();
   // Writes the whole record; false when it did not reach the store, which keeps the
   // previous one. The first failure is logged, every one is counted.
@@ -58,8 +60,9 @@ class GameData {
   // A record from stored text. Unreadable text gives the defaults; a missing or
   // malformed member keeps its default; unknown members are ignored.
   static GameData FromJson(const std::string& text);
-  // As FromJson, but text that is not a JSON object within the record's limits is an error.
-  static Result<GameData> Parse(const std::string& text);
+  // As FromJson, but text that is not a JSON object within the record's limits is an error;
+  // members that are there but of the wrong type or out of range are named in `badMembers`.
+  static Result<GameData> Parse(const std::string& text, std::vector<std::string>* badMembers = nullptr);
 
   // How saving goes this session; not part of the stored record.
   struct SaveHealth {
