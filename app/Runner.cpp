@@ -21,7 +21,8 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
-#include "platform/services/WriteBehindStore.h"
+#include "platform/services/OutputFile.h"
+#include "platform/services/SaveFolder.h"
 
 namespace hue {
 
@@ -187,9 +188,10 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     o.dev.SeedRecord(*store);
     sink = std::make_unique<RecordingAnalytics>();
   } else {
-    // The record is written off the frame thread, as the window does.
-    store = std::make_unique<WriteBehindStore>(std::make_unique<FileStore>(saveDir));
-    sink = std::make_unique<QueueFileAnalytics>(saveDir / "analytics-queue.jsonl");
+    // The record and the queue are written off the frame thread, as the window does.
+    SaveFolder folder = OpenSaveFolder(saveDir);
+    store = std::move(folder.store);
+    sink = std::move(folder.analytics);
   }
   CountingAnalytics analytics(*sink);
   RecordingAppServices app;  // headless runs open no browser
@@ -217,14 +219,12 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   store->Flush();
   if (GameData* data = GameData::Main) data->CatchUpSaves();
   if (run.bot && !o.recordInput.empty()) {
-    std::ofstream file(o.recordInput, std::ios::binary);
     // With the frame time and the screen it played at, so a replay needs no options for them.
     Json script = run.bot->RecordedInput();
     script["dt"] = o.dt;
     script["screen"] = {{"width", o.width}, {"height", o.height}};
-    file << script.dump(1) << "\n";
-    if (!file) {
-      err << "cannot write the input script " << o.recordInput << "\n";
+    if (Status written = WriteFileAtomically(o.recordInput, script.dump(1) + "\n"); !written) {
+      err << "cannot write the input script: " << written.error().message << "\n";
       return 1;
     }
   }

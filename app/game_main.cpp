@@ -21,7 +21,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
-#include "platform/services/WriteBehindStore.h"
+#include "platform/services/SaveFolder.h"
 
 namespace {
 
@@ -69,18 +69,20 @@ int main(int argc, char** argv) {
   CLI::App cli{"Hue Rush"};
   cli.add_option("--width", window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
   cli.add_option("--height", window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
-  cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file");
+  cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file")
+      ->check(hue::cli::OutputFile());
   cli.add_option("--frames", frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(hue::cli::Number(1e-4, 1.0));
-  cli.add_option("--seed", seed, "Random seed");
+  cli.add_option("--seed", seed, "Random seed")->check(hue::cli::Seed());
   cli.add_option("--scene", scene, "Scene template name, or a .json template file, to open")
       ->check(hue::cli::SceneName());
   cli.add_option("--input", input, "Scripted pointer and key input (JSON), as for hue_headless")
       ->check(hue::cli::RegularFile());
   cli.add_option("--record", record,
                  "Write the session's input to this file, with each frame's dt and the screen size, as an input "
-                 "script that --input here or in hue_headless replays");
+                 "script that --input here or in hue_headless replays")
+      ->check(hue::cli::OutputFile());
   cli.add_option("--fps", fps,
                  "With --screenshot: print the mean and worst frame times over frames FIRST-LAST (counted from 0)")
       ->check(hue::cli::FrameRange())
@@ -116,9 +118,10 @@ int main(int argc, char** argv) {
       app = std::make_unique<hue::SystemAppServices>();
   } else {
     std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
-    // The record is written on a thread of its own: the frame never waits for the disk.
-    store = std::make_unique<hue::WriteBehindStore>(std::make_unique<hue::FileStore>(dir));
-    analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
+    // The record and the queue are written on a thread of their own: the frame never waits for the disk.
+    hue::SaveFolder folder = hue::OpenSaveFolder(dir);
+    store = std::move(folder.store);
+    analytics = std::move(folder.analytics);
     app = std::make_unique<hue::SystemAppServices>();
   }
   // Captures buzz nothing: the same command gives the same picture and no jolt.
@@ -189,10 +192,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!record.empty()) {
-    std::ofstream file(record, std::ios::binary);
-    file << loop.recording()->Text();
-    if (!file) {
-      std::fprintf(stderr, "hue_game: cannot write the recording %s\n", record.c_str());
+    if (hue::Status written = hue::WriteFileAtomically(record, loop.recording()->Text()); !written) {
+      std::fprintf(stderr, "hue_game: cannot write the recording: %s\n", written.error().message.c_str());
       return 1;
     }
     std::printf("recorded %lld frames to %s\n", static_cast<long long>(loop.recording()->recordedFrames()),

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       ->check(hue::cli::Whole(0, 100000000));
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds, for frames a script has no dt for")
       ->check(hue::cli::Number(1e-4, 1.0));
-  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--seed", o.seed, "Random seed")->check(hue::cli::Seed());
   cli.add_option("--input", o.input,
                  "Scripted pointer and key input (JSON); a recorded one also sets each frame's dt and the screen")
       ->check(hue::cli::RegularFile());
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
       ->needs("--bot");
   cli.add_option("--record-input", o.recordInput,
                  "With --bot: write the bot's pointer events to this file, an input script for --input")
-      ->needs("--bot");
+      ->needs("--bot")
+      ->check(hue::cli::OutputFile());
   cli.add_option("--level", o.dev.level, "Development: start at this level number, on a record kept in memory")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option(

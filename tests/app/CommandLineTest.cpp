@@ -57,6 +57,14 @@ TEST(CommandLine, RefusesWhatWouldHangAbortOrMislead) {
       {"--dt inf", "must be a number from 0.0001 to 1, not inf"},
       {"--dt 1e400", "must be a number from 0.0001 to 1, not 1e400"},
       {"--frames -1", "must be a whole number from 0 to 100000000, not -1"},
+      {"--seed -1", "must be a whole number from 0 to 18446744073709551615, not -1"},
+      {"--seed 18446744073709551616", "must be a whole number from 0 to 18446744073709551615, not 1844674407370955161"},
+      {"--seed 12345678901234567890123", "must be a whole number from 0 to 18446744073709551615, not 123456789"},
+      {"--seed 0x10", "must be a whole number from 0 to 18446744073709551615, not 0x10"},
+      {"--seed ' 7'", "must be a whole number from 0 to 18446744073709551615"},
+      {"--bot --record-input " + fifo, "not a regular file"},
+      {"--bot --record-input /dev/full", "not a regular file"},
+      {"--bot --record-input " + (tmp / "no-folder" / "play.json").string(), "no folder to write"},
       {"--width 99999999999999999999", "must be a whole number from 1 to 16384"},
       {"--assets " + assets.string() + " --scene scenes/demo --frames 1",
        "refused asset path \"scenes/demo.json\": resolves outside the asset folder"},
@@ -72,6 +80,34 @@ TEST(CommandLine, RefusesWhatWouldHangAbortOrMislead) {
   fs::copy_file(fs::path(HUE_SOURCE_DIR) / "assets" / "scenes" / "demo.json", assets / "scenes" / "demo.json");
   const Ran ok = RunHeadless("--assets " + assets.string() + " --scene scenes/demo --frames 1" + save);
   EXPECT_EQ(ok.code, 0) << ok.output;
+  // The whole range of seeds plays, the largest too.
+  for (const char* seed : {"0", "18446744073709551615"}) {
+    const Ran r = RunHeadless(std::string("--frames 1 --report json --seed ") + seed + save);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("\"seed\": ") + seed), std::string::npos) << r.output;
+  }
+}
+
+TEST(CommandLine, AnOutputThatCannotBeWrittenWholeIsAnErrorAndLeavesWhatWasThere) {
+  test::TempFolder tmp;
+  const fs::path play = tmp / "play.json";
+  test::WriteFile(play, "earlier play");
+  // A file size limit cuts the write short as a full disk does; the signal it raises is ignored.
+  const std::string cmd = "bash -c \"trap '' XFSZ; ulimit -f 1; exec timeout 60 '" + std::string(HUE_HEADLESS_EXE) +
+                          "' --bot --level 1 --frames 400 --record-input '" + play.string() + "'\" 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+  const int status = ::pclose(p);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_NE(output.find("cannot write the input script"), std::string::npos) << output;
+  EXPECT_EQ(test::ReadFile(play), "earlier play");
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -19,13 +19,16 @@ WriteBehindStore::~WriteBehindStore() {
 void WriteBehindStore::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
-    if (pending_.empty()) break;  // stopping, nothing left
+    wake_.wait(lock, [&] { return stop_ || !pending_.empty() || !jobs_.empty(); });
+    if (pending_.empty() && jobs_.empty()) break;  // stopping, nothing left
     // The changes that follow soon (a score, then the level's save) join this write.
-    if (!hurry_ && !stop_) wake_.wait_until(lock, firstPending_ + delay_, [&] { return hurry_ || stop_; });
+    if (!hurry_ && !stop_ && jobs_.empty())
+      wake_.wait_until(lock, firstPending_ + delay_, [&] { return hurry_ || stop_ || !jobs_.empty(); });
     hurry_ = false;
     std::map<std::string, Pending> batch;
     batch.swap(pending_);
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(jobs_);
     writing_ = true;
     lock.unlock();
     std::vector<Written> done;
@@ -35,6 +38,7 @@ void WriteBehindStore::Run() {
         Status s = inner_->SetString(key, p.value);
         done.push_back({key, p.saves, std::move(s)});
       }
+      for (auto& job : jobs) job();
     }
     lock.lock();
     writing_ = false;
@@ -46,10 +50,10 @@ void WriteBehindStore::Run() {
 }
 
 void WriteBehindStore::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  if (pending_.empty() && !writing_) return;
+  if (pending_.empty() && jobs_.empty() && !writing_) return;
   if (!pending_.empty()) hurry_ = true;
   wake_.notify_all();
-  idle_.wait(lock, [&] { return pending_.empty() && !writing_; });
+  idle_.wait(lock, [&] { return pending_.empty() && jobs_.empty() && !writing_; });
 }
 
 bool WriteBehindStore::HasKey(const std::string& key) const {
@@ -111,6 +115,14 @@ std::vector<KeyValueStore::Written> WriteBehindStore::TakeWritten() {
   std::vector<Written> out;
   out.swap(written_);
   return out;
+}
+
+void WriteBehindStore::Post(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_all();
 }
 
 void WriteBehindStore::Hurry() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,10 @@ class WriteBehindStore : public KeyValueStore {
   void Hurry() override;
   void Flush() override;
 
+  // Runs `job` on the writer's thread, in turn with the writes, with the store underneath
+  // to itself: other files of the save folder are written there, under its lock.
+  void Post(std::function<void()> job);
+
   KeyValueStore& inner() { return *inner_; }
   // Writes made to the store underneath so far.
   int writes() const;
@@ -63,6 +68,7 @@ class WriteBehindStore : public KeyValueStore {
   mutable std::mutex io_;     // the store underneath, used by one thread at a time
   std::condition_variable wake_, idle_;
   std::map<std::string, Pending> pending_;
+  std::vector<std::function<void()>> jobs_;
   std::chrono::steady_clock::time_point firstPending_;
   std::vector<Written> written_;
   bool hurry_ = false, stop_ = false, writing_ = false;
