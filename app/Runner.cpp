@@ -206,6 +206,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.debugLevel = o.dev.levelTemplate;
   GameBoot game;
   Status booted = game.Load(boot, {store.get(), &analytics, &app});
+  // What the window logs (a record kept aside, a second copy that cannot save) goes to stderr here too.
+  if (booted) game.world().log.echo = true;
   if (booted) booted = game.Start();
   if (!booted) {
     err << booted.error().message << "\n";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/services/KeyValueStore.h"
 #include "testing/ServicesTestSupport.h"
 
 namespace hue {
@@ -108,6 +109,37 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenWholeIsAnErrorAndLeavesWhatWasThere
   EXPECT_EQ(test::ReadFile(play), "earlier play");
   for (const auto& e : fs::directory_iterator(tmp.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+int Count(const std::string& text, const std::string& words) {
+  int n = 0;
+  for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
+  return n;
+}
+
+TEST(CommandLine, TheRunnerSaysOnceWhatTheWindowLogs) {
+  test::TempFolder tmp;
+  // A record with a member out of range: kept aside, said once.
+  const fs::path damaged = tmp / "damaged";
+  fs::create_directories(damaged);
+  test::WriteFile(damaged / "GameData.kv", R"({"LevelIdx":2147483648,"BestScore":625})");
+  Ran r = RunHeadless("--bot --frames 900 --save-dir " + damaged.string());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Count(r.output, "the saved record is damaged: a member cannot be read (LevelIdx takes its default)"), 1)
+      << r.output;
+  EXPECT_TRUE(fs::exists(damaged / "GameData.kv.bad1"));
+  // A folder another copy saves in: said once, however often the game saves.
+  FileStore holder(tmp / "held");
+  ASSERT_TRUE(holder.Lock().ok());
+  r = RunHeadless("--bot --frames 900 --save-dir " + (tmp / "held").string());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Count(r.output, "progress cannot be saved: another copy of the game is saving in"), 1) << r.output;
 }
 
 }  // namespace
