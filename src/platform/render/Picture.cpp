@@ -70,7 +70,12 @@ Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std:
   int size = 64;
   root.Integer("size", size, 4, 1024);
   std::vector<Shape> shapes;
-  if (const Json* list = root.List("shapes", Need::Required)) {
+  const Json* list = root.List("shapes", Need::Required);
+  // Every shape is weighed at every texel of the picture: a long list stalls the first frame.
+  if (list && list->size() > kMaxPictureShapes)
+    root.Fail("shapes",
+              "has " + std::to_string(list->size()) + " shapes; at most " + std::to_string(kMaxPictureShapes));
+  if (list && reader.ok()) {
     for (size_t i = 0; i < list->size() && reader.ok(); ++i) {
       ContentReader::Object o = root.Item("shapes", *list, i);
       o.Members({"shape", "center", "radius", "width", "from", "to", "start", "end", "size", "color"});
