@@ -40,7 +40,12 @@ int main(int argc, char** argv) {
   cli.add_option(
       "--template", o.dev.levelTemplate,
       "Development: build every level from this level template (levels/Static1), on a record kept in memory");
+  bool checkContent = false;
+  cli.add_flag("--check-content", checkContent,
+               "Load every file of the content (pictures, meshes, sounds, templates and levels included) and say "
+               "what is refused; plays nothing");
   CLI11_PARSE(cli, argc, argv);
+  if (checkContent) return hue::CheckContent(o.assetsDir, std::cout, std::cerr);
   o.framesFromScript = cli.count("--frames") == 0;
   return hue::RunHeadless(o, std::cout, std::cerr);
 }

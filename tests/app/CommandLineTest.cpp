@@ -144,3 +144,27 @@ TEST(CommandLine, TheRunnerSaysOnceWhatTheWindowLogs) {
 
 }  // namespace
 }  // namespace hue
+
+namespace hue {
+namespace {
+
+TEST(CommandLine, CheckContentLoadsEveryShippedFileAndNamesWhatIsRefused) {
+  const Ran shipped = RunHeadless("--check-content");
+  EXPECT_EQ(shipped.code, 0) << shipped.output;
+  EXPECT_NE(shipped.output.find(" 9 pictures"), std::string::npos) << shipped.output;
+  EXPECT_NE(shipped.output.find(" 0 refused"), std::string::npos) << shipped.output;
+  // A copy of the content with a broken picture and a broken figure mesh: both named, the run fails.
+  test::TempFolder tmp;
+  const fs::path assets = tmp / "assets";
+  fs::copy(fs::path(HUE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  test::WriteFile(assets / "pictures" / "Coin.json", R"({"shapes": [{"shape": "disc", "color": [1e30, 0, 0, 1]}]})");
+  test::WriteFile(assets / "meshes" / "Figure.json", R"({"shape": "box", "size": "large"})");
+  const Ran broken = RunHeadless("--check-content --assets " + assets.string());
+  EXPECT_EQ(broken.code, 1) << broken.output;
+  EXPECT_NE(broken.output.find("pictures/Coin.json: shapes[0]: color: bad value"), std::string::npos) << broken.output;
+  EXPECT_NE(broken.output.find("meshes/Figure.json: (root): size"), std::string::npos) << broken.output;
+  EXPECT_NE(broken.output.find(" refused"), std::string::npos) << broken.output;
+}
+
+}  // namespace
+}  // namespace hue

@@ -47,13 +47,23 @@ class WriteBehindTest : public ::testing::Test {
   }
 };
 
+TEST_F(WriteBehindTest, AChangeReachesTheDiskByItself) {
+  auto store = Make(50ms);
+  ASSERT_TRUE(store->SetString("GameData", "changed"));
+  EXPECT_TRUE(TimeToDisk(*file, "changed"));
+}
+
 TEST_F(WriteBehindTest, ABurstOfSavesIsOneWriteOfTheNewestAndReadsSeeItAtOnce) {
-  auto store = Make(150ms);
+  // A delay longer than any test: the burst cannot be split by a slow machine.
+  auto store = Make(std::chrono::hours(1));
   for (int i = 1; i <= 100; ++i) ASSERT_TRUE(store->SetString("GameData", std::to_string(i)));
   // Nothing has waited for the disk, yet the game reads what it saved.
   EXPECT_EQ(store->GetString("GameData"), "100");
   EXPECT_TRUE(store->HasKey("GameData"));
+  EXPECT_FALSE(OnDisk(*file, "GameData"));
+  store->Hurry();
   ASSERT_TRUE(TimeToDisk(*file, "100"));
+  store->Flush();  // the write's report comes after its folder sync
   EXPECT_EQ(store->writes(), 1);
   std::vector<KeyValueStore::Written> written = store->TakeWritten();
   ASSERT_EQ(written.size(), 1u);
