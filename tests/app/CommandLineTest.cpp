@@ -1,6 +1,10 @@
 // The headless runner's command line refuses what would hang, abort or mislead it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "flow/GameData.h"
 #include "platform/services/KeyValueStore.h"
 #include "testing/ServicesTestSupport.h"
 
@@ -164,6 +169,50 @@ TEST(CommandLine, CheckContentLoadsEveryShippedFileAndNamesWhatIsRefused) {
   EXPECT_NE(broken.output.find("pictures/Coin.json: shapes[0]: color: bad value"), std::string::npos) << broken.output;
   EXPECT_NE(broken.output.find("meshes/Figure.json: (root): size"), std::string::npos) << broken.output;
   EXPECT_NE(broken.output.find(" refused"), std::string::npos) << broken.output;
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+TEST(CommandLine, AKillAtAnyMomentLeavesAWholeRecordAndNeverAnOlderOne) {
+  test::TempFolder tmp;
+  const fs::path save = tmp / "save";
+  const fs::path record = save / "GameData.kv";
+  int level = 1, best = 0, seen = 0;
+  // Kills spread over a bot's play: at boot, in the puzzle, mid-run, around a level's end.
+  for (int round = 0; round < 12; ++round) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(HUE_HEADLESS_EXE, HUE_HEADLESS_EXE, "--bot", "--levels", "3", "--frames", "100000", "--save-dir",
+              save.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    ::usleep(static_cast<useconds_t>(40000 + round * 90000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!fs::exists(record)) continue;  // killed before the first save
+    ++seen;
+    const std::string text = test::ReadFile(record);
+    std::vector<std::string> bad;
+    Result<GameData> d = GameData::Parse(text, &bad);
+    ASSERT_TRUE(d.ok()) << round << ": " << text;
+    EXPECT_TRUE(bad.empty()) << round << ": " << text;
+    EXPECT_GE(d->LevelIdx, level) << round;
+    EXPECT_GE(d->BestScore, best) << round;
+    level = d->LevelIdx;
+    best = d->BestScore;
+    for (const auto& e : fs::directory_iterator(save))
+      EXPECT_EQ(e.path().filename().string().find(".bad"), std::string::npos) << round << ": " << e.path();
+  }
+  EXPECT_GT(seen, 6);
+  RecordProperty("levelReached", level);
 }
 
 }  // namespace
