@@ -82,6 +82,10 @@ void GameManager::Update() {
 
 void GameManager::Rate() { world().app().OpenURL(RateURL); }
 
-void GameManager::Quit() { world().app().Quit(); }
+void GameManager::Quit() {
+  // The record starts for the disk now; the program waits for it on its way out.
+  world().store().Hurry();
+  world().app().Quit();
+}
 
 }  // namespace hue

@@ -155,6 +155,7 @@ TEST_F(GameManagerTest, RateOpensOnlyWebAddresses) {
 TEST_F(GameManagerTest, QuitAsksTheAppToEnd) {
   gm->Quit();
   EXPECT_TRUE(w.app.quitRequested());
+  EXPECT_EQ(w.store.hurries, 1);  // the record starts for the disk at once
 }
 
 TEST_F(GameManagerTest, TemplatesReachItsFieldsAndControls) {

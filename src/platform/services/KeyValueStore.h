@@ -68,7 +68,10 @@ class MemoryStore : public KeyValueStore {
   Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override { values_.erase(key); }
   Status MoveAside(const std::string& key) override;
-  int writes = 0;
+  // Writes at once; tests count the moments the game asks for the disk.
+  void Hurry() override { ++hurries; }
+  void Flush() override { ++flushes; }
+  int writes = 0, hurries = 0, flushes = 0;
   // Tests: the reason every read, write or move fails, as a failing device would.
   std::optional<std::string> failReads, failWrites, failMoves;
 
