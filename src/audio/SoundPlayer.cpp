@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "flow/GameData.h"  // loop: a sound plays only when the saved record has sound on (GameData::Main)
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "state/GameData.h"  // loop: a sound plays only when the saved record has sound on (GameData::Main)
 
 namespace hue {
 

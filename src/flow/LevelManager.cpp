@@ -12,7 +12,6 @@
 #include "crowd/Ally.h"
 #include "flow/ContentRule.h"
 #include "flow/CrowdContent.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "objects/Castle.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "support/ParametricBlend.h"
 
 namespace hue {

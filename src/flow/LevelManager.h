@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "flow/ItemCollectUI.h"
-#include "flow/LevelOutcome.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Statics.h"
 #include "platform/render/PropertyBlock.h"
+#include "state/LevelOutcome.h"
 
 namespace hue {
 

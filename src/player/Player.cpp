@@ -8,7 +8,6 @@
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"      // loop: the game-started event carries the saved level number (GameData::Main)
 #include "flow/LevelManager.h"  // loop: a press asks the level controller if the level is ready; a drowning ends it
 #include "objects/Castle.h"     // loop: the finish reads the castle's points and the win rides it (Castle::Instance)
 #include "objects/ColorGate.h"  // loop: a gate's contact hands the runner its colour
@@ -28,6 +27,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "state/GameData.h"  // loop: the game-started event carries the saved level number (GameData::Main)
 #include "support/GameLayers.h"
 
 namespace hue {
