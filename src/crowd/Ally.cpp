@@ -1,3 +1,11 @@
+// A figure, in the order of its life:
+//   creation ................... Reflect, Awake, BecomeActive
+//   its look ................... ChangeColor, SetFillValue, WriteSkin, SetBarShown, GroundSplash
+//   joining .................... FollowPlayer, EmojiHead
+//   a frame .................... Update: Fill, KeepSlot, Fight, LookForOpponent
+//   contacts ................... OnTriggerEnter, OnTriggerStay, OnTriggerExit, Engage
+//   the fight .................. AddTarget, RemoveTarget, StartWar, OnAttackFinished,
+//                                ConvertGuard, SpawnDeathFX, OutcomeCheck, Dance
 #include "crowd/Ally.h"
 
 #include "audio/SoundPlayer.h"
@@ -168,14 +176,19 @@ void Ally::Update() {
   const float dt = world().time.deltaTime;
   const float sdt = world().time.smoothDeltaTime;
   CrowdLeader* main = CrowdLeader::Current;
-  Transform& self = transform();
 
   // In the castle fight opponents are paired by the war itself, so the reach for
   // engagement on contact rests until the next run.
   if (Collider* sphere = engageSphere_.get(); sphere && main && sphere->enabled() == main->AtWar())
     sphere->SetEnabled(!main->AtWar());
 
-  // Filling.
+  Fill(dt, main);
+  KeepSlot(sdt);
+  Fight(dt, sdt, main);
+  LookForOpponent(main);
+}
+
+void Ally::Fill(float dt, CrowdLeader* main) {
   if (Filling && !Colored && !Attacking && Type == AllyType::Normal) {
     if (FillValue < MaxFillValue) {
       if (FillValue == 0 && main) {
@@ -190,8 +203,10 @@ void Ally::Update() {
       FollowPlayer();
     }
   }
+}
 
-  // Following the formation slot.
+void Ally::KeepSlot(float sdt) {
+  Transform& self = transform();
   CrowdLeader* followed = player.get();
   if (Colored && !Attacking && followed && !followed->AtWar()) {
     const Vec3 slot = followed->transform().position() + PosOffset;
@@ -206,8 +221,10 @@ void Ally::Update() {
       self.SetRotation(Lerp(self.rotation(), facing, sdt * kTurnRate));
     }
   }
+}
 
-  // Fighting.
+void Ally::Fight(float dt, float sdt, CrowdLeader* main) {
+  Transform& self = transform();
   if (Attacking && !AttackTarget.empty() && main) {
     Ally* first = AttackTarget.front().get();
     if (first) {
@@ -238,8 +255,9 @@ void Ally::Update() {
       Turn(flat * -1.0f);
     }
   }
+}
 
-  // Looking for an opponent.
+void Ally::LookForOpponent(CrowdLeader* main) {
   if (Attacking && AttackTarget.empty() && !gameObject().destroying()) {
     if (!main || !main->AtWar()) {
       Attacking = false;

@@ -80,6 +80,12 @@ class Ally : public Component {
   friend struct AllyProbe;
 
   void BecomeActive();
+  // The frame's four steps, in the order Update runs them.
+  void Fill(float dt, CrowdLeader* main);              // a grey figure in the spray fills and joins when full
+  void KeepSlot(float sdt);                            // a member runs to its formation slot behind the runner
+  void Fight(float dt, float sdt, CrowdLeader* main);  // approaches the first opponent and strikes
+  void LookForOpponent(CrowdLeader* main);             // a fighter without one finds the next
+
   void Engage(Ally* t);
   void ConvertGuard();
   bool HasRainbowTarget() const;

@@ -1,3 +1,16 @@
+// The level controller, in the order of a level's life:
+//   content and its checks ..... Reflect, AddContentChecks (and the level-set rules above them)
+//   start-up and each frame .... Awake, Update, AdvanceItem, OnDestroy
+//   feedback ................... ShowEmoji, iShowEmoji, CollectCoin
+//   a level's start ............ Restart, StartGame, ShowMenu, SetLevelProgress
+//   score ...................... AddScore, ShowRunScore, ShowScores
+//   the end of a level ......... SetWin, iWinCoins, SetGameOver, iSetWin, iSetGameOver,
+//                                SilenceSpray, SendGameFinished
+//   the castle's guards ........ AddGuards, RemoveGuard, GetRandomGuards
+//   building a level ........... Generate, ChooseLevel, DrawRepeatable, TileRoads,
+//                                PlaceMultiplierPieces
+//   what others report ......... Decide, RunStarted, WarStarted, FigureJoined,
+//                                GuardConverted, FigureFell, GuardFell
 #include "flow/LevelManager.h"
 
 #include <algorithm>

@@ -1,3 +1,13 @@
+// The runner, in the order of a level:
+//   creation and set-up ........ Reflect, Awake, Init, Restart
+//   the gun and its look ....... ToggleShowGun, SetSprayColor, TakeGunMaterial, DrawShootLine
+//   a frame of the run ......... Update: PressAccepted, OnPress, Aim, EaseSprayVolume, Move,
+//                                MoveInWar, OnGround, Drown, PlaceMarker
+//   contacts ................... OnTriggerEnter (colour gates), OnTriggerStay (the finish)
+//   the war's end .............. OnFinishReached, Celebrate, LoseWar, ILiftCastle
+//   the crowd .................. AddAlly, RemoveAlly, UpdateFormations, GetRandomAlly,
+//                                StartCrowdWar, DanceCrowd, DanceGuards, SettleWarWithoutGuards
+//   helpers and the hash ....... IsClickingUI, RunnerAnimator, SetTrigger, HashState
 #include "player/Player.h"
 
 #include <algorithm>
