@@ -11,7 +11,6 @@
 #include <ostream>
 #include <vector>
 
-#include "flow/GameData.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
@@ -33,6 +32,7 @@
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/OutputFile.h"
 #include "platform/services/SaveFolder.h"
+#include "state/GameData.h"
 
 namespace hue {
 

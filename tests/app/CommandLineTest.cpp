@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "flow/GameData.h"
 #include "platform/services/KeyValueStore.h"
+#include "state/GameData.h"
 #include "testing/ServicesTestSupport.h"
 
 namespace hue {

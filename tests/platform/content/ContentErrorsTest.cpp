@@ -112,8 +112,9 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
            }() +
            "]}",
        "pictures/bad.json: (root): shapes: has 65 shapes; a picture of 64 texels a side holds at most 64"},
-      {Kind::Picture, R"({"size": 1024, "shapes": [{"shape": "disc"}, {"shape": "disc"}, {"shape": "disc"}, )"
-                      R"({"shape": "disc"}, {"shape": "ring"}]})",
+      {Kind::Picture,
+       R"({"size": 1024, "shapes": [{"shape": "disc"}, {"shape": "disc"}, {"shape": "disc"}, )"
+       R"({"shape": "disc"}, {"shape": "ring"}]})",
        "pictures/bad.json: (root): shapes: has 5 shapes; a picture of 1024 texels a side holds at most 4"},
       {Kind::Sound,
        R"({"length": 1, "layers": [)" +

@@ -1,4 +1,4 @@
-#include "flow/GameData.h"
+#include "state/GameData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +76,21 @@ void ReadMember(const Json& obj, const char* name, std::vector<int32_t>& out, st
 
 }  // namespace
 
+// The record's nine members with their stored names, the one list that writing, reading,
+// comparing and copying a record walk: f(name, member of each record given).
+template <class F, class... Records>
+void GameData::ForEachMember(F&& f, Records&... r) {
+  f("LevelIdx", r.LevelIdx...);
+  f("LastLevelIdx", r.LastLevelIdx...);
+  f("PlayedLevelIdx", r.PlayedLevelIdx...);
+  f("LastLevelStartColor", r.LastLevelStartColor...);
+  f("CoinCount", r.CoinCount...);
+  f("MainScore", r.MainScore...);
+  f("BestScore", r.BestScore...);
+  f("UseSound", r.UseSound...);
+  f("UseVibrate", r.UseVibrate...);
+}
+
 GameData::GameData(bool AsMain) {
   if (AsMain) Main = this;
 }
@@ -85,22 +100,14 @@ GameData::~GameData() {
 }
 
 bool GameData::operator==(const GameData& o) const {
-  return LevelIdx == o.LevelIdx && LastLevelIdx == o.LastLevelIdx && PlayedLevelIdx == o.PlayedLevelIdx &&
-         LastLevelStartColor == o.LastLevelStartColor && CoinCount == o.CoinCount && MainScore == o.MainScore &&
-         BestScore == o.BestScore && UseSound == o.UseSound && UseVibrate == o.UseVibrate;
+  bool same = true;
+  ForEachMember([&](const char*, const auto& mine, const auto& theirs) { same = same && mine == theirs; }, *this, o);
+  return same;
 }
 
 std::string GameData::ToJson() const {
   Json j = Json::object();
-  j["LevelIdx"] = LevelIdx;
-  j["LastLevelIdx"] = LastLevelIdx;
-  j["PlayedLevelIdx"] = PlayedLevelIdx;
-  j["LastLevelStartColor"] = LastLevelStartColor;
-  j["CoinCount"] = CoinCount;
-  j["MainScore"] = MainScore;
-  j["BestScore"] = BestScore;
-  j["UseSound"] = UseSound;
-  j["UseVibrate"] = UseVibrate;
+  ForEachMember([&](const char* name, const auto& member) { j[name] = member; }, *this);
   return j.dump();
 }
 
@@ -116,29 +123,13 @@ Result<GameData> GameData::Parse(const std::string& text, std::vector<std::strin
   if (!j.is_object()) return Error{"not a JSON object"};
   GameData d(false);
   std::vector<std::string> bad;
-  ReadMember(j, "LevelIdx", d.LevelIdx, bad);
-  ReadMember(j, "LastLevelIdx", d.LastLevelIdx, bad);
-  ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx, bad);
-  ReadMember(j, "LastLevelStartColor", d.LastLevelStartColor, bad);
-  ReadMember(j, "CoinCount", d.CoinCount, bad);
-  ReadMember(j, "MainScore", d.MainScore, bad);
-  ReadMember(j, "BestScore", d.BestScore, bad);
-  ReadMember(j, "UseSound", d.UseSound, bad);
-  ReadMember(j, "UseVibrate", d.UseVibrate, bad);
+  ForEachMember([&](const char* name, auto& member) { ReadMember(j, name, member, bad); }, d);
   if (badMembers) *badMembers = std::move(bad);
   return d;
 }
 
 void GameData::CopyRecord(const GameData& o) {
-  LevelIdx = o.LevelIdx;
-  LastLevelIdx = o.LastLevelIdx;
-  PlayedLevelIdx = o.PlayedLevelIdx;
-  LastLevelStartColor = o.LastLevelStartColor;
-  CoinCount = o.CoinCount;
-  MainScore = o.MainScore;
-  BestScore = o.BestScore;
-  UseSound = o.UseSound;
-  UseVibrate = o.UseVibrate;
+  ForEachMember([](const char*, auto& mine, const auto& theirs) { mine = theirs; }, *this, o);
 }
 
 std::string GameData::MergeStored(const std::string& stored, const std::string& mine) {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <thread>
 
-#include "flow/GameData.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/World.h"
 #include "platform/services/WriteBehindStore.h"
+#include "state/GameData.h"
 #include "testing/ServicesTestSupport.h"
 #include "testing/TestWorld.h"
 
