@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/base/Json.h"
 #include "platform/base/JsonCheck.h"
@@ -133,18 +134,30 @@ void GameData::CopyRecord(const GameData& o) {
 }
 
 std::string GameData::MergeStored(const std::string& stored, const std::string& mine) {
-  Result<GameData> theirs = Parse(stored);
-  Result<GameData> ours = Parse(mine);
+  // Runs on the store's writer thread: plain JSON only, no record (whose life touches Main).
+  auto object = [](const std::string& text) -> std::optional<Json> {
+    if (!CheckJsonText(text, JsonLimits::Record())) return std::nullopt;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+  };
+  const std::optional<Json> theirs = object(stored), ours = object(mine);
   if (!theirs || !ours) return theirs && !ours ? stored : mine;
-  const GameData& a = *theirs;
-  const GameData& b = *ours;
-  const bool theirsNewer = a.LevelIdx != b.LevelIdx ? a.LevelIdx > b.LevelIdx : a.BestScore > b.BestScore;
-  if (!theirsNewer && b.BestScore >= a.BestScore) return mine;
-  GameData out = theirsNewer ? a : b;
-  out.BestScore = std::max(a.BestScore, b.BestScore);
-  out.UseSound = b.UseSound;
-  out.UseVibrate = b.UseVibrate;
-  return out.ToJson();
+  // A member that is missing or bad reads as the record's default (level 1, best 0).
+  auto number = [](const Json& j, const char* name, int32_t fallback) {
+    auto it = j.find(name);
+    int32_t v = fallback;
+    return it != j.end() && ReadInt(*it, v) ? v : fallback;
+  };
+  const int32_t theirLevel = number(*theirs, "LevelIdx", 1), myLevel = number(*ours, "LevelIdx", 1);
+  const int32_t theirBest = number(*theirs, "BestScore", 0), myBest = number(*ours, "BestScore", 0);
+  const bool theirsNewer = theirLevel != myLevel ? theirLevel > myLevel : theirBest > myBest;
+  if (!theirsNewer && myBest >= theirBest) return mine;
+  Json out = theirsNewer ? *theirs : *ours;
+  out["BestScore"] = std::max(theirBest, myBest);
+  for (const char* setting : {"UseSound", "UseVibrate"})
+    if (auto it = ours->find(setting); it != ours->end()) out[setting] = *it;
+  return out.dump();
 }
 
 void GameData::LoadData() {

@@ -52,7 +52,8 @@ class GameData {
   // Which of two records to keep when another copy of the game saved since this one read
   // the record: the newer by level, then by best score, and neither of those two ever
   // lowered; the switches are this copy's, the player's latest choice. Text that does not
-  // read as a record loses to one that does.
+  // read as a record loses to one that does. Called on the store's writer thread: it makes
+  // no GameData.
   static std::string MergeStored(const std::string& stored, const std::string& mine);
 
   // The stored form: the nine members in declared order, no whitespace.
