@@ -142,6 +142,13 @@ TEST(GameExecutable, BadScreenshotPathFailsLoudly) {
   EXPECT_EQ(out.find("wrote"), std::string::npos) << out;
   EXPECT_NE(out.find("screenshot failed: cannot write"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(shot));
+  // The same for a recorded session: a small picture fits, 200 frames of recording do not.
+  const std::string rec = (dir / "rec.json").string();
+  EXPECT_EQ(RunGame("--screenshot '" + shot + "' --record '" + rec + "' --frames 200 --width 16 --height 16", out,
+                    "trap '' XFSZ; ulimit -f 1;"),
+            1);
+  EXPECT_NE(out.find("cannot write the recording: cannot write " + rec), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(rec));
   std::filesystem::remove_all(dir);
 }
 
