@@ -4,10 +4,11 @@ namespace hue {
 
 WriteBehindStore::WriteBehindStore(std::unique_ptr<KeyValueStore> inner, std::chrono::milliseconds delay)
     : inner_(std::move(inner)), delay_(delay) {
-  thread_ = std::thread([this] { Run(); });
+  if (!kAtOnce) thread_ = std::thread([this] { Run(); });
 }
 
 WriteBehindStore::~WriteBehindStore() {
+  if (kAtOnce) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -80,6 +81,13 @@ Result<std::optional<std::string>> WriteBehindStore::Read(const std::string& key
 }
 
 Status WriteBehindStore::SetString(const std::string& key, const std::string& value) {
+  if (kAtOnce) {
+    Status s = inner_->SetString(key, value);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++writes_;
+    written_.push_back({key, 1, s});
+    return {};
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pending_.empty()) firstPending_ = std::chrono::steady_clock::now();
@@ -118,6 +126,7 @@ std::vector<KeyValueStore::Written> WriteBehindStore::TakeWritten() {
 }
 
 void WriteBehindStore::Post(std::function<void()> job) {
+  if (kAtOnce) return job();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));

@@ -22,6 +22,13 @@ namespace hue {
 class WriteBehindStore : public KeyValueStore {
  public:
   static constexpr std::chrono::milliseconds kDefaultDelay{200};
+  // Where there are no threads (the runner under node), every write is made at once and
+  // told through TakeWritten all the same.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool kAtOnce = true;
+#else
+  static constexpr bool kAtOnce = false;
+#endif
   explicit WriteBehindStore(std::unique_ptr<KeyValueStore> inner, std::chrono::milliseconds delay = kDefaultDelay);
   // Writes what is still queued, then stops the thread.
   ~WriteBehindStore() override;
