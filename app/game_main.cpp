@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "frontend/GameLoop.h"
-#include "frontend/SdlHaptics.h"
+#include "frontend/sdl/GameLoop.h"
+#include "frontend/sdl/SdlHaptics.h"
 #include "game/Boot.h"
 #include "game/DevOptions.h"
 #include "platform/content/AssetLibrary.h"

@@ -15,7 +15,7 @@
 #include "crowd/Ally.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "frontend/DrawList.h"
+#include "frontend/gl/DrawList.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"

@@ -1,4 +1,4 @@
-#include "frontend/AudioDevice.h"
+#include "frontend/sdl/AudioDevice.h"
 
 #include <gtest/gtest.h>
 

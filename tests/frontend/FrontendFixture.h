@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 #include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/render/Camera.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "frontend/GameWindow.h"
-#include "frontend/GpuProgram.h"
-#include "frontend/ShaderLibrary.h"
+#include "frontend/gl/GpuProgram.h"
+#include "frontend/gl/ShaderLibrary.h"
+#include "frontend/sdl/GameWindow.h"
 #include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
 

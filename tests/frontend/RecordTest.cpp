@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"

@@ -1,7 +1,7 @@
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/UiRenderer.h"
 
 #include "FrontendFixture.h"
-#include "frontend/OffscreenTarget.h"
+#include "frontend/sdl/OffscreenTarget.h"
 #include "platform/core/LayerMask.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "frontend/DrawList.h"
+#include "frontend/gl/DrawList.h"
 
 #include <algorithm>
 

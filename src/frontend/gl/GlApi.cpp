@@ -1,4 +1,4 @@
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 
 namespace hue {
 

@@ -1,4 +1,4 @@
-#include "frontend/GpuMesh.h"
+#include "frontend/gl/GpuMesh.h"
 
 #include <cstddef>
 

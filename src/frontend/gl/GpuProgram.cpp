@@ -1,4 +1,4 @@
-#include "frontend/GpuProgram.h"
+#include "frontend/gl/GpuProgram.h"
 
 #include <map>
 #include <sstream>

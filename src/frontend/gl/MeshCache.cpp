@@ -1,4 +1,4 @@
-#include "frontend/MeshCache.h"
+#include "frontend/gl/MeshCache.h"
 
 #include "platform/render/Mesh.h"
 #include "platform/services/Log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/GpuMesh.h"
+#include "frontend/gl/GpuMesh.h"
 
 namespace hue {
 

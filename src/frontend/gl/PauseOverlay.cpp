@@ -1,10 +1,10 @@
-#include "frontend/PauseOverlay.h"
+#include "frontend/gl/PauseOverlay.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/ShaderLibrary.h"
-#include "frontend/TextureCache.h"
+#include "frontend/gl/ShaderLibrary.h"
+#include "frontend/gl/TextureCache.h"
 #include "platform/base/Mat4.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/Font.h"

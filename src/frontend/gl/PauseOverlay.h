@@ -4,8 +4,8 @@
 // no trace in the game's state.
 #include <vector>
 
-#include "frontend/GlApi.h"
-#include "frontend/GpuMesh.h"
+#include "frontend/gl/GlApi.h"
+#include "frontend/gl/GpuMesh.h"
 #include "platform/base/Math.h"
 #include "platform/ui/UiDrawList.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/SceneRenderer.h"
+#include "frontend/gl/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>

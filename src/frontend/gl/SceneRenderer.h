@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/DrawList.h"
-#include "frontend/GlApi.h"
-#include "frontend/GpuMesh.h"
-#include "frontend/MeshCache.h"
-#include "frontend/ShaderLibrary.h"
-#include "frontend/TextureCache.h"
+#include "frontend/gl/DrawList.h"
+#include "frontend/gl/GlApi.h"
+#include "frontend/gl/GpuMesh.h"
+#include "frontend/gl/MeshCache.h"
+#include "frontend/gl/ShaderLibrary.h"
+#include "frontend/gl/TextureCache.h"
 #include "platform/base/Mat4.h"
 
 namespace hue {

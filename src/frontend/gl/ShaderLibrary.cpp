@@ -1,4 +1,4 @@
-#include "frontend/ShaderLibrary.h"
+#include "frontend/gl/ShaderLibrary.h"
 
 #include <cassert>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/GpuProgram.h"
+#include "frontend/gl/GpuProgram.h"
 #include "platform/base/Result.h"
 
 namespace hue {

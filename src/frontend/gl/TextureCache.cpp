@@ -1,4 +1,4 @@
-#include "frontend/TextureCache.h"
+#include "frontend/gl/TextureCache.h"
 
 namespace hue {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 #include "platform/render/RenderTexture.h"
 
 namespace hue {

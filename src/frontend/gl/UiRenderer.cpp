@@ -1,4 +1,4 @@
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/UiRenderer.h"
 
 #include "platform/base/Mat4.h"
 #include "platform/content/AssetSource.h"

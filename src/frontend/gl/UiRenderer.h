@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/GlApi.h"
-#include "frontend/GpuMesh.h"
-#include "frontend/GpuProgram.h"
-#include "frontend/TextureCache.h"
+#include "frontend/gl/GlApi.h"
+#include "frontend/gl/GpuMesh.h"
+#include "frontend/gl/GpuProgram.h"
+#include "frontend/gl/TextureCache.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace hue {

@@ -1,4 +1,4 @@
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 
 #include <SDL2/SDL.h>
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/AudioDevice.h"
-#include "frontend/GameWindow.h"
-#include "frontend/OffscreenTarget.h"
-#include "frontend/PauseOverlay.h"
-#include "frontend/SceneRenderer.h"
-#include "frontend/Screenshot.h"
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/PauseOverlay.h"
+#include "frontend/gl/SceneRenderer.h"
+#include "frontend/gl/UiRenderer.h"
+#include "frontend/sdl/AudioDevice.h"
+#include "frontend/sdl/GameWindow.h"
+#include "frontend/sdl/OffscreenTarget.h"
+#include "frontend/sdl/Screenshot.h"
 #include "platform/services/Input.h"
 
 namespace hue {

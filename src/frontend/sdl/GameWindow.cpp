@@ -1,4 +1,4 @@
-#include "frontend/GameWindow.h"
+#include "frontend/sdl/GameWindow.h"
 
 #include <SDL2/SDL.h>
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/GlApi.h"
-#include "frontend/SuspendState.h"
+#include "frontend/gl/GlApi.h"
+#include "frontend/gl/SuspendState.h"
 #include "platform/base/Math.h"
 
 struct SDL_Window;

@@ -1,4 +1,4 @@
-#include "frontend/OffscreenTarget.h"
+#include "frontend/sdl/OffscreenTarget.h"
 
 namespace hue {
 

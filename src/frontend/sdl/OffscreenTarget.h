@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 
 namespace hue {
 

@@ -1,4 +1,4 @@
-#include "frontend/Screenshot.h"
+#include "frontend/sdl/Screenshot.h"
 
 #include <cerrno>
 #include <cstring>

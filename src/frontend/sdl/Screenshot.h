@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 #include "platform/base/Math.h"
 
 namespace hue {

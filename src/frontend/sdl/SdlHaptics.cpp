@@ -1,4 +1,4 @@
-#include "frontend/SdlHaptics.h"
+#include "frontend/sdl/SdlHaptics.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // from it (WebGL2 is OpenGL ES 3.0: the same calls the window's renderer makes).
 #include <string>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 
 namespace hue {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "frontend/PauseOverlay.h"
-#include "frontend/SceneRenderer.h"
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/PauseOverlay.h"
+#include "frontend/gl/SceneRenderer.h"
+#include "frontend/gl/UiRenderer.h"
 #include "frontend/web/WebAudio.h"
 #include "frontend/web/WebGl.h"
 #include "frontend/web/WebInput.h"
