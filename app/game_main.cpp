@@ -150,10 +150,9 @@ int main(int argc, char** argv) {
     frames = static_cast<int>(std::min<int64_t>(script.recordedFrames(), 1000000));
 
   hue::GameLoop loop(world, &game.library().source());
-  std::string error;
-  if (!loop.Open(window, error)) {
+  if (hue::Status opened = loop.Open(window); !opened) {
     std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
-                 error.c_str());
+                 opened.error().message.c_str());
     return 2;
   }
   // The scene's creation handlers see the real drawable size (larger on high-DPI screens).
@@ -174,14 +173,15 @@ int main(int argc, char** argv) {
   if (!capture) {
     loop.Run();
   } else {
-    hue::Screenshot shot;
     std::vector<hue::FrameTiming> timings;
     if (!fps.empty()) loop.MeasureFrames(&timings);
-    if (!loop.Capture(frames, dt, shot, error) || !shot.WritePng(screenshot, error)) {
-      std::fprintf(stderr, "hue_game: screenshot failed: %s\n", error.c_str());
+    hue::Result<hue::Screenshot> shot = loop.Capture(frames, dt);
+    hue::Status written = shot ? shot->WritePng(screenshot) : hue::Status(shot.error());
+    if (!written) {
+      std::fprintf(stderr, "hue_game: screenshot failed: %s\n", written.error().message.c_str());
       code = 1;
     } else {
-      std::printf("wrote %s (%dx%d, %d frames), world hash %016llx\n", screenshot.c_str(), shot.width, shot.height,
+      std::printf("wrote %s (%dx%d, %d frames), world hash %016llx\n", screenshot.c_str(), shot->width, shot->height,
                   frames, static_cast<unsigned long long>(hue::HashWorld(world)));
       if (!fps.empty()) PrintFrameTimes(fps, timings);
     }

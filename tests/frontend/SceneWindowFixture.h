@@ -32,8 +32,7 @@ class SceneWindow {
     s.width = width;
     s.height = height;
     s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
+    ASSERT_TRUE(test::Ok(loop->Open(s)));
     if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
   }
 
@@ -62,11 +61,9 @@ class SceneWindowTest : public ::testing::Test, protected SceneWindow {
 
   // Plays `frames` frames and returns the last; a named one is kept under HUE_SHOT_DIR.
   Screenshot Shoot(int frames = 1, const char* name = nullptr) {
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
+    Screenshot shot = test::Must(loop->Capture(frames, TestWorld::kDt));
     if (name && !shotDir.empty()) {
-      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
+      EXPECT_TRUE(test::Ok(shot.WritePng(shotDir + "/" + name + ".png")));
     }
     return shot;
   }

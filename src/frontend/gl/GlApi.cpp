@@ -2,15 +2,15 @@
 
 namespace hue {
 
-bool GlApi::Load(void* (*getProc)(const char*), std::string& error) {
-  error.clear();
+Status GlApi::Load(void* (*getProc)(const char*)) {
+  std::string missing;
 #define HUE_GL_LOAD(type, member, symbol)            \
   member = reinterpret_cast<type>(getProc(#symbol)); \
-  if (!member) error += (error.empty() ? "" : ", ") + std::string(#symbol);
+  if (!member) missing += (missing.empty() ? "" : ", ") + std::string(#symbol);
   HUE_GL_FUNCTIONS(HUE_GL_LOAD)
 #undef HUE_GL_LOAD
-  if (!error.empty()) error = "OpenGL functions missing: " + error;
-  return error.empty();
+  if (!missing.empty()) return Error{"OpenGL functions missing: " + missing};
+  return {};
 }
 
 }  // namespace hue

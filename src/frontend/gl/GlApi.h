@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 #define HUE_GL_FUNCTIONS(X)                                                                  \
@@ -84,8 +86,8 @@ struct GlApi {
 #undef HUE_GL_DECLARE
 
   // Looks every function up through `getProc` (SDL_GL_GetProcAddress for the window).
-  // False with the names that are missing in `error`.
-  bool Load(void* (*getProc)(const char*), std::string& error);
+  // The error names the functions that are missing.
+  Status Load(void* (*getProc)(const char*));
 };
 
 }  // namespace hue

@@ -9,7 +9,7 @@ namespace hue {
 
 namespace {
 
-GLuint CompileStage(const GlApi& gl, GLenum stage, const std::string& text, std::string& error) {
+Result<GLuint> CompileStage(const GlApi& gl, GLenum stage, const std::string& text) {
   GLuint s = gl.CreateShader(stage);
   const char* src = text.c_str();
   gl.ShaderSource(s, 1, &src, nullptr);
@@ -21,9 +21,8 @@ GLuint CompileStage(const GlApi& gl, GLenum stage, const std::string& text, std:
     gl.GetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
     std::string log(static_cast<size_t>(len > 1 ? len : 1), '\0');
     gl.GetShaderInfoLog(s, len, nullptr, log.data());
-    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log.c_str();
     gl.DeleteShader(s);
-    return 0;
+    return Error{std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log.c_str()};
   }
   return s;
 }
@@ -62,15 +61,17 @@ std::string GpuProgram::Prelude(bool vertex, Dialect dialect) {
          "#line 1\n";
 }
 
-std::unique_ptr<GpuProgram> GpuProgram::Build(const GlApi& gl, const std::string& name, const std::string& source,
-                                              std::string& error, Dialect dialect) {
-  GLuint vs = CompileStage(gl, GL_VERTEX_SHADER, Prelude(true, dialect) + source, error);
-  if (!vs) return nullptr;
-  GLuint fs = CompileStage(gl, GL_FRAGMENT_SHADER, Prelude(false, dialect) + source, error);
-  if (!fs) {
+Result<std::unique_ptr<GpuProgram>> GpuProgram::Build(const GlApi& gl, const std::string& name,
+                                                      const std::string& source, Dialect dialect) {
+  Result<GLuint> vertex = CompileStage(gl, GL_VERTEX_SHADER, Prelude(true, dialect) + source);
+  if (!vertex) return vertex.error();
+  const GLuint vs = *vertex;
+  Result<GLuint> fragment = CompileStage(gl, GL_FRAGMENT_SHADER, Prelude(false, dialect) + source);
+  if (!fragment) {
     gl.DeleteShader(vs);
-    return nullptr;
+    return fragment.error();
   }
+  const GLuint fs = *fragment;
   GLuint id = gl.CreateProgram();
   gl.AttachShader(id, vs);
   gl.AttachShader(id, fs);
@@ -84,9 +85,8 @@ std::unique_ptr<GpuProgram> GpuProgram::Build(const GlApi& gl, const std::string
     gl.GetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
     std::string log(static_cast<size_t>(len > 1 ? len : 1), '\0');
     gl.GetProgramInfoLog(id, len, nullptr, log.data());
-    error = std::string("link: ") + log.c_str();
     gl.DeleteProgram(id);
-    return nullptr;
+    return Error{std::string("link: ") + log.c_str()};
   }
   std::unique_ptr<GpuProgram> p(new GpuProgram(gl, name, id));
   p->Introspect(source);

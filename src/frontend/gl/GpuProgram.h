@@ -9,6 +9,7 @@
 
 #include "frontend/gl/GlApi.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -31,8 +32,8 @@ class GpuProgram {
   };
 
   // Compiles both stages from one source, the VERTEX or FRAGMENT section chosen by the
-  // prelude; "// default NAME x y z w" lines in it give property defaults. Null with the
-  // compiler's words in `error`. A "// queue transparent" line draws it blended, after
+  // prelude; "// default NAME x y z w" lines in it give property defaults. The error
+  // gives the compiler's words. A "// queue transparent" line draws it blended, after
   // the opaque programs.
   // The GLSL the prelude asks for: desktop GL 3.3 core, or ES 3.00 (WebGL2, phones).
   enum class Dialect { Desktop330, Es300 };
@@ -43,8 +44,8 @@ class GpuProgram {
   static constexpr Dialect kNativeDialect = Dialect::Desktop330;
 #endif
 
-  static std::unique_ptr<GpuProgram> Build(const GlApi& gl, const std::string& name, const std::string& source,
-                                           std::string& error, Dialect dialect = kNativeDialect);
+  static Result<std::unique_ptr<GpuProgram>> Build(const GlApi& gl, const std::string& name, const std::string& source,
+                                                   Dialect dialect = kNativeDialect);
   ~GpuProgram();
   GpuProgram(const GpuProgram&) = delete;
   GpuProgram& operator=(const GpuProgram&) = delete;

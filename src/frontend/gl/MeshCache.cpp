@@ -5,28 +5,20 @@
 
 namespace hue {
 
-bool MeshCache::Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, std::vector<GpuMesh::Vertex>& out,
-                         std::string& error) {
+Status MeshCache::Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, std::vector<GpuMesh::Vertex>& out) {
   const size_t n = positions.size();
-  if (n != mesh.positions.size()) {
-    error = "deformed positions: " + std::to_string(n) + " for " + std::to_string(mesh.positions.size()) + " vertices";
-    return false;
-  }
+  if (n != mesh.positions.size())
+    return Error{"deformed positions: " + std::to_string(n) + " for " + std::to_string(mesh.positions.size()) +
+                 " vertices"};
   // Normals and UVs may be missing (then defaults), but never half there.
-  if (!mesh.normals.empty() && mesh.normals.size() != n) {
-    error = "normals: " + std::to_string(mesh.normals.size()) + " for " + std::to_string(n) + " vertices";
-    return false;
-  }
-  if (!mesh.uvs.empty() && mesh.uvs.size() != n) {
-    error = "uvs: " + std::to_string(mesh.uvs.size()) + " for " + std::to_string(n) + " vertices";
-    return false;
-  }
+  if (!mesh.normals.empty() && mesh.normals.size() != n)
+    return Error{"normals: " + std::to_string(mesh.normals.size()) + " for " + std::to_string(n) + " vertices"};
+  if (!mesh.uvs.empty() && mesh.uvs.size() != n)
+    return Error{"uvs: " + std::to_string(mesh.uvs.size()) + " for " + std::to_string(n) + " vertices"};
   for (size_t i = 0; i < mesh.indices.size(); ++i)
-    if (mesh.indices[i] >= n) {
-      error =
-          "indices[" + std::to_string(i) + "]: vertex " + std::to_string(mesh.indices[i]) + " of " + std::to_string(n);
-      return false;
-    }
+    if (mesh.indices[i] >= n)
+      return Error{"indices[" + std::to_string(i) + "]: vertex " + std::to_string(mesh.indices[i]) + " of " +
+                   std::to_string(n)};
   out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     out[i] = {};
@@ -34,7 +26,7 @@ bool MeshCache::Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, s
     if (!mesh.normals.empty()) out[i].normal = mesh.normals[i];
     if (!mesh.uvs.empty()) out[i].uv = mesh.uvs[i];
   }
-  return true;
+  return {};
 }
 
 const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
@@ -44,10 +36,9 @@ const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
   if (same && e.version == mesh->version()) return e.gpu.get();
   e.mesh = mesh;
   e.version = mesh->version();
-  std::string error;
-  if (!Vertices(*mesh, mesh->positions, scratch_, error)) {
+  if (Status built = Vertices(*mesh, mesh->positions, scratch_); !built) {
     e.gpu.reset();
-    log_.Error("mesh \"" + mesh->name + "\" not drawn: " + error);
+    log_.Error("mesh \"" + mesh->name + "\" not drawn: " + built.error().message);
     return nullptr;
   }
   if (!e.gpu) e.gpu = std::make_unique<GpuMesh>(gl_);
@@ -59,8 +50,7 @@ const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
 const GpuMesh* MeshCache::GetDeformed(const void* key, const Mesh& mesh, const std::vector<Vec3>& positions) {
   Deformed& d = deformed_[key];
   d.used = true;
-  std::string error;
-  if (!Vertices(mesh, positions, scratch_, error)) return nullptr;
+  if (!Vertices(mesh, positions, scratch_)) return nullptr;
   if (!d.gpu) d.gpu = std::make_unique<GpuMesh>(gl_);
   d.gpu->Upload(scratch_, mesh.indices, true);
   return d.gpu.get();

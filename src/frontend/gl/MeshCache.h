@@ -30,9 +30,9 @@ class MeshCache {
   int uploads() const { return uploads_; }
   size_t size() const { return entries_.size() + deformed_.size(); }
 
-  // Vertices of a mesh with the given positions; false with why when the data is inconsistent.
-  static bool Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, std::vector<GpuMesh::Vertex>& out,
-                       std::string& error);
+  // Vertices of a mesh with the given positions into `out`; the error says why when the
+  // data is inconsistent.
+  static Status Vertices(const Mesh& mesh, const std::vector<Vec3>& positions, std::vector<GpuMesh::Vertex>& out);
 
  private:
   struct Entry {

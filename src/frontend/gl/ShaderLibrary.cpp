@@ -25,9 +25,9 @@ void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 
 ShaderLibrary::ShaderLibrary(const GlApi& gl, const AssetSource* source, Log& log)
     : gl_(gl), source_(source), log_(log) {
-  std::string error;
-  fallback_ = GpuProgram::Build(gl_, "fallback", kFallbackSource, error);
-  assert(fallback_ && "the fallback shader must always build");
+  Result<std::unique_ptr<GpuProgram>> fallback = GpuProgram::Build(gl_, "fallback", kFallbackSource);
+  assert(fallback && "the fallback shader must always build");
+  if (fallback) fallback_ = std::move(*fallback);
 }
 
 Result<std::string> ShaderLibrary::ReadSource(const AssetSource& source, const std::string& path) {
@@ -80,12 +80,12 @@ const GpuProgram& ShaderLibrary::Get(const std::string& shaderName) {
     error = read.error().message;
   } else {
     text = std::move(*read);
-    if (auto built = GpuProgram::Build(gl_, shaderName, text, error)) {
-      program = built.get();
-      programs_.push_back(std::move(built));
+    if (Result<std::unique_ptr<GpuProgram>> built = GpuProgram::Build(gl_, shaderName, text)) {
+      program = built->get();
+      programs_.push_back(std::move(*built));
       error.clear();
     } else {
-      error = path + ": " + error;
+      error = path + ": " + built.error().message;
     }
   }
   if (program == fallback_.get()) log_.Warning("shader \"" + shaderName + "\" drawn in magenta: " + error);

@@ -15,12 +15,12 @@ UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : 
     log.Error("UI shader: " + text.error().message + "; the UI is not drawn");
     return;
   }
-  std::string error;
-  program_ = GpuProgram::Build(gl, "UI", *text, error);
-  if (!program_) {
-    log.Error("UI shader: " + error + "; the UI is not drawn");
+  Result<std::unique_ptr<GpuProgram>> program = GpuProgram::Build(gl, "UI", *text);
+  if (!program) {
+    log.Error("UI shader: " + program.error().message + "; the UI is not drawn");
     return;
   }
+  program_ = std::move(*program);
   viewProjection_ = gl.GetUniformLocation(program_->id(), "uViewProjection");
   texture_ = gl.GetUniformLocation(program_->id(), "uTexture");
 }

@@ -11,35 +11,31 @@ namespace hue {
 
 AudioDevice::~AudioDevice() { Close(); }
 
-bool AudioDevice::Open(std::shared_ptr<Mixer> mixer, Log& log, std::string& error) {
+Status AudioDevice::Open(std::shared_ptr<Mixer> mixer, Log& log) {
   Close();
   mixer_ = std::move(mixer);
-  std::string first;
-  if (TryOpen(nullptr, first)) {
+  Status first = TryOpen(nullptr);
+  if (first) {
     log.Info("audio: " + driver_ + ", " + std::to_string(Mixer::kSampleRate) + " Hz");
-    return true;
+    return first;
   }
-  std::string second;
-  if (TryOpen("dummy", second)) {
-    log.Warning("audio: no output device (" + first + "); playing silently on the dummy driver");
-    return true;
+  Status second = TryOpen("dummy");
+  if (second) {
+    log.Warning("audio: no output device (" + first.error().message + "); playing silently on the dummy driver");
+    return second;
   }
-  error = first + "; dummy driver: " + second;
   mixer_.reset();
-  return false;
+  return Error{first.error().message + "; dummy driver: " + second.error().message};
 }
 
-bool AudioDevice::TryOpen(const char* driver, std::string& error) {
+Status AudioDevice::TryOpen(const char* driver) {
   if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioUp_ = false;
   if (driver)
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);  // over SDL_AUDIODRIVER too
   else
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("cannot start SDL audio: ") + SDL_GetError();
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("cannot start SDL audio: ") + SDL_GetError()};
   audioUp_ = true;
   const char* current = SDL_GetCurrentAudioDriver();
   driver_ = current ? current : "";
@@ -56,15 +52,15 @@ bool AudioDevice::TryOpen(const char* driver, std::string& error) {
   // No changes allowed: SDL converts to what the hardware takes, so the mix keeps its rate.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    error = "cannot open an audio device (" + driver_ + "): " + SDL_GetError();
+    Error failed{"cannot open an audio device (" + driver_ + "): " + SDL_GetError()};
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioUp_ = false;
     driver_.clear();
-    return false;
+    return failed;
   }
   paused_ = false;
   SDL_PauseAudioDevice(device_, 0);
-  return true;
+  return {};
 }
 
 void AudioDevice::Close() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 class Log;
@@ -22,9 +24,9 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   // Opens the default output (or the dummy one) and starts pulling from `mixer`.
-  // False with why in `error` only when not even the dummy driver opens. A fallback
-  // is said once in `log`.
-  bool Open(std::shared_ptr<Mixer> mixer, Log& log, std::string& error);
+  // An error (saying why) only when not even the dummy driver opens. A fallback is
+  // said once in `log`.
+  Status Open(std::shared_ptr<Mixer> mixer, Log& log);
   void Close();
   bool isOpen() const { return device_ != 0; }
   // Pausing stops the pulls (the app is suspended or in the background).
@@ -35,7 +37,7 @@ class AudioDevice {
   bool usingDummy() const { return driver_ == "dummy"; }
 
  private:
-  bool TryOpen(const char* driver, std::string& error);
+  Status TryOpen(const char* driver);
   static void Callback(void* self, uint8_t* stream, int bytes);
 
   std::shared_ptr<Mixer> mixer_;

@@ -38,13 +38,13 @@ GameLoop::~GameLoop() {
   window_.Close();
 }
 
-bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
+Status GameLoop::Open(const WindowSettings& settings) {
   audio_.Close();
   target_.reset();
   overlay_.reset();
   ui_.reset();
   renderer_.reset();
-  if (!window_.Open(settings, error)) return false;
+  if (Status opened = window_.Open(settings); !opened) return opened;
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
@@ -52,22 +52,22 @@ bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
                   window_.videoDriver() + ", " + reinterpret_cast<const char*>(window_.gl().GetString(GL_RENDERER)));
   // Captures stay silent, so the same command gives the same run on any machine.
   if (!settings.offscreen) {
-    std::string e;
-    if (!audio_.Open(Mixer::SharedOf(world_), world_.log, e)) world_.log.Warning("audio: " + e);
+    if (Status audio = audio_.Open(Mixer::SharedOf(world_), world_.log); !audio)
+      world_.log.Warning("audio: " + audio.error().message);
   }
   hasPicture_ = false;
   lastDt_ = kFixedDt;
   framesDrawn_ = framesPlayed_ = 0;
-  return true;
+  return {};
 }
 
-bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
+Status GameLoop::Step(float dt, bool offscreen) {
   running_ = window_.PumpEvents(world_.input);
   SuspendState& suspend = window_.suspend();
   const SuspendState::Frame frame = suspend.NextFrame();
   const bool silent = frame != SuspendState::Frame::Play;
   if (audio_.paused() != silent) audio_.SetPaused(silent);
-  if (frame == SuspendState::Frame::Idle) return true;
+  if (frame == SuspendState::Frame::Idle) return {};
 
   int w = 0, h = 0;
   window_.DrawableSize(w, h);
@@ -99,10 +99,10 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
     if (world_.app().quitRequested()) running_ = false;
   }
   timing.world = Since(t0);
-  if (w <= 0 || h <= 0) return true;  // minimised: nothing to draw
+  if (w <= 0 || h <= 0) return {};  // minimised: nothing to draw
   if (offscreen) {
     if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
-    if (!target_->Bind(w, h, error)) return false;
+    if (Status bound = target_->Bind(w, h); !bound) return bound;
   } else {
     OffscreenTarget::Unbind(window_.gl());
   }
@@ -119,15 +119,14 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   }
   hasPicture_ = offscreen;
   ++framesDrawn_;
-  return true;
+  return {};
 }
 
 bool GameLoop::Frame(float dt) {
-  std::string error;
   if (!renderer_) return false;
   const int64_t drawn = framesDrawn_;
-  if (!Step(dt, false, error)) {
-    world_.log.Error("frame not drawn: " + error);
+  if (Status stepped = Step(dt, false); !stepped) {
+    world_.log.Error("frame not drawn: " + stepped.error().message);
     return false;
   }
   if (framesDrawn_ != drawn) window_.Present();
@@ -149,31 +148,24 @@ void GameLoop::Run() {
   }
 }
 
-bool GameLoop::Capture(int frames, float dt, Screenshot& out, std::string& error) {
-  if (!renderer_) {
-    error = "no window";
-    return false;
-  }
+Result<Screenshot> GameLoop::Capture(int frames, float dt) {
+  if (!renderer_) return Error{"no window"};
   if (frames < 1) frames = 1;
   for (int i = 0; i < frames; ++i) {
-    if (!Step(dt, true, error)) return false;
+    if (Status stepped = Step(dt, true); !stepped) return stepped.error();
     // Off screen nothing presents, so nothing makes the driver finish its queued work:
     // without this the software renderer's memory grows with every frame.
     window_.gl().Finish();
     // A quit on the very last frame still leaves that frame drawn.
-    if (!running_ && i + 1 < frames) {
-      error = "the game quit after " + std::to_string(i + 1) + " of " + std::to_string(frames) + " frames";
-      return false;
-    }
+    if (!running_ && i + 1 < frames)
+      return Error{"the game quit after " + std::to_string(i + 1) + " of " + std::to_string(frames) + " frames"};
   }
-  if (!hasPicture_ || !target_) {
-    error = "the drawable has no size";
-    return false;
-  }
-  target_->Bind(target_->width(), target_->height(), error);
-  out = Screenshot::Capture(window_.gl(), target_->width(), target_->height());
+  if (!hasPicture_ || !target_) return Error{"the drawable has no size"};
+  // The target is already of its size: this only binds it again.
+  (void)target_->Bind(target_->width(), target_->height());
+  Screenshot out = Screenshot::Capture(window_.gl(), target_->width(), target_->height());
   OffscreenTarget::Unbind(window_.gl());
-  return true;
+  return out;
 }
 
 }  // namespace hue

@@ -44,16 +44,16 @@ class GameLoop {
   ~GameLoop();
 
   // Opens the window; a window on screen (not `offscreen`) also opens the audio output.
-  bool Open(const WindowSettings& settings, std::string& error);
+  Status Open(const WindowSettings& settings);
 
   // One frame of `dt` seconds; false once the window was closed or the game asked to quit.
   // The first frame after a suspension plays the dt of the last frame before it.
   bool Frame(float dt);
   // Frames with the time from SDL's clock until the window closes or the game quits.
   void Run();
-  // `frames` frames at a fixed dt drawn off screen; the last picture comes back in
-  // `out` (while suspended, the pause overlay drawn when the suspension began).
-  bool Capture(int frames, float dt, Screenshot& out, std::string& error);
+  // `frames` frames at a fixed dt drawn off screen; the last picture comes back (while
+  // suspended, the pause overlay drawn when the suspension began).
+  Result<Screenshot> Capture(int frames, float dt);
 
   // From now on notes the session as an input script (call before the first frame): the
   // events that reach the world, each frame's dt and the screen's size, so a replay steps
@@ -75,8 +75,8 @@ class GameLoop {
   int64_t framesPlayed() const { return framesPlayed_; }
 
  private:
-  // One frame; false when it could not be drawn. `running_` says whether to go on.
-  bool Step(float dt, bool offscreen, std::string& error);
+  // One frame; an error when it could not be drawn. `running_` says whether to go on.
+  Status Step(float dt, bool offscreen);
 
   World& world_;
   const AssetSource* shaders_;

@@ -18,7 +18,7 @@ bool HasDisplay() {
 
 GameWindow::~GameWindow() { Close(); }
 
-bool GameWindow::Open(const WindowSettings& settings, std::string& error) {
+Status GameWindow::Open(const WindowSettings& settings) {
   Close();
   // One gesture arrives once: no mouse events made from touches, nor touches from the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -26,31 +26,26 @@ bool GameWindow::Open(const WindowSettings& settings, std::string& error) {
   std::string offscreenError;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (settings.offscreen && !HasDisplay() && !(chosen && *chosen)) {
-    if (TryOpen(settings, "offscreen", offscreenError)) return true;
-    offscreenError = "offscreen driver: " + offscreenError + "; ";
+    Status offscreen = TryOpen(settings, "offscreen");
+    if (offscreen) return offscreen;
+    offscreenError = "offscreen driver: " + offscreen.error().message + "; ";
   }
-  if (!TryOpen(settings, nullptr, error)) {
-    error = offscreenError + error;
-    return false;
-  }
+  if (Status opened = TryOpen(settings, nullptr); !opened) return Error{offscreenError + opened.error().message};
   if (!settings.offscreen && (driver_ == "offscreen" || driver_ == "dummy")) {
-    error = "no display (only SDL's " + driver_ + " video driver is available)";
+    Error none{"no display (only SDL's " + driver_ + " video driver is available)"};
     Close();
-    return false;
+    return none;
   }
-  return true;
+  return {};
 }
 
-bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std::string& error) {
+Status GameWindow::TryOpen(const WindowSettings& settings, const char* driver) {
   if (driver) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   } else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start SDL video: ") + SDL_GetError();
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot start SDL video: ") + SDL_GetError()};
   videoUp_ = true;
   const char* current = SDL_GetCurrentVideoDriver();
   driver_ = current ? current : "";
@@ -68,33 +63,32 @@ bool GameWindow::TryOpen(const WindowSettings& settings, const char* driver, std
   int w = settings.width > 0 ? settings.width : 540, h = settings.height > 0 ? settings.height : 960;
   window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
-    error = std::string("cannot open a window (") + driver_ + "): " + SDL_GetError();
+    Error failed{std::string("cannot open a window (") + driver_ + "): " + SDL_GetError()};
     Close();
-    return false;
+    return failed;
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    error = std::string("cannot make an ") + (settings.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context (" +
-            driver_ + "): " + SDL_GetError();
+    Error failed{std::string("cannot make an ") + (settings.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context (" +
+                 driver_ + "): " + SDL_GetError()};
     Close();
-    return false;
+    return failed;
   }
-  if (!gl_.Load(&SDL_GL_GetProcAddress, error)) {
+  if (Status loaded = gl_.Load(&SDL_GL_GetProcAddress); !loaded) {
     Close();
-    return false;
+    return loaded;
   }
   GLint major = 0, minor = 0;
   gl_.GetIntegerv(GL_MAJOR_VERSION, &major);
   gl_.GetIntegerv(GL_MINOR_VERSION, &minor);
   if (major * 10 + minor < (settings.glEs ? 30 : 33)) {
-    error = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is too old";
     Close();
-    return false;
+    return Error{"OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is too old"};
   }
   SDL_GL_SetSwapInterval(settings.vsync && !settings.offscreen ? 1 : 0);
   mouseDown_ = fingerDown_ = false;
   suspend_ = SuspendState{};
-  return true;
+  return {};
 }
 
 void GameWindow::Close() {

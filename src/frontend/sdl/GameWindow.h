@@ -36,9 +36,9 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Opens the window and its context; false with why in `error`. Without `offscreen`,
+  // Opens the window and its context; the error says why not. Without `offscreen`,
   // a video driver that has no display (offscreen, dummy) counts as a failure.
-  bool Open(const WindowSettings& settings, std::string& error);
+  Status Open(const WindowSettings& settings);
   void Close();
   bool isOpen() const { return window_ != nullptr; }
 
@@ -59,7 +59,7 @@ class GameWindow {
   SuspendState& suspend() { return suspend_; }
 
  private:
-  bool TryOpen(const WindowSettings& settings, const char* driver, std::string& error);
+  Status TryOpen(const WindowSettings& settings, const char* driver);
   void Suspend(SuspendState::Event e, Input& input);
 
   SDL_Window* window_ = nullptr;

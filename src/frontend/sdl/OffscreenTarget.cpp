@@ -12,10 +12,10 @@ void OffscreenTarget::Free() {
   width_ = height_ = 0;
 }
 
-bool OffscreenTarget::Bind(int width, int height, std::string& error) {
+Status OffscreenTarget::Bind(int width, int height) {
   if (fbo_ && width == width_ && height == height_) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    return true;
+    return {};
   }
   Free();
   gl_.GenFramebuffers(1, &fbo_);
@@ -31,14 +31,13 @@ bool OffscreenTarget::Bind(int width, int height, std::string& error) {
   gl_.BindRenderbuffer(GL_RENDERBUFFER, 0);
   GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "offscreen framebuffer incomplete (status " + std::to_string(status) + ")";
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     Free();
-    return false;
+    return Error{"offscreen framebuffer incomplete (status " + std::to_string(status) + ")"};
   }
   width_ = width;
   height_ = height;
-  return true;
+  return {};
 }
 
 }  // namespace hue

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/gl/GlApi.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -16,9 +17,9 @@ class OffscreenTarget {
   OffscreenTarget(const OffscreenTarget&) = delete;
   OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
-  // (Re)allocates for the size and binds it for drawing; false with why when the
+  // (Re)allocates for the size and binds it for drawing; the error says why when the
   // driver refuses the framebuffer.
-  bool Bind(int width, int height, std::string& error);
+  Status Bind(int width, int height);
   static void Unbind(const GlApi& gl) { gl.BindFramebuffer(GL_FRAMEBUFFER, 0); }
 
   int width() const { return width_; }

@@ -31,17 +31,12 @@ Color Screenshot::At(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-bool Screenshot::WritePng(const std::string& path, std::string& error) const {
-  if (width <= 0 || height <= 0) {
-    error = "empty screenshot";
-    return false;
-  }
+Status Screenshot::WritePng(const std::string& path) const {
+  if (width <= 0 || height <= 0) return Error{"empty screenshot"};
   errno = 0;
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
-    return false;
-  }
-  return true;
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4))
+    return Error{"cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string())};
+  return {};
 }
 
 }  // namespace hue

@@ -6,6 +6,7 @@
 
 #include "frontend/gl/GlApi.h"
 #include "platform/base/Math.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -19,8 +20,8 @@ class Screenshot {
 
   // Pixel (x, y) with y counted from the bottom, like screen points.
   Color At(int x, int y) const;
-  // Writes a PNG; false with why in `error`.
-  bool WritePng(const std::string& path, std::string& error) const;
+  // Writes a PNG; the error says why not.
+  Status WritePng(const std::string& path) const;
 };
 
 }  // namespace hue

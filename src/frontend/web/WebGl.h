@@ -10,7 +10,7 @@ namespace hue {
 class WebGl {
  public:
   // Creates the context on the canvas with the CSS selector `canvas` and loads `gl`.
-  bool Open(const char* canvas, std::string& error);
+  Status Open(const char* canvas);
   const GlApi& gl() const { return gl_; }
   bool isOpen() const { return context_ != 0; }
 
