@@ -119,6 +119,18 @@ hue::GameServices MakeServices(const GameOptions& o) {
   return hue::GameServices::Make(choice, std::make_unique<hue::SdlHaptics>());
 }
 
+hue::BootOptions BootOptionsOf(const GameOptions& o) {
+  hue::BootOptions boot;
+  boot.scene = o.scene;
+  boot.assetsDir = o.assetsDir;
+  boot.input = o.input;
+  boot.seed = o.seed;
+  boot.width = o.window.width;
+  boot.height = o.window.height;
+  boot.debugLevel = o.dev.levelTemplate;
+  return boot;
+}
+
 // `frames` frames off screen, the last written as a PNG; the process's exit code.
 int Capture(const GameOptions& o, hue::GameLoop& loop, hue::World& world, int frames) {
   std::vector<hue::FrameTiming> timings;
@@ -154,16 +166,8 @@ int main(int argc, char** argv) {
   if (std::optional<int> ended = ParseOptions(argc, argv, o)) return *ended;
 
   hue::GameServices services = MakeServices(o);
-  hue::BootOptions boot;
-  boot.scene = o.scene;
-  boot.assetsDir = o.assetsDir;
-  boot.input = o.input;
-  boot.seed = o.seed;
-  boot.width = o.window.width;
-  boot.height = o.window.height;
-  boot.debugLevel = o.dev.levelTemplate;
   hue::GameBoot game;
-  if (hue::Status loaded = game.Load(boot, services.boot()); !loaded) {
+  if (hue::Status loaded = game.Load(BootOptionsOf(o), services.boot()); !loaded) {
     std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());
     return 1;
   }
