@@ -182,7 +182,6 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   ServicesOptions choice;
   choice.saveDir = o.saveDir;
   choice.dev = o.dev;
-  choice.openAddresses = false;
   GameServices services = GameServices::Make(choice);
   CountingAnalytics analytics(*services.analytics);
   RecordingAppServices& app = *services.notedApp;

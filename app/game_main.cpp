@@ -19,6 +19,7 @@
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
+#include "platform/services/AppServices.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ hue::GameServices MakeServices(const GameOptions& o) {
   choice.saveDir = o.saveDir;
   choice.dev = o.dev;
   choice.capture = o.capture();
-  return hue::GameServices::Make(choice, std::make_unique<hue::SdlHaptics>());
+  return hue::GameServices::Make(choice, std::make_unique<hue::SdlHaptics>(),
+                                 std::make_unique<hue::SystemAppServices>());
 }
 
 hue::BootOptions BootOptionsOf(const GameOptions& o) {

@@ -12,7 +12,8 @@ GameServices::~GameServices() = default;
 GameServices::GameServices(GameServices&&) noexcept = default;
 GameServices& GameServices::operator=(GameServices&&) noexcept = default;
 
-GameServices GameServices::Make(const ServicesOptions& o, std::unique_ptr<Haptics> device) {
+GameServices GameServices::Make(const ServicesOptions& o, std::unique_ptr<Haptics> device,
+                                std::unique_ptr<AppServices> opener) {
   GameServices s;
   s.inMemory = o.capture || o.dev.any();
   if (s.inMemory) {
@@ -24,12 +25,12 @@ GameServices GameServices::Make(const ServicesOptions& o, std::unique_ptr<Haptic
     s.store = std::make_unique<FileStore>(s.saveDir);
     s.analytics = std::make_unique<QueueFileAnalytics>(s.saveDir / "analytics-queue.jsonl");
   }
-  if (o.capture || !o.openAddresses) {
+  if (o.capture || !opener) {
     auto noted = std::make_unique<RecordingAppServices>();
     s.notedApp = noted.get();
     s.app = std::move(noted);
   } else {
-    s.app = std::make_unique<SystemAppServices>();
+    s.app = std::move(opener);
   }
   if (o.capture)
     s.haptics = std::make_unique<NoHaptics>();

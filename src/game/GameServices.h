@@ -19,10 +19,9 @@ class KeyValueStore;
 class RecordingAppServices;
 
 struct ServicesOptions {
-  std::string saveDir;        // the record's folder; empty: the user's data folder
-  DevOptions dev;             // any set: a record in memory, started where they say
-  bool capture = false;       // a picture of a run: a record in memory, nothing kept or opened
-  bool openAddresses = true;  // false: addresses are noted, never opened (the headless runner)
+  std::string saveDir;   // the record's folder; empty: the user's data folder
+  DevOptions dev;        // any set: a record in memory, started where they say
+  bool capture = false;  // a picture of a run: a record in memory, nothing kept or opened
 };
 
 struct GameServices {
@@ -39,8 +38,11 @@ struct GameServices {
   std::filesystem::path saveDir;             // where the record lives, when it is kept on disk
   bool inMemory = false;                     // the record is kept in memory only
 
-  // `device` buzzes the player's runs (a capture buzzes nothing); it may be null.
-  static GameServices Make(const ServicesOptions& options, std::unique_ptr<Haptics> device = nullptr);
+  // `device` buzzes the player's runs and `opener` opens the addresses they ask for; a
+  // capture buzzes nothing and opens nothing. Either may be null: no vibration, and
+  // addresses only noted (the headless runner).
+  static GameServices Make(const ServicesOptions& options, std::unique_ptr<Haptics> device = nullptr,
+                           std::unique_ptr<AppServices> opener = nullptr);
   // For GameBoot::Load; `analytics` stands in for the own sink where given (a counting wrapper).
   BootServices boot(Analytics* analytics = nullptr) const;
 };

@@ -81,7 +81,7 @@ TEST(BootTest, ServicesKeepTheRecordWhereTheRunAsks) {
     const char* what;
     bool capture;
     int level;
-    bool openAddresses;
+    bool opens;  // the program gives an opener for addresses
     bool inMemory, noted, buzzes;
   };
   const Case cases[] = {
@@ -97,16 +97,18 @@ TEST(BootTest, ServicesKeepTheRecordWhereTheRunAsks) {
     o.saveDir = dir.string();
     o.dev.level = c.level;
     o.capture = c.capture;
-    o.openAddresses = c.openAddresses;
     auto device = std::make_unique<RecordingHaptics>();
     Haptics* given = device.get();
-    GameServices s = GameServices::Make(o, std::move(device));
+    std::unique_ptr<AppServices> opener;
+    if (c.opens) opener = std::make_unique<SystemAppServices>();
+    AppServices* openerGiven = opener.get();
+    GameServices s = GameServices::Make(o, std::move(device), std::move(opener));
     ASSERT_TRUE(s.store && s.analytics && s.app);
     EXPECT_EQ(s.inMemory, c.inMemory);
     EXPECT_EQ(dynamic_cast<MemoryStore*>(s.store.get()) != nullptr, c.inMemory);
     EXPECT_EQ(s.saveDir.empty(), c.inMemory);
     EXPECT_EQ(s.notedApp != nullptr, c.noted);
-    EXPECT_EQ(s.notedApp == nullptr, dynamic_cast<SystemAppServices*>(s.app.get()) != nullptr);
+    EXPECT_EQ(s.notedApp == nullptr, s.app.get() == openerGiven);
     EXPECT_EQ(s.haptics.get() == given, c.buzzes);
     if (!c.buzzes) {
       EXPECT_NE(dynamic_cast<NoHaptics*>(s.haptics.get()), nullptr);
