@@ -8,8 +8,9 @@
 #include "platform/content/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The game's content as it boots (kept to the end: the fuzzer never tears it down).
-  static hue::AssetLibrary* library = &(new hue::GameBoot)->Content();
+  // The game's content as it boots, held to the end (the fuzzer never tears it down).
+  static hue::GameBoot* boot = new hue::GameBoot;
+  static hue::AssetLibrary* library = &boot->Content();
   hue::Template t("fuzz/Input");
   (void)t.Parse(std::string(reinterpret_cast<const char*>(data), size), *library);
   return 0;
