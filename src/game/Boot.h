@@ -55,13 +55,14 @@ class GameBoot {
   // Reads the content, the scene and the input script, and makes the world; the error
   // names what is wrong.
   Status Load(const BootOptions& options, const BootServices& services);
-  // The same into a world the caller made and keeps (a test's, on its recording services),
-  // which must go before this boot; it may be loaded again after the world was remade.
+  // The same into a world the caller made and keeps (a test's, on its recording services
+  // and its own seed), which must go before this boot; it may be loaded again after the
+  // world was remade.
   Status LoadInto(World& world, const BootOptions& options = {});
   // Makes the scene's objects in the world; the error names what is wrong.
   Status Start();
 
-  // Valid after a successful Load.
+  // Valid after a successful Load or LoadInto.
   World& world() { return *world_; }
   AssetLibrary& library() { return *library_; }
   const Template& scene() const { return *scene_; }
