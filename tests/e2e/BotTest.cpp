@@ -10,13 +10,13 @@
 
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Boot.h"
 #include "game/GameReport.h"
-#include "objects/Bridge.h"
+#include "obstacles/Bridge.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

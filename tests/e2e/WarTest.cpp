@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
@@ -13,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "flow/GameData.h"
 #include "game/GameReport.h"
 #include "game/GameServices.h"
 #include "platform/content/Template.h"
@@ -14,6 +13,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/KeyValueStore.h"
+#include "state/GameData.h"
 
 namespace hue {
 namespace {
