@@ -14,6 +14,7 @@
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
+#include "game/GameServices.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/AnimatorController.h"
@@ -31,7 +32,6 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/OutputFile.h"
-#include "platform/services/SaveFolder.h"
 #include "state/GameData.h"
 
 namespace hue {
@@ -189,22 +189,14 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
 }  // namespace
 
 int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
-  // Development options play on a record in memory and send nothing out.
-  std::unique_ptr<KeyValueStore> store;
-  std::unique_ptr<Analytics> sink;
-  if (o.dev.any()) {
-    store = std::make_unique<MemoryStore>();
-    o.dev.SeedRecord(*store);
-    sink = std::make_unique<RecordingAnalytics>();
-  } else {
-    // The record and the queue are written off the frame thread, as the window does.
-    SaveFolder folder = OpenSaveFolder(saveDir);
-    store = std::move(folder.store);
-    sink = std::move(folder.analytics);
-  }
-  CountingAnalytics analytics(*sink);
-  RecordingAppServices app;  // headless runs open no browser
+  // Development options play on a record in memory and send nothing out; headless runs
+  // open no browser.
+  ServicesOptions choice;
+  choice.saveDir = o.saveDir;
+  choice.dev = o.dev;
+  GameServices services = GameServices::Make(choice);
+  CountingAnalytics analytics(*services.analytics);
+  RecordingAppServices& app = *services.notedApp;
 
   BootOptions boot;
   boot.scene = o.scene;
@@ -215,7 +207,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.height = o.height;
   boot.debugLevel = o.dev.levelTemplate;
   GameBoot game;
-  Status booted = game.Load(boot, {store.get(), &analytics, &app});
+  Status booted = game.Load(boot, services.boot(&analytics));
   // What the window logs (a record kept aside, a second copy that cannot save) goes to stderr here too.
   if (booted) game.world().log.echo = true;
   if (booted) booted = game.Start();
@@ -228,7 +220,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Play(o, game.world(), app, run);
   run.analyticsEvents = analytics.sent;
   // The run is over, as a quit is: the record reaches the disk before the report tells how saving went.
-  store->Flush();
+  services.store->Flush();
   if (GameData* data = GameData::Main) data->CatchUpSaves();
   if (run.bot && !o.recordInput.empty()) {
     // With the frame time and the screen it played at, so a replay needs no options for them.
@@ -243,7 +235,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (o.report == "json")
     ReportJson(o, game, app, run, out);
   else
-    ReportText(o, game, app, run, saveDir, out);
+    ReportText(o, game, app, run, services.saveDir, out);
   return 0;
 }
 
