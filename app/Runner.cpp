@@ -190,6 +190,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   CountingAnalytics analytics(*sink);
   RecordingAppServices app;  // headless runs open no browser
+  app.canQuit = !o.noQuit;
 
   BootOptions boot;
   boot.scene = o.scene;

@@ -1,5 +1,6 @@
 #include "flow/GameData.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/base/Json.h"
@@ -112,6 +113,17 @@ void GameData::CopyRecord(const GameData& o) {
   BestScore = o.BestScore;
   UseSound = o.UseSound;
   UseVibrate = o.UseVibrate;
+}
+
+void GameData::KeepFurthest(const GameData& stored) {
+  if (stored.LevelIdx > LevelIdx) {
+    LevelIdx = stored.LevelIdx;
+    LastLevelIdx = stored.LastLevelIdx;
+    PlayedLevelIdx = stored.PlayedLevelIdx;
+    LastLevelStartColor = stored.LastLevelStartColor;
+  }
+  CoinCount = std::max(CoinCount, stored.CoinCount);
+  BestScore = std::max(BestScore, stored.BestScore);
 }
 
 void GameData::LoadData() {
