@@ -212,7 +212,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hue_web_hold(int held) {
 }
 
 // The play so far as an input script, with what the headless runner needs to replay it:
-//   hue_headless --input FILE --seed SEED --width W --height H --dt DT --frames FRAMES
+//   hue_headless --no-quit --input FILE --seed SEED --width W --height H --dt DT --frames FRAMES
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
   if (!game || !game->started) return "{}";
   hue::Json j = game->loop->input().recording();
