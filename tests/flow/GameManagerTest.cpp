@@ -182,7 +182,8 @@ TEST_F(GameManagerTest, TemplatesReachItsFieldsAndControls) {
   RegisterGameTypes();
   const ComponentType* type = TypeRegistry::Global().Find("GameManager");
   ASSERT_NE(type, nullptr);
-  for (const char* f : {"SoundToggle", "VibrateToggle", "RateURL", "QuitButton", "RateButton"}) EXPECT_NE(type->FindField(f), nullptr) << f;
+  for (const char* f : {"SoundToggle", "VibrateToggle", "RateURL", "QuitButton", "RateButton"})
+    EXPECT_NE(type->FindField(f), nullptr) << f;
   for (const char* m : {"ToggleSound", "ToggleVibrate", "Rate", "Quit", "Initialize"})
     EXPECT_NE(type->FindMethod(m), nullptr) << m;
 
