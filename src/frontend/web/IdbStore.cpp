@@ -63,7 +63,7 @@ Status IdbStore::SetString(const std::string& key, const std::string& value) {
   // The old value stays.
   if (!hue_record_write(key.c_str(), value.c_str()))
     return Error{writer() ? "the browser refused to write the saved record"
-                          : "the game is open in another tab, which keeps the saved record"};
+                          : "the browser's storage for the saved record cannot be opened"};
   values_[key] = value;
   return {};
 }
