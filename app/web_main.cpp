@@ -12,7 +12,6 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
@@ -33,6 +32,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace {
 
