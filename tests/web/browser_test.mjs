@@ -209,6 +209,7 @@ try {
   const bytes1 = visitServer.stats.bytes;
   const log1 = visitServer.stats.log.length;
   await loadGame(phone, visitUrl, {reload: true});
+  await phone.waitForTimeout(1500);  // the worker's own update check comes after the page
   const secondBytes = visitServer.stats.bytes - bytes1;
   check(secondBytes <= GOALS.secondVisitBytes, `a second visit transfers ${secondBytes} bytes (goal ${GOALS.secondVisitBytes}: ` +
         `${visitServer.stats.log.slice(log1).map(([u, s, n]) => `${u} ${s} ${n}`).join(', ')})`);
