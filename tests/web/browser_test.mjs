@@ -220,8 +220,10 @@ try {
   const bytes2 = visitServer.stats.bytes;
   await loadGame(phone, visitUrl, {reload: true});
   const offlinePuzzle = await solvePuzzle(phone, phoneCdp);
-  check(offlinePuzzle && visitServer.stats.bytes === bytes2 && (await probe(phone)).game.phase === 'Puzzle',
-        'an offline reload starts the game and the puzzle plays (every piece dragged into a slot)');
+  const offline = await probe(phone);
+  check(offlinePuzzle && visitServer.stats.bytes === bytes2 && offline.game.phase === 'Puzzle',
+        `an offline reload starts the game and the puzzle plays (pieces in slots: ` +
+            `${JSON.stringify(offline.pieces.map((x) => x.slot))}, ${visitServer.stats.bytes - bytes2} bytes from the server)`);
   await phone.screenshot({path: path.join(outDir, 'offline-puzzle.png')});
   await visits.setOffline(false);
 
