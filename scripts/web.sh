@@ -13,7 +13,7 @@ while (($#)); do
   case "$1" in
     --build-only) build_only=1; shift ;;
     --host|--port) serve_args+=("$1" "$2"); shift 2 ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (see --help)"; exit 2 ;;
   esac
 done
