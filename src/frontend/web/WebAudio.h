@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 class Mixer;
@@ -19,8 +21,8 @@ class WebAudio {
   static constexpr int kBlocksAhead = 3;     // queued for the worklet: a late frame does not crackle
 
   ~WebAudio();
-  // False with why in `error` when the page has no Web Audio.
-  bool Open(std::shared_ptr<Mixer> mixer, std::string& error);
+  // An error when the page has no Web Audio.
+  Status Open(std::shared_ptr<Mixer> mixer);
   void Close();
   void SetPaused(bool paused);
   bool paused() const { return paused_; }

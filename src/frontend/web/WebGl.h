@@ -5,14 +5,14 @@
 // back; WebLoop rebuilds what it drew with then.
 #include <string>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 
 namespace hue {
 
 class WebGl {
  public:
   // Creates the context on the canvas with the CSS selector `canvas` and loads `gl`.
-  bool Open(const char* canvas, std::string& error);
+  Status Open(const char* canvas);
   // The browser gave the lost context back (same handle, every GPU object gone): makes it
   // current again and enables the extensions anew.
   void Restored();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/SuspendState.h"
+#include "frontend/gl/SuspendState.h"
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
 
