@@ -175,6 +175,12 @@ try {
   check(firstFrameMs > 0 && firstFrameMs <= GOALS.firstFrameMs,
         `first interactive frame on a 150 ms, 1.6 Mb/s line after ${Math.round(firstFrameMs)} ms (goal ${GOALS.firstFrameMs})`);
   console.log(`RATIO web_first_frame_ms ${Math.round(firstFrameMs)} goal <= ${GOALS.firstFrameMs}`);
+  // The bar follows the bytes of the script, the code and the fonts alike, to the end.
+  const bar = await phone.evaluate(() => ({steps: Module.loadProgress, full: Module.barFullAt, ready: Module.readyAt}));
+  check(bar.steps.length > 20 && bar.steps.every((v, i) => i === 0 || v >= bar.steps[i - 1]) &&
+            bar.steps[bar.steps.length - 1] === 1 && bar.full <= bar.ready,
+        `the loading bar moves with the bytes (${bar.steps.length} steps to the end; full at ${Math.round(bar.full)} ms, ` +
+            `the game ready ${Math.round(bar.ready - bar.full)} ms later)`);
   const cached = await phone.evaluate(async () => {
     const reg = await navigator.serviceWorker.ready;
     const t0 = Date.now();
