@@ -92,12 +92,22 @@ void GameData::ForEachMember(F&& f, Records&... r) {
   f("UseVibrate", r.UseVibrate...);
 }
 
-GameData::GameData(bool AsMain) {
+GameData::GameData(bool AsMain) : asMain_(AsMain) {
   if (AsMain) Main = this;
 }
 
 GameData::~GameData() {
-  if (Main.get() == this) Main = nullptr;
+  // Only a record made as Main looks at Main: the store's writer thread makes records too.
+  if (asMain_ && Main.get() == this) Main = nullptr;
+}
+
+GameData& GameData::operator=(const GameData& o) {
+  // The values and how saving goes; whether this record was made as Main stays its own.
+  if (this != &o) {
+    CopyRecord(o);
+    health_ = o.health_;
+  }
+  return *this;
 }
 
 bool GameData::operator==(const GameData& o) const {
@@ -133,31 +143,24 @@ void GameData::CopyRecord(const GameData& o) {
   ForEachMember([](const char*, auto& mine, const auto& theirs) { mine = theirs; }, *this, o);
 }
 
+void GameData::KeepFurthest(const GameData& stored) {
+  if (stored.LevelIdx > LevelIdx) {
+    LevelIdx = stored.LevelIdx;
+    LastLevelIdx = stored.LastLevelIdx;
+    PlayedLevelIdx = stored.PlayedLevelIdx;
+    LastLevelStartColor = stored.LastLevelStartColor;
+  }
+  CoinCount = std::max(CoinCount, stored.CoinCount);
+  BestScore = std::max(BestScore, stored.BestScore);
+}
+
 std::string GameData::MergeStored(const std::string& stored, const std::string& mine) {
-  // Runs on the store's writer thread: plain JSON only, no record (whose life touches Main).
-  auto object = [](const std::string& text) -> std::optional<Json> {
-    if (!CheckJsonText(text, JsonLimits::Record())) return std::nullopt;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-  };
-  const std::optional<Json> theirs = object(stored), ours = object(mine);
+  // Runs on the store's writer thread; records made here never were Main and never touch it.
+  Result<GameData> theirs = Parse(stored);
+  Result<GameData> ours = Parse(mine);
   if (!theirs || !ours) return theirs && !ours ? stored : mine;
-  // A member that is missing or bad reads as the record's default (level 1, best 0).
-  auto number = [](const Json& j, const char* name, int32_t fallback) {
-    auto it = j.find(name);
-    int32_t v = fallback;
-    return it != j.end() && ReadInt(*it, v) ? v : fallback;
-  };
-  const int32_t theirLevel = number(*theirs, "LevelIdx", 1), myLevel = number(*ours, "LevelIdx", 1);
-  const int32_t theirBest = number(*theirs, "BestScore", 0), myBest = number(*ours, "BestScore", 0);
-  const bool theirsNewer = theirLevel != myLevel ? theirLevel > myLevel : theirBest > myBest;
-  if (!theirsNewer && myBest >= theirBest) return mine;
-  Json out = theirsNewer ? *theirs : *ours;
-  out["BestScore"] = std::max(theirBest, myBest);
-  for (const char* setting : {"UseSound", "UseVibrate"})
-    if (auto it = ours->find(setting); it != ours->end()) out[setting] = *it;
-  return out.dump();
+  ours->KeepFurthest(*theirs);
+  return ours->ToJson();
 }
 
 void GameData::LoadData() {

@@ -16,7 +16,7 @@ class GameData {
   // Main forgets a record that goes away.
   ~GameData();
   GameData(const GameData&) = default;
-  GameData& operator=(const GameData&) = default;
+  GameData& operator=(const GameData& o);
 
   int32_t LevelIdx = 1;
   int32_t LastLevelIdx = 0;
@@ -49,12 +49,16 @@ class GameData {
   // failures are counted, logged once and shown as for a store that writes at once.
   void CatchUpSaves();
 
-  // Which of two records to keep when another copy of the game saved since this one read
-  // the record: the newer by level, then by best score, and neither of those two ever
-  // lowered; the switches are this copy's, the player's latest choice. Text that does not
-  // read as a record loses to one that does. Called on the store's writer thread: it makes
-  // no GameData.
+  // The store's merge, for a record another copy of the game saved since this one read it:
+  // `mine` keeps the furthest progress of both (KeepFurthest). Text that does not read as a
+  // record loses to one that does. Called on the store's writer thread.
   static std::string MergeStored(const std::string& stored, const std::string& mine);
+
+  // Taking over the record another copy of the game saved meanwhile (a second browser
+  // tab that saves once the first has closed): progress never goes back. The further
+  // level wins with its level-selection memory, coins and the best score keep the
+  // larger, and this copy's settings and current score stay.
+  void KeepFurthest(const GameData& stored);
 
   // The stored form: the nine members in declared order, no whitespace.
   std::string ToJson() const;
@@ -86,6 +90,7 @@ class GameData {
   void CopyRecord(const GameData& o);
   void NoteSaveFailure(const std::string& why);
   SaveHealth health_;
+  bool asMain_ = false;  // made as Main: only such a record (or a copy of it) looks at Main as it goes
 };
 
 }  // namespace hue

@@ -25,15 +25,16 @@ GameData Record(int32_t level, int32_t best, int32_t score = 0) {
   return d;
 }
 
-TEST(GameDataMerge, TheNewerByLevelThenBestScoreNeverLoweringEither) {
+TEST(GameDataMerge, TheStoresMergeKeepsTheFurthestProgressOfBoth) {
   struct Case {
     const char* what;
     GameData stored, mine, expected;
   } cases[] = {
       {"this copy is ahead", Record(6, 50, 5), Record(7, 60, 10), Record(7, 60, 10)},
-      {"the other copy is ahead", Record(9, 625, 40), Record(5, 50, 10), Record(9, 625, 40)},
+      {"the other copy is ahead: its level, this copy's score", Record(9, 625, 40), Record(5, 50, 10),
+       Record(9, 625, 10)},
       {"ahead by level but behind on best", Record(5, 625), Record(6, 50, 30), Record(6, 625, 30)},
-      {"same level, better best", Record(5, 625, 0), Record(5, 50, 45), Record(5, 625, 0)},
+      {"same level, better best", Record(5, 625, 0), Record(5, 50, 45), Record(5, 625, 45)},
       {"the same level and best: this copy's score (a loss set it to 0)", Record(5, 50, 45), Record(5, 50, 0),
        Record(5, 50, 0)},
   };
