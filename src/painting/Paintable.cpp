@@ -1,6 +1,7 @@
 #include "painting/Paintable.h"
 
 #include "painting/PaintManager.h"
+#include "platform/base/Hasher.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -72,6 +73,11 @@ void Paintable::ReleaseTextures() {
   ReleaseIfAny(extendIslandsRenderTexture);
   ReleaseIfAny(supportTexture);
   released_ = true;
+}
+
+void Paintable::HashState(Hasher& h) const {
+  for (const auto* t : {&maskRenderTexture, &supportTexture, &extendIslandsRenderTexture, &uvIslandsRenderTexture})
+    h.Add(*t ? (*t)->ContentHash() : uint64_t{0});
 }
 
 }  // namespace hue

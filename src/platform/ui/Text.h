@@ -37,6 +37,8 @@ class Text : public Graphic {
   Vec2 preferredSize() const;
 
   void Populate(UiDrawList& out, const Rect& rect, float unitScale) const override;
+  // What the label says, and in which colour.
+  void HashState(Hasher& h) const override;
 
   static void Reflect(TypeBuilder<Text>& t) {
     ReflectGraphic(t);
