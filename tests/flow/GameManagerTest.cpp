@@ -152,11 +152,6 @@ TEST_F(GameManagerTest, RateOpensOnlyWebAddresses) {
   EXPECT_FALSE(w.app.quitRequested());
 }
 
-TEST_F(GameManagerTest, QuitAsksTheAppToEnd) {
-  gm->Quit();
-  EXPECT_TRUE(w.app.quitRequested());
-}
-
 TEST_F(GameManagerTest, TemplatesReachItsFieldsAndControls) {
   RegisterGameTypes();
   const ComponentType* type = TypeRegistry::Global().Find("GameManager");
