@@ -96,6 +96,16 @@ TEST_F(AllyTest, FullAsTheSprayLeavesWaitsForTheNextTouch) {
   EXPECT_TRUE(a->Colored);
 }
 
+TEST_F(AllyTest, JoiningTwiceScoresAndSoundsTwiceButCountsOnce) {
+  Ally* a = Grey();
+  const int score = Score();
+  a->FollowPlayer();
+  a->FollowPlayer();
+  EXPECT_EQ(Score(), score + 10);
+  EXPECT_EQ(CountPlayed("join"), 2);
+  EXPECT_EQ(player->Allys.size(), 1u);
+}
+
 TEST_F(AllyTest, EnemiesAndRainbowsIgnoreTheSprayAndGetTheirSphere) {
   Ally* e = Figure(AllyType::Enemy, {0, 0, 8});
   Ally* r = Figure(AllyType::Rainbow, {3, 0, 8});

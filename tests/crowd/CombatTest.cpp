@@ -165,6 +165,41 @@ TEST_F(CombatTest, AFigureLeftWithNoOpponentIdlesInOneOfFourWays) {
   }
 }
 
+// The war's entry points at their edges: a figure already fighting keeps its opponent, one
+// entering a decided war dances, a missing opponent adds nothing, and a figure with no
+// stamina left at the start of a fight strikes without falling.
+TEST_F(CombatTest, StartWarAndAddTargetAtTheirEdges) {
+  Ally* g = Guard({0, 0, 2}, 50);
+  Ally* busy = Member(AllyType::Normal, {0, 0, 0}, 50);
+  Guard({0, 0, 30}, 50);
+  player->Attacking = true;
+  busy->AttackTarget = {g};
+  busy->Attacking = true;
+  const std::string before = LastTrigger(busy);
+  busy->StartWar();
+  ASSERT_EQ(busy->AttackTarget.size(), 1u);
+  EXPECT_EQ(busy->AttackTarget[0].get(), g);
+  EXPECT_EQ(LastTrigger(busy), before);
+
+  busy->AddTarget(nullptr);
+  EXPECT_EQ(busy->AttackTarget.size(), 1u) << "no opponent added";
+
+  Ally* spent = Member(AllyType::Normal, {4, 0, 0}, 0);
+  spent->AttackTarget = {g};
+  spent->Attacking = true;
+  g->AttackTarget = {busy, spent};
+  g->Attacking = true;
+  Handle<Ally> spentHandle = spent;
+  w.Step(30);
+  ASSERT_FALSE(Gone(spentHandle)) << "no stamina to lose, so no fall";
+  EXPECT_EQ(spent->AttackDamage, 0);
+
+  lm->LevelEnded = true;
+  Ally* late = Member(AllyType::Normal, {8, 0, 0}, 50);
+  late->StartWar();
+  EXPECT_EQ(LastTrigger(late), "Dance1");
+}
+
 // A figure falling in the fight splashes its colour on the road where it stood.
 TEST_F(CombatTest, AFallSplashesTheFallensColourOnTheRoad) {
   Paintable* road = PaintedRoad();

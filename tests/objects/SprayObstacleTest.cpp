@@ -72,7 +72,7 @@ TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesI
   bucket->BucketMesh = body;
   ASSERT_EQ(bucket->mainAlly(), inside);
 
-  Spray({0, 1, 10});
+  SceneObject& spray = Spray({0, 1, 10});
   w.Step(2);  // contact begins
   ASSERT_TRUE(bucket->filling());
   w.Run(1.4f);
@@ -86,6 +86,7 @@ TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesI
   EXPECT_TRUE(SameHue(splash, player->SprayColor, 0.03f)) << Str(splash);
   EXPECT_NEAR(FillPos(body), bucket->fillValue() / 3, 1e-6f);
   EXPECT_EQ(root.GetComponent<Animator>()->lastTrigger(), "Start");
+  spray.SetActive(false);  // full: the release goes on without the spray
 
   // While its figure fights the bucket waits, figure fill and all.
   Ally* enemy = Figure(AllyType::Enemy, {0, 0, 40});
