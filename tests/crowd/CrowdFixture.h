@@ -9,7 +9,6 @@
 
 #include "audio/SoundPlayer.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -26,6 +25,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTexture.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 

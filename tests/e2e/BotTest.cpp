@@ -10,16 +10,16 @@
 
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
-#include "objects/Bridge.h"
+#include "obstacles/Bridge.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

@@ -100,7 +100,7 @@ class RunTest : public GameSceneFixture {
 };
 
 // Every phase moves the camera: a level build snaps to the idle view, the press glides to
-// the run's view, the finish to the fight's, the last guard down to the win's; the win's
+// the run's view, the finish to the fight's, the war won to the win's; the win's
 // own sequence switches to the win view too, wherever the camera stood.
 TEST_F(RunTest, EachPhaseSwitchesTheCameraToItsView) {
   Launch();
@@ -137,8 +137,11 @@ TEST_F(RunTest, EachPhaseSwitchesTheCameraToItsView) {
   lm->LevelEnded = true;
   ASSERT_TRUE(RunUntil([&] { return Runner().Attacking; }, 8));
   w.Run(2);
+  // The last guard falls: the win is decided, as the crowd decides it, and the runner celebrates.
+  lm->LevelEnded = false;
+  ASSERT_TRUE(lm->Decide(LevelOutcome::Result::Won));
   Runner().Celebrate();
-  EXPECT_TRUE(OnView(lm->OnWinView, true)) << "at the celebration";
+  EXPECT_TRUE(OnView(lm->OnWinView, true)) << "at the decided win";
 }
 
 // The runner faces ahead at the press whatever he faced before, turns towards where the

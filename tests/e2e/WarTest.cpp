@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
@@ -16,6 +15,7 @@
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
