@@ -328,6 +328,24 @@ TEST_F(CombatTest, LossesOnTheRoadNeverEndTheLevel) {
   EXPECT_EQ(LastTrigger(e), "Idle1");
 }
 
+// On the road a member that beats its enemy runs back to its slot.
+TEST_F(CombatTest, AMemberThatWinsOnTheRoadRunsBackToItsSlot) {
+  Ally* e = Figure(AllyType::Enemy, {0, 0, 2}, 0.001f);
+  Handle<Ally> enemy = e;
+  Ally* m = Member(AllyType::Normal, {0, 0, 0}, 50);
+  Guard({0, 0, 40}, 50);
+  w.Step();
+  e->AddTarget(m);
+  e->Attacking = true;
+  m->AttackTarget.emplace_back(e);
+  m->Attacking = true;
+  w.Step(3);
+  ASSERT_TRUE(Gone(enemy));
+  EXPECT_FALSE(m->Attacking);
+  EXPECT_EQ(LastTrigger(m), "Run");
+  EXPECT_FALSE(lm->LevelEnded);
+}
+
 TEST_F(CombatTest, EngagementPairsAnEnemyWithAColouredFigureOnly) {
   Ally* e = Figure(AllyType::Enemy, {0, 0, 0}, 3);
   Ally* grey = Figure(AllyType::Normal, {0, 0, 2});
