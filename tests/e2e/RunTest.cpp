@@ -216,12 +216,14 @@ TEST_F(RunTest, ARunToTheFinishWithNoCrowdLosesThereAndSavesTheRecord) {
   EXPECT_NEAR(Runner().transform().position().z, finishZ, 0.6f);
   EXPECT_TRUE(lm->LevelEnded);
   EXPECT_EQ(RunnerTrigger(), "Defeat");
+  EXPECT_TRUE(OnView(lm->OnAttackView, true)) << "the camera still turns to the castle";
   EXPECT_EQ(Phase(), "Ended");
   EXPECT_FALSE(Shown("UI/GameOverMenu")) << "the loss menu waits a moment";
 
   w.Run(1.1f);
   EXPECT_TRUE(Shown("UI/GameOverMenu"));
   EXPECT_FALSE(Shown("UI/InGameMenu"));
+  EXPECT_TRUE(OnView(lm->OnAttackView, false)) << "the loss moves the camera nowhere";
   EXPECT_EQ(Label("UI/GameOverMenu/Score").text, "15");
   EXPECT_EQ(Label("UI/GameOverMenu/Best").text, "25");
   EXPECT_EQ(GameData::Main->MainScore, 0);
