@@ -204,7 +204,8 @@ TEST_F(CombatTest, StartWarAndAddTargetAtTheirEdges) {
 TEST_F(CombatTest, AFallSplashesTheFallensColourOnTheRoad) {
   Paintable* road = PaintedRoad();
   Ally* m = Member(AllyType::Normal, {0.5f, 0, 8}, 0.001f);
-  m->SkinColor = {0.9f, 0.3f, 0.1f, 1};
+  const Color skin{0.9f, 0.3f, 0.1f, 1};
+  m->SkinColor = skin;
   Ally* e = Figure(AllyType::Enemy, {0.5f, 0, 10}, 50);
   const Vec3 feet = m->transform().position();
   m->Attacking = e->Attacking = true;
@@ -214,7 +215,7 @@ TEST_F(CombatTest, AFallSplashesTheFallensColourOnTheRoad) {
   w.Step(2);
   const Color splash = PaintAt(*road, feet);
   EXPECT_GT(splash.a, 0.5f);
-  EXPECT_TRUE(SameHue(splash, m->SkinColor, 0.03f)) << Str(splash);
+  EXPECT_TRUE(SameHue(splash, skin, 0.03f)) << Str(splash);
 }
 
 TEST_F(CombatTest, AnEnemyEngagedByFourLosesSixASecond) {
