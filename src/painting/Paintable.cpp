@@ -76,8 +76,9 @@ void Paintable::ReleaseTextures() {
 }
 
 void Paintable::HashState(Hasher& h) const {
-  for (const auto* t : {&maskRenderTexture, &supportTexture, &extendIslandsRenderTexture, &uvIslandsRenderTexture})
-    h.Add(*t ? (*t)->ContentHash() : uint64_t{0});
+  // The paint and what shows of it. The support is the mask again after every stroke (and a
+  // whole copy, so hashing it would read every tile each stroke); the island map is the mesh's.
+  for (const auto* t : {&maskRenderTexture, &extendIslandsRenderTexture}) h.Add(*t ? (*t)->ContentHash() : uint64_t{0});
 }
 
 }  // namespace hue

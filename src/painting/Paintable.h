@@ -51,7 +51,7 @@ class Paintable : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  // The paint as held in each texture, tile by tile.
+  // The paint as held in the mask and as shown, tile by tile.
   void HashState(Hasher& h) const override;
 
   static void Reflect(TypeBuilder<Paintable>& t);

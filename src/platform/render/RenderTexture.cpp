@@ -166,6 +166,7 @@ uint64_t RenderTexture::TileHash(size_t i) const {
 }
 
 uint64_t RenderTexture::ContentHash() const {
+  if (contentHashKnown_) return contentHash_;
   uint64_t sum = Mix(static_cast<uint64_t>(width_) << 32 | static_cast<uint32_t>(height_), created_ ? 1 : 0);
   if (!created_) return sum;
   for (size_t i = 0; i < tiles_.size(); ++i) {
@@ -175,12 +176,15 @@ uint64_t RenderTexture::ContentHash() const {
     }
     sum = Mix(sum, tileHashes_[i]);
   }
+  contentHash_ = sum;
+  contentHashKnown_ = true;
   return sum;
 }
 
 void RenderTexture::ForgetTileHashes(RectInt r) {
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
+  contentHashKnown_ = false;
   if (x0 >= x1 || y0 >= y1) return;
   for (int ty = y0 >> kTileShift; ty <= (y1 - 1) >> kTileShift; ++ty)
     for (int tx = x0 >> kTileShift; tx <= (x1 - 1) >> kTileShift; ++tx)

@@ -151,6 +151,8 @@ class RenderTexture {
   uint64_t generation_ = 1;
   mutable std::vector<uint64_t> tileHashes_;
   mutable std::vector<uint8_t> tileHashKnown_;
+  mutable uint64_t contentHash_ = 0;
+  mutable bool contentHashKnown_ = false;
 };
 
 }  // namespace hue
