@@ -125,7 +125,7 @@ TEST_F(RunTest, EachPhaseSwitchesTheCameraToItsView) {
   w.Run(2);
   EXPECT_TRUE(OnView(lm->OnWinView, false));
 
-  // The next build snaps back, however far the rig stood, and the celebration glides to the win.
+  // The next build snaps back, however far the rig stood, and a war won glides to the win.
   Tap("UI/WinMenu/NextButton");
   EXPECT_TRUE(OnView(lm->OnIdleView, false)) << "after the next build";
   PlayFixture("RoadToTheFinish");
