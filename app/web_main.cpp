@@ -174,8 +174,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
 int main() {
   using namespace hue;
   game = new WebGame;  // lives as long as the page
-  // The page preloads the UI font here.
+  // The page preloads the UI font and the display face here.
   Font::SetDefaultPath("/fonts/DejaVuSans.ttf");
+  Font::SetDisplayPath("/fonts/LeagueSpartan-Bold.otf");
   game->store = std::make_unique<IdbStore>();
   BootOptions options;
   options.seed = game->seed = static_cast<uint64_t>(hue_date_now());

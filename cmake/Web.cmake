@@ -26,12 +26,18 @@ find_file(HUE_WEB_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_
 if(NOT HUE_WEB_FONT)
   message(FATAL_ERROR "DejaVu Sans is missing (Debian's fonts-dejavu-core)")
 endif()
+find_file(HUE_WEB_DISPLAY_FONT LeagueSpartan-Bold.otf PATHS /usr/share/fonts/opentype/league-spartan
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT HUE_WEB_DISPLAY_FONT)
+  message(FATAL_ERROR "League Spartan is missing (Debian's fonts-league-spartan)")
+endif()
 set(HUE_WEB_DIR ${CMAKE_SOURCE_DIR}/src/frontend/web)
 add_executable(hue_web app/web_main.cpp)
 target_link_libraries(hue_web PRIVATE hue_frontend_web hue_game hue_assets)
 target_link_options(hue_web PRIVATE ${HUE_EM_COMMON} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -sMINIFY_HTML=0 --shell-file ${HUE_WEB_DIR}/index.html --pre-js ${HUE_WEB_DIR}/record_store.js
-  "SHELL:--preload-file ${HUE_WEB_FONT}@/fonts/DejaVuSans.ttf")
+  "SHELL:--preload-file ${HUE_WEB_FONT}@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${HUE_WEB_DISPLAY_FONT}@/fonts/LeagueSpartan-Bold.otf")
 set_target_properties(hue_web PROPERTIES OUTPUT_NAME index SUFFIX .html
   LINK_DEPENDS "${HUE_WEB_DIR}/index.html;${HUE_WEB_DIR}/record_store.js")
