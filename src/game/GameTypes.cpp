@@ -6,11 +6,13 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "flow/CrowdCounter.h"
 #include "flow/DragHint.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
+#include "flow/OrientationNotice.h"
 #include "flow/PanelToggle.h"
 #include "objects/Bridge.h"
 #include "objects/Bucket.h"
@@ -52,6 +54,8 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");
   r.Register<DragHint>("DragHint");
+  r.Register<CrowdCounter>("CrowdCounter");
+  r.Register<OrientationNotice>("OrientationNotice");
   r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));

@@ -401,6 +401,8 @@ void Player::OnTriggerStay(Collider& other) {
   CastleEntrance = castle ? castle->Entrance() : nullptr;
   CastlePos = castle ? castle->RidePoint() : nullptr;
   Attacking = true;
+  // The war needs no aim: its ring would stay behind on the road.
+  if (SceneObject* marker = ShootTargetBall.get()) marker->SetActive(false);
   StartCrowdWar();
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
