@@ -1,4 +1,4 @@
-// Review pictures of every phase a player sees (puzzle, waiting, settings, run, gate, war,
+// Review pictures of every phase a player sees (puzzle, waiting, settings, gate, run, war,
 // the castle filling, win, bridge and loss) at five phone shapes, the sideways one too,
 // written under the build folder (review/<width>x<height>/) and checked where it matters.
 // On every picture the UI is read from its rectangles and the drawn pixels: each element
@@ -383,6 +383,18 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(close);
   close->Click();
 
+  // A colour gate just ahead, the moment before the painter runs through it.
+  auto gateAhead = [&] {
+    const float z = player->transform().position().z;
+    for (ColorGate* g : tw->FindObjectsOfType<ColorGate>())
+      if (g->transform().position().z > z + 1.5f && g->transform().position().z < z + 4) return true;
+    return false;
+  };
+  ASSERT_TRUE(PlayUntil(gateAhead)) << "the first level has a gate";
+  Screenshot gate = Shot("04_gate");
+  CheckUi(gate, "gate");
+  ExpectPainterSeen(gate, "gate");
+
   // The run: the road just behind the runner, where no figure stands, shows the trail.
   // Taken where no gate stands between the camera and the crowd.
   auto gateBetween = [&] {
@@ -394,7 +406,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   };
   ASSERT_TRUE(
       PlayUntil([&] { return player->Allys.size() >= 3 && player->transform().position().z > 30 && !gateBetween(); }));
-  Screenshot run = Shot("04_run");
+  Screenshot run = Shot("05_run");
   CheckUi(run, "run");
   ExpectPainterSeen(run, "run");
   if (!Sideways()) {
@@ -435,19 +447,6 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
     CountCrowd(run, seen, coloured);
     ASSERT_GE(seen, 2);
     EXPECT_GE(coloured * 2, seen) << "the crowd wears the spray colour";
-  }
-
-  // A colour gate just ahead, the moment before the painter runs through it.
-  auto gateAhead = [&] {
-    const float z = player->transform().position().z;
-    for (ColorGate* g : tw->FindObjectsOfType<ColorGate>())
-      if (g->transform().position().z > z + 1.5f && g->transform().position().z < z + 4) return true;
-    return false;
-  };
-  if (PlayUntil(gateAhead, 1500)) {
-    Screenshot gate = Shot("05_gate");
-    CheckUi(gate, "gate");
-    ExpectPainterSeen(gate, "gate");
   }
 
   // The war at the castle: the crowd still in its colour; the castle not yet filled.
