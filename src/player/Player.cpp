@@ -43,6 +43,7 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Field("SprayPower", &Player::SprayPower)
       .Field("GunMaterial", &Player::GunMaterial)
       .Field("ShootTargetBall", &Player::ShootTargetBall)
+      .Field("SplashFX", &Player::SplashFX)
       .Field("ShootPoint", &Player::ShootPoint)
       .Field("ShootColliders", &Player::ShootColliders)
       .Field("Gun", &Player::Gun)
@@ -370,6 +371,8 @@ void Player::Drown() {
   if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->FreezeAll();
   MoveSpeed = 0;
   SoundPlayer::Play(SoundType::Drown);
+  // A splash where he goes in, so a fall reads as a fall into the water.
+  if (SplashFX) Instantiate(SplashFX, transform().position(), Quat::Identity());
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
   // A level already decided (lost at the finish, or won) keeps its one outcome.
