@@ -13,6 +13,7 @@
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
+#include "flow/ScorePop.h"
 #include "flow/PanelToggle.h"
 #include "objects/Bridge.h"
 #include "objects/Bucket.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
   r.Register<DragHint>("DragHint");
   r.Register<CrowdCounter>("CrowdCounter");
   r.Register<OrientationNotice>("OrientationNotice");
+  r.Register<ScorePop>("ScorePop");
   r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));

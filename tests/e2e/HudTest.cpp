@@ -6,6 +6,7 @@
 
 #include "GameSceneFixture.h"
 #include "crowd/Ally.h"
+#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
 #include "platform/ui/Text.h"
@@ -32,8 +33,9 @@ TEST_F(HudTest, TheCounterFollowsTheCrowdAndInTheWarFacesTheGuards) {
   SceneObject& war = Find("UI/InGameMenu/Crowd/War");
   // The labels may trail a frame: the counter reads the counts before or after a join
   // in the same frame.
-  bool joinedSeen = false, warSeen = false;
-  int crowd = 0, guards = 0;
+  bool joinedSeen = false, warSeen = false, popSeen = false;
+  int crowd = 0, guards = 0, score = 0, rise = 0, risenAt = -100;
+  Text& points = Label("UI/InGameMenu/ScorePop/Points");
   bool attacking = false;
   for (int k = 0; k < 6000 && !lm->LevelEnded; ++k) {
     bot.Act(*w);
@@ -53,11 +55,27 @@ TEST_F(HudTest, TheCounterFollowsTheCrowdAndInTheWarFacesTheGuards) {
             << "frame " << k << " shows " << left << " guards of " << guardsNow;
       }
     }
+    // A rise in the score punches up its "+N" (by the next frame), which fades away.
+    const int scoreNow = GameData::Main->MainScore;
+    const bool hud = Find("UI/InGameMenu").activeInHierarchy();
+    if (hud && k == risenAt + 1) {
+      EXPECT_EQ(points.text, "+" + std::to_string(rise));
+      EXPECT_GT(points.color.a, 0.9f) << "frame " << k;
+      popSeen = true;
+    }
+    if (hud && k == risenAt + 50) {
+      EXPECT_LT(points.color.a, 0.01f) << "the punch fades, frame " << k;
+    }
+    if (hud && scoreNow > score && k > 0) {
+      rise = scoreNow - score;
+      risenAt = k;
+    }
     crowd = crowdNow;
     guards = guardsNow;
+    score = scoreNow;
     attacking = player->Attacking;
   }
-  EXPECT_TRUE(joinedSeen && warSeen) << "the play reached a crowd and a war";
+  EXPECT_TRUE(joinedSeen && warSeen && popSeen) << "the play reached a crowd, a punch of points and a war";
 }
 
 TEST_F(HudTest, AWideScreenAsksForThePhoneUprightUntilItIs) {
