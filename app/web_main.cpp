@@ -11,7 +11,6 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
 #include "frontend/web/WebAppServices.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace {
 
@@ -185,12 +185,11 @@ int main() {
     Fail(loaded.error().message);
     return 1;
   }
-  std::string error;
   World& world = game->boot.world();
   world.log.echo = true;
   game->loop = std::make_unique<WebLoop>(world, &game->boot.library().source(), "#canvas");
-  if (!game->loop->Open(error)) {
-    Fail(error);
+  if (Status opened = game->loop->Open(); !opened) {
+    Fail(opened.error().message);
     return 1;
   }
   // The scene's creation handlers see the canvas's real size.

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameData.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
+#include "state/GameData.h"
 
 namespace hue {
 

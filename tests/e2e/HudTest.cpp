@@ -6,11 +6,11 @@
 
 #include "GameSceneFixture.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace hue::test {
 namespace {

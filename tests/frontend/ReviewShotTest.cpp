@@ -25,9 +25,9 @@
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
-#include "objects/Bridge.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "obstacles/Bridge.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
@@ -109,10 +109,8 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   Screenshot Shot(const char* name) {
     bot.Act(*tw);
     Notice(true);
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(1, TestWorld::kDt, shot, error)) << error;
-    EXPECT_TRUE(shot.WritePng((dir / (std::string(name) + ".png")).string(), error)) << error;
+    Screenshot shot = test::Must(loop->Capture(1, TestWorld::kDt));
+    EXPECT_TRUE(test::Ok(shot.WritePng((dir / (std::string(name) + ".png")).string())));
     return shot;
   }
 
@@ -319,9 +317,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         his.push_back(r);
     ASSERT_FALSE(his.empty());
     for (Renderer* r : his) r->SetEnabled(false);
-    Screenshot without;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(1, 1e-4f, without, error)) << error;
+    Screenshot without = test::Must(loop->Capture(1, 1e-4f));
     for (Renderer* r : his) r->SetEnabled(true);
     int area = 0, drawn = 0;
     for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
@@ -374,10 +370,8 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
-  Screenshot panel;
-  std::string error;
-  ASSERT_TRUE(loop->Capture(2, TestWorld::kDt, panel, error)) << error;
-  EXPECT_TRUE(panel.WritePng((dir / "03_settings.png").string(), error)) << error;
+  Screenshot panel = test::Must(loop->Capture(2, TestWorld::kDt));
+  EXPECT_TRUE(test::Ok(panel.WritePng((dir / "03_settings.png").string())));
   CheckUi(panel, "settings");
   Button* close = ButtonNamed(*lm->MainMenu, "CloseButton");
   ASSERT_TRUE(close);
