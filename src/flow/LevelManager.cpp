@@ -261,8 +261,9 @@ bool LevelManager::AdvanceItem(ItemCollectUI& item, float dt) {
 void LevelManager::ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead) {
   const std::vector<std::string>& pictures = isHappy ? HappyEmojis : SadEmojis;
   SceneObject* bubble = EmojiNotif.get();
-  // No pictures or no bubble: nothing to show, and a running display goes on.
-  if (pictures.empty() || !bubble) return;
+  // No pictures or no bubble: nothing to show, and a running display goes on. Once the
+  // level is decided a loss in the crowd is no news: no sad face over a won war.
+  if (pictures.empty() || !bubble || (!isHappy && LevelEnded)) return;
   EmojiShow.Stop();
   bubble->SetActive(false);
   EmojiActive = true;
@@ -532,6 +533,10 @@ void LevelManager::Generate(bool NewLevel) {
   for (const Handle<Text>& t : CoinText)
     if (Text* text = t.get()) text->text = coins;
   ShowRunScore();
+  // The main menu shows the saved best from the first build on, not only once a level ends.
+  const std::string best = std::to_string(data->BestScore);
+  for (const Handle<Text>& t : BestScoreText)
+    if (Text* text = t.get()) text->text = best;
 
   CurrentTemplate = ChooseLevel(NewLevel);
   if (CurrentTemplate) CurrentLevel = Instantiate(CurrentTemplate);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/services/KeyValueStore.h"
@@ -156,7 +157,11 @@ namespace {
 TEST(CommandLine, CheckContentLoadsEveryShippedFileAndNamesWhatIsRefused) {
   const Ran shipped = RunHeadless("--check-content");
   EXPECT_EQ(shipped.code, 0) << shipped.output;
-  EXPECT_NE(shipped.output.find(" 9 pictures"), std::string::npos) << shipped.output;
+  // Every shipped picture and mesh is among what it loaded.
+  for (const char* kind : {"pictures", "meshes"}) {
+    const auto files = std::distance(fs::directory_iterator(fs::path(HUE_SOURCE_DIR) / "assets" / kind), {});
+    EXPECT_NE(shipped.output.find(" " + std::to_string(files) + " " + kind), std::string::npos) << shipped.output;
+  }
   EXPECT_NE(shipped.output.find(" 0 refused"), std::string::npos) << shipped.output;
   // A copy of the content with a broken picture and a broken figure mesh: both named, the run fails.
   test::TempFolder tmp;

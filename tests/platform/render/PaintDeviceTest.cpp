@@ -111,6 +111,44 @@ TEST(RenderTexture, StartsZeroedTracksChangesAndReleases) {
   EXPECT_EQ(t.TakeDirtyRect(), (RectInt{0, 0, 8, 4}));
 }
 
+// The hash reads texel values: every write moves it, a write undone brings it back, and
+// how the tiles are held (a fill, held texels, compacted) does not count.
+TEST(RenderTexture, ContentHashFollowsTheTexelsWhateverHoldsThem) {
+  RenderTexture a(100, 70), b(100, 70);  // edge tiles cut by the texture's size
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  const uint64_t blank = a.ContentHash();
+  a.SetPixel(99, 69, Color(1, 0, 0, 1));
+  const uint64_t one = a.ContentHash();
+  EXPECT_NE(one, blank);
+  a.SetPixel(98, 69, Color(1, 0, 0, 1));
+  EXPECT_NE(a.ContentHash(), one) << "a second texel in the same tile";
+  a.SetPixel(98, 69, Color(0, 0, 0, 0));
+  EXPECT_EQ(a.ContentHash(), one);
+  a.SetPixel(99, 69, Color(0, 0, 0, 0));
+  EXPECT_EQ(a.ContentHash(), blank) << "held tiles of zeros read as the blank ones";
+
+  // One value everywhere: a fill, or the same written texel by texel and compacted.
+  const Color grey(0.5f, 0.5f, 0.5f, 1);
+  a.Fill(grey);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x) b.SetPixel(x, y, grey);
+  EXPECT_GT(b.heldBytes(), 0u);
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  b.Compact();
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  EXPECT_TRUE(b.CopyFrom(RenderTexture(100, 70)));
+  EXPECT_EQ(b.ContentHash(), blank);
+  // Written straight into the texels and reported, as the paint device does.
+  b.Texel(40, 40)[1] = 7;
+  b.MarkDirty({40, 40, 1, 1});
+  EXPECT_NE(b.ContentHash(), blank);
+  b.Release();
+  EXPECT_NE(b.ContentHash(), blank) << "a released texture holds nothing";
+  b.Create();
+  EXPECT_EQ(b.ContentHash(), blank);
+  EXPECT_NE(RenderTexture(70, 100).ContentHash(), blank) << "the size counts";
+}
+
 TEST(RenderTexture, BilinearSamplesBlendNeighboursAndPointSamplesDoNot) {
   RenderTexture t(2, 1);
   t.SetPixel(0, 0, Color(0, 0, 0, 0));
