@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
 #include "platform/services/Log.h"
 
@@ -67,7 +68,15 @@ bool AudioDevice::TryOpen(const char* driver, std::string& error) {
   return true;
 }
 
+void AudioDevice::Prepare(std::vector<std::shared_ptr<const AudioClip>> clips) {
+  if (preparing_.joinable()) preparing_.join();
+  preparing_ = std::thread([clips = std::move(clips)] {
+    for (const auto& c : clips) c->samples();
+  });
+}
+
 void AudioDevice::Close() {
+  if (preparing_.joinable()) preparing_.join();
   if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
   device_ = 0;
   if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

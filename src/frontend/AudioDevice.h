@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace hue {
 
+class AudioClip;
 class Log;
 class Mixer;
 
@@ -27,6 +30,10 @@ class AudioDevice {
   bool Open(std::shared_ptr<Mixer> mixer, Log& log, std::string& error);
   void Close();
   bool isOpen() const { return device_ != 0; }
+  // Synthesizes the clips' samples on a thread of the device's own, so neither the
+  // frame nor the first mix of a sound waits for it (a mix that needs a clip still in
+  // the making waits for that clip alone). Close waits for the thread.
+  void Prepare(std::vector<std::shared_ptr<const AudioClip>> clips);
   // Pausing stops the pulls (the app is suspended or in the background).
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
@@ -39,6 +46,7 @@ class AudioDevice {
   static void Callback(void* self, uint8_t* stream, int bytes);
 
   std::shared_ptr<Mixer> mixer_;
+  std::thread preparing_;
   uint32_t device_ = 0;
   bool audioUp_ = false;
   bool paused_ = false;

@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
+#include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 
 namespace hue {
@@ -55,6 +57,7 @@ bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
     std::string e;
     if (!audio_.Open(Mixer::SharedOf(world_), world_.log, e)) world_.log.Warning("audio: " + e);
   }
+  soundsPrepared_ = false;
   hasPicture_ = false;
   lastDt_ = kFixedDt;
   framesDrawn_ = framesPlayed_ = 0;
@@ -68,6 +71,13 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   const bool silent = frame != SuspendState::Frame::Play;
   if (audio_.paused() != silent) audio_.SetPaused(silent);
   if (frame == SuspendState::Frame::Idle) return true;
+  if (!soundsPrepared_ && audio_.isOpen() && world_.assets) {
+    // The scene's sounds are known once it is made: they are synthesized on the audio
+    // device's side while the first frames play.
+    soundsPrepared_ = true;
+    auto clips = world_.assets->All<AudioClip>();
+    audio_.Prepare({clips.begin(), clips.end()});
+  }
 
   int w = 0, h = 0;
   window_.DrawableSize(w, h);

@@ -87,8 +87,9 @@ class GameLoop {
   std::unique_ptr<OffscreenTarget> target_;
   AudioDevice audio_;
   bool running_ = true;
-  bool hasPicture_ = false;  // the off-screen target holds a drawn frame
-  float lastDt_ = kFixedDt;  // of the last frame played
+  bool hasPicture_ = false;      // the off-screen target holds a drawn frame
+  bool soundsPrepared_ = false;  // the scene's clips are being synthesized on the audio side
+  float lastDt_ = kFixedDt;      // of the last frame played
   int64_t framesDrawn_ = 0, framesPlayed_ = 0;
   std::unique_ptr<InputScript> recording_;
   int recordedW_ = 0, recordedH_ = 0;  // the screen last noted in the recording
