@@ -179,6 +179,38 @@ Quat ProceduralPose::LimbOf(const Animator& a, LimbRole role) {
   return Lerp(before, now, w * w * (3 - 2 * w));
 }
 
+void ProceduralPose::LimbsOf(const Animator& a, unsigned roles, Quat out[5]) {
+  const AnimatorController* c = a.controller.get();
+  const AnimatorController::State* s = a.currentState();
+  constexpr int kRoles = static_cast<int>(LimbRole::Head) + 1;
+  if (!c || !s) {
+    for (int r = 0; r < kRoles; ++r)
+      if (roles & (1u << r)) out[r] = Quat::Identity();
+    return;
+  }
+  auto phaseOf = [&](const AnimatorController::State& st, float cycles) {
+    float phase = cycles;
+    if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
+    return phase;
+  };
+  const float phase = phaseOf(*s, a.normalizedTime());
+  const float w = a.blendWeight();
+  const bool blend = !(w >= 1 || a.previousStateIndex() < 0);
+  const AnimatorController::State* prev = blend ? &c->states[static_cast<size_t>(a.previousStateIndex())] : nullptr;
+  const float prevPhase = prev ? phaseOf(*prev, a.previousNormalizedTime()) : 0.0f;
+  for (int r = 0; r < kRoles; ++r) {
+    if (!(roles & (1u << r))) continue;
+    const LimbRole role = static_cast<LimbRole>(r);
+    const Quat now = EvaluateLimb(s->motion, phase, s->loop, role, s->amount, c->forward);
+    if (!prev) {
+      out[r] = now;
+      continue;
+    }
+    const Quat before = EvaluateLimb(prev->motion, prevPhase, prev->loop, role, prev->amount, c->forward);
+    out[r] = Lerp(before, now, w * w * (3 - 2 * w));
+  }
+}
+
 Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
   Frame f;
   forward.y = 0;
