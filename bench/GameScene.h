@@ -62,11 +62,12 @@ struct GameScene {
   int frame = 0;
 
   // The scene as the game starts it, the saved level (the first) built; exits on failure.
-  GameScene() {
+  // The record lives in memory, or in `record` (a file store, as the game keeps it).
+  explicit GameScene(KeyValueStore* record = nullptr) {
     RegisterGameTypes();
     InstallAssetLoaders(lib);
     WorldConfig c;
-    c.store = &store;
+    c.store = record ? record : &store;
     c.analytics = &analytics;
     c.app = &app;
     c.seed = 1234;

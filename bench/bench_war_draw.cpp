@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#define HUE_COUNT_ALLOCATIONS
 #include "WarScene.h"
 #include "frontend/DrawList.h"
 
@@ -38,6 +39,7 @@ class FilePrograms : public DrawList::Programs {
 };
 
 std::map<int, double> g_build, g_step;
+double g_allocs = 0;
 
 void BM_WarDrawList(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -60,6 +62,13 @@ void BM_WarDrawList(benchmark::State& state) {
     best = std::min(best, s);
     state.SetIterationTime(s);
   }
+  // Heap allocations of a frame's draw list once it has seen the war (there should be none).
+  const long a0 = bench::allocations.load();
+  for (int i = 0; i < 10; ++i) {
+    list.BeginFrame();
+    list.Build(w, ~0u, eye, programs);
+  }
+  g_allocs = std::max(g_allocs, static_cast<double>(bench::allocations.load() - a0) / 10);
   g_build[n] = best;
   g_step[n] = bestStep;
   state.counters["renderers"] = war.renderers;
@@ -78,5 +87,6 @@ int main(int argc, char** argv) {
   const double small = g_build[30], large = g_build[300], step = g_step[300];
   std::printf("RATIO war_draw %.2f goal <= 12\n", small > 0 ? large / small : 0.0);
   std::printf("RATIO war_draw_vs_step %.2f goal <= 2\n", step > 0 ? large / step : 0.0);
+  std::printf("RATIO war_draw_allocs_per_frame %.1f goal <= 0\n", g_allocs);
   return 0;
 }
