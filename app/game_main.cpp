@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
   CLI::App cli{"Hue Rush"};
   cli.add_option("--width", window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
   cli.add_option("--height", window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
+  float sceneMegapixels = window.sceneMaxPixels / 1e6f;
+  cli.add_option("--scene-megapixels", sceneMegapixels,
+                 "A larger window draws its 3D scene at this many megapixels and scales it up, the UI at full "
+                 "resolution (default 0.8; 0 draws the scene at full resolution)")
+      ->check(hue::cli::Number(0, 100));
   cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file");
   cli.add_option("--frames", frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
       ->check(hue::cli::Whole(1, 1000000));
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
 
   const bool capture = !screenshot.empty();
   window.offscreen = capture;
+  window.sceneMaxPixels = sceneMegapixels * 1e6f;
 
   // Captures keep no saved state and open nothing, so the same command gives the same picture;
   // development options keep the record in memory so the player's progress stays as it was.

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
@@ -33,6 +35,7 @@ GameLoop::~GameLoop() {
   if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
+  sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
   ui_.reset();
@@ -42,11 +45,13 @@ GameLoop::~GameLoop() {
 
 bool GameLoop::Open(const WindowSettings& settings, std::string& error) {
   audio_.Close();
+  sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
   ui_.reset();
   renderer_.reset();
   if (!window_.Open(settings, error)) return false;
+  sceneMaxPixels_ = settings.sceneMaxPixels;
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
@@ -110,15 +115,33 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   }
   timing.world = Since(t0);
   if (w <= 0 || h <= 0) return true;  // minimised: nothing to draw
+  const GlApi& gl = window_.gl();
   if (offscreen) {
-    if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
+    if (!target_) target_ = std::make_unique<OffscreenTarget>(gl);
     if (!target_->Bind(w, h, error)) return false;
   } else {
-    OffscreenTarget::Unbind(window_.gl());
+    OffscreenTarget::Unbind(gl);
   }
-  renderer_->Render(world_, w, h);
-  timing.scene = Since(t0);
-  ui_->Draw(world_, w, h);
+  const GLuint frameBuffer = offscreen ? target_->framebuffer() : 0;
+  SceneSize(w, h, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  if (sceneW_ != w || sceneH_ != h) {
+    // A large screen: the scene (and the bars that stand in it) at its own lower
+    // resolution, stretched over the frame; the screen's UI drawn sharp over it.
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl);
+    if (!sceneTarget_->Bind(sceneW_, sceneH_, error)) return false;
+    renderer_->Render(world_, sceneW_, sceneH_);
+    ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
+    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    timing.scene = Since(t0);
+    ui_->Draw(world_, w, h, UiRenderer::Canvases::ScreenSpace);
+  } else {
+    renderer_->Render(world_, w, h);
+    timing.scene = Since(t0);
+    ui_->Draw(world_, w, h);
+  }
   if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
   timing.ui = Since(t0);
   if (timings_ && frame == SuspendState::Frame::Play) {
@@ -130,6 +153,16 @@ bool GameLoop::Step(float dt, bool offscreen, std::string& error) {
   hasPicture_ = offscreen;
   ++framesDrawn_;
   return true;
+}
+
+void GameLoop::SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight) {
+  sceneWidth = width;
+  sceneHeight = height;
+  const double pixels = static_cast<double>(width) * height;
+  if (!(maxPixels > 0) || pixels <= maxPixels) return;
+  const double k = std::sqrt(maxPixels / pixels);
+  sceneWidth = std::max(1, static_cast<int>(std::lround(width * k)));
+  sceneHeight = std::max(1, static_cast<int>(std::lround(height * k)));
 }
 
 bool GameLoop::Frame(float dt) {

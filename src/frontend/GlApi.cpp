@@ -9,6 +9,7 @@ bool GlApi::Load(void* (*getProc)(const char*), std::string& error) {
   if (!member) error += (error.empty() ? "" : ", ") + std::string(#symbol);
   HUE_GL_FUNCTIONS(HUE_GL_LOAD)
 #undef HUE_GL_LOAD
+  BlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(getProc("glBlitFramebuffer"));
   if (!error.empty()) error = "OpenGL functions missing: " + error;
   return error.empty();
 }

@@ -21,6 +21,7 @@ class OffscreenTarget {
   bool Bind(int width, int height, std::string& error);
   static void Unbind(const GlApi& gl) { gl.BindFramebuffer(GL_FRAMEBUFFER, 0); }
 
+  GLuint framebuffer() const { return fbo_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
