@@ -39,9 +39,26 @@ Mat4 AffineMul(const Mat4& a, const Mat4& b) {
   }
   return r;
 }
+// Mat4::Rotate(q): the axes turned by q (q * Right, q * Up, q * Forward) written out,
+// each component the same sums of the same products as the quaternion's turn of a
+// vector, without the products of the axes' zeros.
+Mat4 RotationOf(Quat q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  Mat4 r;
+  r.m[0][0] = 1 + ((-(y * (y * 2))) - z * (z * 2));
+  r.m[0][1] = (z * 2) * w + x * (y * 2);
+  r.m[0][2] = (-(y * 2)) * w + x * (z * 2);
+  r.m[1][0] = (-(z * 2)) * w + y * (x * 2);
+  r.m[1][1] = 1 + ((-(z * (z * 2))) - x * (x * 2));
+  r.m[1][2] = (x * 2) * w + y * (z * 2);
+  r.m[2][0] = (y * 2) * w + z * (x * 2);
+  r.m[2][1] = (-(x * 2)) * w + z * (y * 2);
+  r.m[2][2] = 1 + ((-(x * (x * 2))) - y * (y * 2));
+  return r;
+}
 // Mat4::TRS without its two products: the turned axes scaled, then the offset.
 Mat4 AffineTRS(Vec3 t, Quat q, Vec3 s) {
-  Mat4 r = Mat4::Rotate(q);
+  Mat4 r = RotationOf(q);
   const float scale[3] = {s.x, s.y, s.z};
   for (int c = 0; c < 3; ++c)
     for (int row = 0; row < 3; ++row) r.m[c][row] *= scale[c];
@@ -52,7 +69,7 @@ Mat4 AffineTRS(Vec3 t, Quat q, Vec3 s) {
 }
 // Translate(j) * Rotate(q) * Translate(-j): a turn about the joint j.
 Mat4 TurnAbout(Vec3 j, Quat q) {
-  Mat4 r = Mat4::Rotate(q);
+  Mat4 r = RotationOf(q);
   const float jv[3] = {j.x, j.y, j.z};
   for (int row = 0; row < 3; ++row) {
     float s = r.m[0][row] * -j.x;
