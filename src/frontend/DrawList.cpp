@@ -87,9 +87,8 @@ const std::string kParticleShader = "Particles";
 }  // namespace
 
 void DrawList::BeginFrame() {
-  matrices_.Clear();
-  // The remembered local matrices of objects long gone are let go now and then.
-  if (++frames_ % 600 == 0) locals_.Clear();
+  // The remembered matrices of objects long gone are let go now and then.
+  if (++frames_ % 600 == 0) nodes_.Clear();
   figureOf_.Clear();
   figures_.clear();
   figuresFound_ = false;
@@ -119,7 +118,7 @@ DrawList::Figure* DrawList::FigureOf(const SceneObject& o) {
   return f.animator ? &f : nullptr;
 }
 
-Mat4 DrawList::DrawnLocal(const Transform& t) {
+Mat4 DrawList::DrawnLocal(const Transform& t, Node*& node) {
   // As ProceduralPose::DrawnLocalMatrix, with each figure's pose evaluated once.
   // Most parts stand still in their figure: their local matrix is remembered from the
   // frames before, by the values it is made of, so a new object in an old one's place
@@ -127,14 +126,20 @@ Mat4 DrawList::DrawnLocal(const Transform& t) {
   const Vec3 lp = t.localPosition(), ls = t.localScale();
   const Quat lr = t.localRotation();
   Mat4 local;
-  if (Local* known = locals_.Find(&t); known && known->position == lp && known->rotation == lr && known->scale == ls) {
-    local = known->matrix;
+  node = nodes_.Find(&t);
+  if (node && node->position == lp && node->rotation == lr && node->scale == ls) {
+    local = node->local;
   } else {
     local = AffineTRS(lp, lr, ls);
-    if (known)
-      *known = {lp, lr, ls, local};
+    Node fresh;
+    fresh.position = lp;
+    fresh.rotation = lr;
+    fresh.scale = ls;
+    fresh.local = local;
+    if (node)
+      *node = fresh;
     else
-      locals_.Put(&t, {lp, lr, ls, local});
+      node = &nodes_.Put(&t, fresh);
   }
   if (const Transform* parent = t.parent()) {
     Figure* pfp = FigureOf(parent->gameObject());
@@ -193,11 +198,15 @@ float DrawList::ShadowOf(const Material& m, int property) {
 }
 
 Mat4 DrawList::WorldMatrix(const Transform& t) {
-  if (const Mat4* m = matrices_.Find(&t)) return *m;
-  const Mat4 local = DrawnLocal(t);
-  const Mat4 m = t.parent() ? AffineMul(WorldMatrix(*t.parent()), local) : local;
-  matrices_.Put(&t, m);
-  return m;
+  Node* node = nodes_.Find(&t);
+  if (node && node->frame == frames_) return node->world;
+  // The parent first: it may add to the table, which would move this node.
+  const Transform* parent = t.parent();
+  const Mat4 above = parent ? WorldMatrix(*parent) : Mat4();
+  const Mat4 local = DrawnLocal(t, node);
+  node->world = parent ? AffineMul(above, local) : local;
+  node->frame = frames_;
+  return node->world;
 }
 
 namespace {

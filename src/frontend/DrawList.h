@@ -154,7 +154,9 @@ class DrawList {
   Figure* FigureOf(const SceneObject& o);
   // Fills figures_ from the world's animators, once per frame.
   void FindFigures(World& world);
-  Mat4 DrawnLocal(const Transform& t);
+  struct Node;
+  // The local matrix, with `node` set to the transform's node in nodes_.
+  Mat4 DrawnLocal(const Transform& t, Node*& node);
   bool OutsideView(const Renderer& r) const;
   // What the Build has learnt of a material: its program and its blob shadow.
   struct MaterialInfo {
@@ -170,15 +172,17 @@ class DrawList {
   std::vector<Shadow> shadows_;
   FrameTable<const Transform*, char> shadowOwners_;
   FrameTable<const Material*, MaterialInfo> materials_;
-  FrameTable<const Transform*, Mat4> matrices_;
-  struct Local {
+  // A transform's drawn matrices: its local one, remembered across frames by the values
+  // it is made of, and its world one of the frame `frame`.
+  struct Node {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
-    Mat4 matrix;
+    uint64_t frame = 0;
+    Mat4 local, world;
   };
-  FrameTable<const Transform*, Local> locals_;
-  uint64_t frames_ = 0;
+  FrameTable<const Transform*, Node> nodes_;
+  uint64_t frames_ = 1;
   FrameTable<const SceneObject*, int> figureOf_;  // into figures_
   std::vector<Figure> figures_;
   bool figuresFound_ = false;
