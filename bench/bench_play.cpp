@@ -58,13 +58,17 @@ struct Play {
   std::exit(1);
 }
 
-Play PlayOnce() {
+// With `inMemory`, the record is kept in memory instead: what the play would wait for
+// with the disk wholly off the frame thread.
+Play PlayOnce(bool inMemory = false) {
   char dirTemplate[] = "/tmp/hue-bench-play-XXXXXX";
   if (!mkdtemp(dirTemplate)) Die("cannot make a save folder");
   const std::filesystem::path dir = dirTemplate;
   Play play;
   {
-    FileStore store(dir);
+    FileStore file(dir);
+    MemoryStore memory;
+    KeyValueStore& store = inMemory ? static_cast<KeyValueStore&>(memory) : file;
     QueueFileAnalytics analytics(dir / "analytics-queue.jsonl");
     RecordingAppServices app;
     const double c0 = ThreadSeconds(), w0 = WallSeconds();
@@ -133,6 +137,10 @@ int main(int argc, char** argv) {
     stalledBest = std::min(stalledBest, stalled);
     std::printf(" %d", stalled);
   }
+  const Play memory = PlayOnce(true);
+  int stalledInMemory = 0;
+  for (size_t f = 0; f < memory.cpu.size(); ++f) stalledInMemory += memory.wall[f] - memory.cpu[f] > kStall;
+  std::printf("; with the record in memory: %d", stalledInMemory);
   double startCpu = 1e9, startWall = 1e9;
   for (const Play& p : plays) {
     startCpu = std::min(startCpu, p.startCpu);
