@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "GameScene.h"
-#include "flow/GameData.h"
+#include "state/GameData.h"
 
 int main(int argc, char** argv) {
   using namespace hue;

@@ -11,7 +11,7 @@
 
 #define HUE_COUNT_ALLOCATIONS
 #include "WarScene.h"
-#include "frontend/DrawList.h"
+#include "frontend/gl/DrawList.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "platform/content/AssetLibrary.h"
@@ -53,8 +53,7 @@ double MeanFrame(int width, int height, float sceneMaxPixels, int& sceneW, int& 
   window.offscreen = true;
   window.vsync = false;
   window.sceneMaxPixels = sceneMaxPixels;
-  std::string error;
-  if (!loop.Open(window, error)) Die("no window: " + error);
+  if (Status opened = loop.Open(window); !opened) Die("no window: " + opened.error().message);
   if (Status s = game.Start(); !s) Die(s.error().message);
   Bot bot;
   std::vector<FrameTiming> timings;

@@ -11,16 +11,13 @@
 #include "audio/SoundPlayer.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
+#include "game/Boot.h"
 #include "game/GameReport.h"
-#include "game/GameTypes.h"
-#include "objects/Bridge.h"
-#include "platform/AssetLoaders.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
+#include "obstacles/Bridge.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
@@ -29,11 +26,7 @@ namespace {
 
 class BotTest : public ::testing::Test {
  protected:
-  BotTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-    Launch(1);
-  }
+  BotTest() { Launch(1); }
   // A start of the program with the saved record at `level`.
   void Launch(int level, bool vibrate = true) {
     w.Reset();
@@ -42,12 +35,10 @@ class BotTest : public ::testing::Test {
     saved.LevelIdx = level;
     saved.UseVibrate = vibrate;
     ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
-    w->assets = &lib;
-    w->screen.width = 540;
-    w->screen.height = 960;
-    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-    if (scene) {
-      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    Status loaded = boot.LoadInto(*w);
+    EXPECT_TRUE(test::Ok(loaded));
+    if (loaded) {
+      EXPECT_TRUE(test::Ok(boot.Start()));
     }
     lm = LevelManager::Instance;
   }
@@ -57,8 +48,8 @@ class BotTest : public ::testing::Test {
   }
   std::string Outcome() const { return GameReport::Outcome(*lm); }
 
+  GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
-  AssetLibrary lib;
   LevelManager* lm = nullptr;
 };
 

@@ -4,18 +4,15 @@
 #include <vector>
 
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
+#include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
-#include "game/GameTypes.h"
 #include "objects/Castle.h"
-#include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 
@@ -25,19 +22,15 @@ namespace {
 // The shipped game played by the bot to the castle war of the first level.
 class WarTest : public ::testing::Test {
  protected:
-  WarTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
+  WarTest() {
     GameData saved;
     saved.LevelIdx = 1;
     saved.BestScore = 3;
     EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
-    w->assets = &lib;
-    w->screen.width = 540;
-    w->screen.height = 960;
-    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-    if (scene) {
-      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    Status loaded = boot.LoadInto(*w);
+    EXPECT_TRUE(test::Ok(loaded));
+    if (loaded) {
+      EXPECT_TRUE(test::Ok(boot.Start()));
     }
     lm = LevelManager::Instance;
   }
@@ -58,7 +51,7 @@ class WarTest : public ::testing::Test {
   }
   GameData Stored() const { return GameData::FromJson(*w.store.GetString(GameData::kKey)); }
 
-  AssetLibrary lib;
+  GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
   LevelManager* lm = nullptr;
   int crowdAtFinish = -1;

@@ -37,8 +37,6 @@ TEST(RenderScale, TheSceneSizeKeepsTheShapeWithinThePixelBudget) {
 // `sceneMaxPixels`, after some frames.
 struct Frame : SceneWindow {
   Screenshot Draw(int width, int height, float sceneMaxPixels, int frames) {
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
     tw->assets = &library;
     tw->screen.width = width;
     tw->screen.height = height;
@@ -48,11 +46,9 @@ struct Frame : SceneWindow {
     s.height = height;
     s.offscreen = true;
     s.sceneMaxPixels = sceneMaxPixels;
-    std::string error;
-    EXPECT_TRUE(loop->Open(s, error)) << error;
+    EXPECT_TRUE(test::Ok(loop->Open(s)));
     LoadScene("scenes/game");
-    Screenshot shot;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
+    Screenshot shot = test::Must(loop->Capture(frames, TestWorld::kDt));
     sceneW = loop->sceneWidth();
     sceneH = loop->sceneHeight();
     return shot;
@@ -92,9 +88,8 @@ TEST(RenderScale, ALargeScreenScalesTheSceneOverTheWholeFrame) {
     }
   EXPECT_LT(worst, 0.08) << "a block of the scaled frame differs from the full one";
   if (const char* dir = std::getenv("HUE_SHOT_DIR")) {
-    std::string error;
-    a.WritePng(std::string(dir) + "/scaled.png", error);
-    b.WritePng(std::string(dir) + "/full.png", error);
+    EXPECT_TRUE(test::Ok(a.WritePng(std::string(dir) + "/scaled.png")));
+    EXPECT_TRUE(test::Ok(b.WritePng(std::string(dir) + "/full.png")));
   }
 
   // A phone-sized window draws at its own size, as before.

@@ -2,6 +2,8 @@
 
 #include <emscripten/html5.h>
 
+#include <emscripten/emscripten.h>
+
 #include <cstring>
 
 namespace hue {
@@ -17,9 +19,24 @@ void* Proc(const char* name) {
   return nullptr;
 }
 
+// clang-format off
+EM_JS(void, hue_gl_enable_extensions, (), {
+  var c = GL.currentContext;
+  if (!c) return;
+  c.initExtensionsDone = false;
+  GL.initExtensions(c);
+});
+// clang-format on
+
 }  // namespace
 
-bool WebGl::Open(const char* canvas, std::string& error) {
+void WebGl::Restored() {
+  if (!context_) return;
+  emscripten_webgl_make_context_current(context_);
+  hue_gl_enable_extensions();
+}
+
+Status WebGl::Open(const char* canvas) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -31,16 +48,11 @@ bool WebGl::Open(const char* canvas, std::string& error) {
   attrs.premultipliedAlpha = false;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas, &attrs);
-  if (ctx <= 0) {
-    error = "this browser gives no WebGL2 context (error " + std::to_string(ctx) + ")";
-    return false;
-  }
-  if (emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
-    error = "the WebGL2 context cannot be made current";
-    return false;
-  }
+  if (ctx <= 0) return Error{"this browser gives no WebGL2 context (error " + std::to_string(ctx) + ")"};
+  if (emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS)
+    return Error{"the WebGL2 context cannot be made current"};
   context_ = static_cast<int>(ctx);
-  return gl_.Load(Proc, error);
+  return gl_.Load(Proc);
 }
 
 }  // namespace hue
