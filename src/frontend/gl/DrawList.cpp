@@ -259,7 +259,8 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   auto visible = [&](const Component& c) { return LayerMask(mask).Contains(c.gameObject().layer); };
   auto queue = [&](Item& d, Program p, const Component& c) {
     d.program = p.program;
-    d.distance = Distance(c.transform().position(), viewPosition);
+    // Only the blended queue is sorted by it.
+    d.distance = p.transparent ? Distance(c.transform().position(), viewPosition) : 0.0f;
     (p.transparent ? transparent_ : opaque_).push_back(d);
   };
   FindFigures(world);
@@ -275,7 +276,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
     if (!visible(*r)) continue;
     Item d;
     d.renderer = r;
-    const char* flat = flat_.Find(r);
+    const char* flat = flat_.size() ? flat_.Find(r) : nullptr;
     const auto* sprite = flat && *flat == 's' ? static_cast<const SpriteRenderer*>(r) : nullptr;
     const auto* line = flat && *flat == 'l' ? static_cast<const LineRenderer*>(r) : nullptr;
     if (sprite || line) {

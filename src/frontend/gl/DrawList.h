@@ -111,7 +111,7 @@ class DrawList {
     const ParticleEmitter* emitter = nullptr;
     const GpuProgram* program = nullptr;
     int materialIndex = 0;
-    float distance = 0;  // from the camera, for the transparent queue
+    float distance = 0;  // from the camera, for the transparent queue (0 in the opaque one)
     Mat4 model;          // to world space (a sprite's includes its size)
   };
 
