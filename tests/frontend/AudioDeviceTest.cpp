@@ -86,8 +86,7 @@ TEST(AudioDeviceTest, OpensTheDefaultOutputOrSaysWhyNot) {
 TEST(AudioDeviceTest, PreparesClipsOnItsOwnThread) {
   TestWorld w;
   AudioDevice device;
-  std::string error;
-  ASSERT_TRUE(device.Open(Mixer::SharedOf(*w), w->log, error)) << error;
+  ASSERT_TRUE(test::Ok(device.Open(Mixer::SharedOf(*w), w->log)));
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<std::thread::id> madeOn;
   std::vector<std::shared_ptr<const AudioClip>> clips;
