@@ -302,7 +302,8 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
       const float radius = ShadowOf(*m, kBlobShadow);
-      if (radius > 0 && !shadowOwners_.Find(owner)) {
+      // One who has sunk below the road's top (into the water) leaves no shadow on it.
+      if (radius > 0 && owner->position().y > -0.3f && !shadowOwners_.Find(owner)) {
         shadowOwners_.Put(owner, 1);
         shadows_.push_back({owner->position(), radius});
       }
