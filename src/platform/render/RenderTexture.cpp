@@ -285,6 +285,34 @@ bool RenderTexture::CopyFrom(const RenderTexture& src) {
   return true;
 }
 
+bool RenderTexture::CopyFrom(const RenderTexture& src, RectInt r) {
+  if (&src == this) return created_;
+  if (!created_ || !src.created_ || src.width_ != width_ || src.height_ != height_) return false;
+  const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  const int x1 = std::min(width_, r.x + r.width), y1 = std::min(height_, r.y + r.height);
+  if (x0 >= x1 || y0 >= y1) return true;
+  for (int ty = y0 >> kTileShift; ty <= (y1 - 1) >> kTileShift; ++ty)
+    for (int tx = x0 >> kTileShift; tx <= (x1 - 1) >> kTileShift; ++tx) {
+      const size_t i = static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx);
+      fills_[i] = src.fills_[i];
+      if (!src.tiles_[i]) {
+        if (tiles_[i]) {
+          Pool().Give(tiles_[i]);
+          tiles_[i] = nullptr;
+          --heldTiles_;
+        }
+        continue;
+      }
+      if (!tiles_[i]) {
+        tiles_[i] = Pool().Take();  // overwritten whole just below
+        ++heldTiles_;
+      }
+      std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
+    }
+  MarkDirty({x0, y0, x1 - x0, y1 - y0});
+  return true;
+}
+
 void RenderTexture::ReadPixels(RectInt r, uint8_t* out) const {
   const size_t row = static_cast<size_t>(r.width) * 4;
   for (int y = r.y; y < r.y + r.height; ++y) {

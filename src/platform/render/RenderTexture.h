@@ -66,6 +66,10 @@ class RenderTexture {
   // Makes this texture's texels those of `src` (same size), marking all changed.
   // Returns false, changing nothing, when the sizes differ or either is released.
   bool CopyFrom(const RenderTexture& src);
+  // The same for the tiles that region `r` overlaps only (whole tiles, so texels beside
+  // `r` in them are copied too), marking `r` changed: a copy of what a scissored draw
+  // could have touched costs that region, not the whole held texture.
+  bool CopyFrom(const RenderTexture& src, RectInt r);
 
   // The 4 bytes (r, g, b, a) of one texel; (x, y) must lie inside a created texture.
   // The read form points at nothing past that texel; the write form holds the tile.

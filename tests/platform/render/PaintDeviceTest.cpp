@@ -366,6 +366,41 @@ TEST_F(PaintFixture, CopiesAreExactAndCopiesThroughAMaterialSeeTheSource) {
   EXPECT_EQ(std::memcmp(dst.Texel(0, 3), src.Texel(0, 3), 4), 0);
 }
 
+// A stroke's copy of the mask into its support: only the tiles the region overlaps
+// change (tiles of 32 texels: the region below overlaps the second column of tiles).
+TEST_F(PaintFixture, ARegionCopyCopiesTheTilesItOverlapsOnly) {
+  constexpr int kT = RenderTexture::kTile;
+  RenderTexture src(4 * kT, 2 * kT), dst(4 * kT, 2 * kT);
+  src.Fill(Color(0, 0, 1, 1));  // held by no tile: the fill is copied too
+  src.SetPixel(kT + 3, 5, Color(1, 0, 0, 1));
+  src.SetPixel(3 * kT, 0, Color(0, 1, 0, 1));       // outside the region
+  dst.SetPixel(kT + 9, kT + 1, Color(1, 1, 1, 1));  // a tile the region overlaps, not held in src
+  dst.TakeDirtyRect();
+  cmd.Clear();
+  cmd.CopyTexture(&src, &dst, {kT + 2, 4, 4, kT});
+  ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
+  for (int y = 0; y < 2 * kT; ++y)
+    for (int x = 0; x < 4 * kT; ++x) {
+      const bool inTiles = x >= kT && x < 2 * kT;
+      const Color want = inTiles ? src.GetPixel(x, y) : Color(0, 0, 0, 0);
+      ASSERT_EQ(dst.GetPixel(x, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(dst.GetPixel(kT + 3, 5), Color(1, 0, 0, 1));
+  EXPECT_EQ(dst.heldBytes(), RenderTexture::kTileBytes) << "the one tile src holds there";
+  EXPECT_EQ(dst.TakeDirtyRect(), (RectInt{kT + 2, 4, 4, kT}));
+
+  // Off the texture: clamped; of another size: refused.
+  cmd.Clear();
+  cmd.CopyTexture(&src, &dst, {-10, -10, 4 * kT + 20, 8 * kT});
+  ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
+  EXPECT_TRUE(src.Pixels() == dst.Pixels());
+  RenderTexture small(kT, kT);
+  cmd.Clear();
+  cmd.CopyTexture(&src, &small, {0, 0, 4, 4});
+  EXPECT_FALSE(device.Execute(cmd));
+  EXPECT_NE(device.lastError().find("sizes"), std::string::npos);
+}
+
 TEST_F(PaintFixture, CommandsThatCannotRunSaySoAndLeaveTheTarget) {
   RenderTexture target = Target(8, 8);
   RenderTexture small(4, 4);
