@@ -23,6 +23,7 @@ struct RunOptions {
   int width = 540, height = 960;
   DevOptions dev;           // --level, --template: a record in memory only
   bool bot = false;         // a bot plays through the pointer
+  std::string botSkill = "expert";  // the player model the bot plays as
   int levels = 0;           // levels the bot plays in a row; 0: not asked (one)
   std::string recordInput;  // with the bot: where to write its pointer events as an input script
 };
