@@ -139,12 +139,9 @@ void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (run.bot) {
     // What the last level looked like to the bot, for the balance table.
     const BotLevelStats& s = run.bot->levelStats();
-    j["bot"] = {{"skill", run.bot->skill().name},
-                {"war", s.war},
-                {"crowdAtFinish", s.crowdAtFinish},
-                {"guards", s.guards},
-                {"warSeconds", s.warSeconds},
-                {"figuresLeft", s.figuresLeft}};
+    j["bot"] = {{"skill", run.bot->skill().name},   {"war", s.war},
+                {"crowdAtFinish", s.crowdAtFinish}, {"guards", s.guards},
+                {"warSeconds", s.warSeconds},       {"figuresLeft", s.figuresLeft}};
   }
   if (run.bot && o.levels > 0) {
     j["levelsWon"] = run.bot->levelsWon();

@@ -215,7 +215,7 @@ void Bot::Puzzle(World& world) {
   if (!cam) return;
   if (!planned_) {
     plan_ = skill_.puzzle == BotSkill::Puzzle::Best ? Solve(pieces, puzzle->Grids.size())
-                                                     : AsOffered(pieces, puzzle->Grids.size());
+                                                    : AsOffered(pieces, puzzle->Grids.size());
     planned_ = true;
     step_ = 0;
     dragFrame_ = -1;

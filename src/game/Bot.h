@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Json.h"
 #include "game/BotSkill.h"
+#include "platform/base/Json.h"
 #include "platform/base/Math.h"
 #include "platform/base/Random.h"
 

@@ -20,14 +20,14 @@ struct BotSkill {
   };
 
   std::string name;
-  float reaction = 0;        // seconds: the bot aims at what it chose this long ago
-  float wobblePx = 0;        // the finger's unsteadiness, in pixels of a 960-pixel-high screen
-  float wobblePeriod = 1;    // seconds of one slow sway of that unsteadiness
-  float steer = 0.5f;        // share of the seen aim error corrected per frame
+  float reaction = 0;      // seconds: the bot aims at what it chose this long ago
+  float wobblePx = 0;      // the finger's unsteadiness, in pixels of a 960-pixel-high screen
+  float wobblePeriod = 1;  // seconds of one slow sway of that unsteadiness
+  float steer = 0.5f;      // share of the seen aim error corrected per frame
   Targets targets = Targets::Best;
-  float sweepPull = 1;       // with Nearest: share of the way from the sway to the target
-  float letGoEvery = 0;      // mean seconds between lifts of the finger mid-run; 0: never
-  float letGoFor = 0;        // seconds the finger stays off (the aim freezes, the spray goes on)
+  float sweepPull = 1;   // with Nearest: share of the way from the sway to the target
+  float letGoEvery = 0;  // mean seconds between lifts of the finger mid-run; 0: never
+  float letGoFor = 0;    // seconds the finger stays off (the aim freezes, the spray goes on)
   Puzzle puzzle = Puzzle::Best;
 
   // The shipped models, from the weakest: "novice", "casual", "expert" (the perfect bot).
