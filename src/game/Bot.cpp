@@ -33,7 +33,7 @@ std::vector<PipePart*> Pieces(World& world) { return world.FindObjectsOfType<Pip
 
 // The best slot order for the pieces: every piece placed when they fit, every slot filled
 // when they do not, as the next button asks. For each slot, the piece index (-1: empty).
-std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
+std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots, bool worst = false) {
   const size_t n = pieces.size();
   const size_t used = std::min(n, slots);
   std::vector<int> order(n);
@@ -47,7 +47,7 @@ std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
       const PipePart& p = *pieces[static_cast<size_t>(order[i])];
       out = ApplyMultiplier(out, p.Type, p.Value);
     }
-    if (best.empty() || out > bestOutput) {
+    if (best.empty() || (worst ? out < bestOutput : out > bestOutput)) {
       bestOutput = out;
       best.assign(order.begin(), order.begin() + static_cast<long>(used));
     }
@@ -214,8 +214,9 @@ void Bot::Puzzle(World& world) {
   std::vector<PipePart*> pieces = Pieces(world);
   if (!cam) return;
   if (!planned_) {
-    plan_ = skill_.puzzle == BotSkill::Puzzle::Best ? Solve(pieces, puzzle->Grids.size())
-                                                    : AsOffered(pieces, puzzle->Grids.size());
+    const size_t slots = puzzle->Grids.size();
+    plan_ = skill_.puzzle == BotSkill::Puzzle::Offered ? AsOffered(pieces, slots)
+                                                       : Solve(pieces, slots, skill_.puzzle == BotSkill::Puzzle::Worst);
     planned_ = true;
     step_ = 0;
     dragFrame_ = -1;

@@ -17,6 +17,7 @@ struct BotSkill {
   enum class Puzzle {
     Best,     // the order that gives the greatest output
     Offered,  // left to right, as the pieces are laid out
+    Worst,    // the order that gives the least output, as a player who has it backwards
   };
 
   std::string name;

@@ -22,14 +22,18 @@
 namespace hue::test {
 namespace {
 
-// The shipped game played by the bot to the castle war of the first level.
+// The shipped game played by the bot to the castle war of its first levels.
 class WarTest : public ::testing::Test {
  protected:
   WarTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
     RegisterGameTypes();
     InstallAssetLoaders(lib);
+    Launch(1);
+  }
+  void Launch(int level) {
+    w.Reset();
     GameData saved;
-    saved.LevelIdx = 1;
+    saved.LevelIdx = level;
     saved.BestScore = 3;
     EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
     w->assets = &lib;
@@ -80,13 +84,16 @@ TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
 }
 
 TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
+  Launch(2);  // the first level's castle has a single guard
   ASSERT_TRUE(lm);
   std::vector<Handle<Ally>> guards = lm->Guards;
   ASSERT_GE(guards.size(), 2u);
   Play(1);
   EXPECT_EQ(GameReport::Outcome(*lm), "lost");
   EXPECT_STREQ(lm->Outcome.CauseName(), "crowd defeated");
-  EXPECT_EQ(crowdAtFinish, 1);
+  // One road figure kept, and the bucket's figure once the bucket is sprayed open.
+  ASSERT_GE(crowdAtFinish, 1);
+  EXPECT_LT(crowdAtFinish, static_cast<int>(guards.size()));
   int dancing = 0;
   for (const Handle<Ally>& g : guards)
     if (g) {
@@ -102,11 +109,14 @@ TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
   EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
   const GameData saved = Stored();
   EXPECT_EQ(saved.MainScore, 0);
-  EXPECT_EQ(saved.BestScore, 5) << "the one figure's score beat the old best";
-  // The vibration switch is on: the join, the member's fall and the loss each buzz once.
+  EXPECT_EQ(saved.BestScore, 5 * crowdAtFinish) << "the figures' score beat the old best";
+  // The vibration switch is on: each join, each member's fall and the loss buzz once.
   std::vector<int> pulses;
   for (const RecordingHaptics::Pulse& p : w.haptics.pulses) pulses.push_back(p.milliseconds);
-  EXPECT_EQ(pulses, (std::vector<int>{20, 45, 400}));
+  std::vector<int> expected(static_cast<size_t>(crowdAtFinish), 20);
+  expected.insert(expected.end(), static_cast<size_t>(crowdAtFinish), 45);
+  expected.push_back(400);
+  EXPECT_EQ(pulses, expected);
 }
 
 TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
