@@ -84,14 +84,14 @@ TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
 }
 
 TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
-  Launch(2);  // the first level's castle has a single guard
+  Launch(5);  // three guards; the first level's castle has a single one
   ASSERT_TRUE(lm);
   std::vector<Handle<Ally>> guards = lm->Guards;
   ASSERT_GE(guards.size(), 2u);
   Play(1);
   EXPECT_EQ(GameReport::Outcome(*lm), "lost");
   EXPECT_STREQ(lm->Outcome.CauseName(), "crowd defeated");
-  // One road figure kept, and the bucket's figure once the bucket is sprayed open.
+  // One road figure kept, and any the level frees on the way.
   ASSERT_GE(crowdAtFinish, 1);
   EXPECT_LT(crowdAtFinish, static_cast<int>(guards.size()));
   int dancing = 0;
