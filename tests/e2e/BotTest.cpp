@@ -68,7 +68,7 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   int frames = 0;
   while (bot.stage() != Bot::Stage::Run && frames < 1200) Frame(bot), ++frames;
   ASSERT_EQ(bot.stage(), Bot::Stage::Run) << "the bot never got the run going";
-  EXPECT_EQ(lm->SManager->CurrentOutput, 66) << "+10, x3, x2: (1 + 10) x 3 x 2 is the best order";
+  EXPECT_EQ(lm->SManager->CurrentOutput, 50) << "+10, x5, -5: (1 + 10) x 5 - 5 is the best order";
   EXPECT_EQ(w.analytics.events.size(), 1u) << "one press started the run";
 
   // Once the marker has caught up, it stays on what the bot aims at.
