@@ -289,7 +289,10 @@ void LevelManager::OnDestroy() {
 void LevelManager::Restart(bool NewGame) {
   GameData* data = GameData::Main;
   if (!data) return;  // no settings controller in the scene: no record to build from
-  if (NewGame) {
+  if (NewGame && NextLevelCounted) {
+    // The win has counted the next level and chosen its template: build what it chose.
+    Generate(false);
+  } else if (NewGame) {
     if (data->LevelIdx < std::numeric_limits<int32_t>::max()) ++data->LevelIdx;
     Generate(true);
   } else {
@@ -388,6 +391,7 @@ Sequence LevelManager::iSetWin() {
     ShowScores();
   }
   ShowMenu(WinMenu.get());
+  CountNextLevel();
   GameData::Save();
   WinShowRoutine = {};
 }
@@ -470,6 +474,7 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  NextLevelCounted = false;
   Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
@@ -517,6 +522,17 @@ void LevelManager::Generate(bool NewLevel) {
   PlaceMultiplierPieces();
   if (SprayCombiner* combiner = SManager.get()) combiner->Restart();
   if (PaintManager* paint = PaintManager::instance) paint->Restart();
+}
+
+void LevelManager::CountNextLevel() {
+  GameData* data = GameData::Main;
+  if (!data || NextLevelCounted) return;
+  NextLevelCounted = true;
+  if (data->LevelIdx < std::numeric_limits<int32_t>::max()) ++data->LevelIdx;
+  // The choice a new level makes, now: a later build of this level number (Next level, or the
+  // next start of the game) replays what it chose.
+  ChooseLevel(true);
+  data->LastLevelStartColor = -1;  // the next level draws its own colour
 }
 
 LevelManager::TemplateRef LevelManager::ChooseLevel(bool NewLevel) {

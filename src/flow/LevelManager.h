@@ -130,6 +130,10 @@ class LevelManager : public Component {
  private:
   // The template for the current level number, updating the selection memory.
   TemplateRef ChooseLevel(bool NewLevel);
+  // A win is progress at once: the record the win saves already counts the next level (its
+  // number and the template choice), as Next level would leave it, so a game closed on the
+  // win menu opens the next level. Once per level build.
+  void CountNextLevel();
   // A pool index not played in this cycle and not the last one built.
   int DrawRepeatable();
   void TileRoads();
@@ -155,6 +159,7 @@ class LevelManager : public Component {
   PropertyBlock b;  // reused for every road renderer
   SequenceHandle WinShowRoutine;
   SequenceHandle GameOverShowRoutine;
+  bool NextLevelCounted = false;  // the record holds the next level already (a win saved it)
 };
 
 }  // namespace hue
