@@ -15,6 +15,7 @@
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
+#include "platform/ui/Text.h"
 #include "player/Player.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
@@ -61,6 +62,14 @@ class WarTest : public ::testing::Test {
     for (int k = 0; k < 200; ++k) w.Step();  // the end sequence's wait
   }
   GameData Stored() const { return GameData::FromJson(*w.store.GetString(GameData::kKey)); }
+  // What the shown labels of a list read, in order.
+  static std::vector<std::string> Shown(const std::vector<Handle<Text>>& labels) {
+    std::vector<std::string> out;
+    for (const Handle<Text>& t : labels)
+      if (t && t->gameObject().activeInHierarchy()) out.push_back(t->text);
+    return out;
+  }
+  using Lines = std::vector<std::string>;
 
   AssetLibrary lib;
   TestWorld w;
@@ -81,6 +90,14 @@ TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
   const GameData saved = Stored();
   EXPECT_EQ(saved.MainScore, 5 * crowdAtFinish) << "the score is kept for the next level";
   EXPECT_EQ(saved.BestScore, 5 * crowdAtFinish);
+  // The coins that flew to the counter are counted, shown and saved; the menu says what
+  // level was won and what it earned.
+  EXPECT_EQ(saved.CoinCount, lm->coinsThisLevel());
+  EXPECT_GT(saved.CoinCount, 0);
+  EXPECT_EQ(Shown(lm->CoinText), Lines{std::to_string(saved.CoinCount)});
+  EXPECT_EQ(Shown(lm->CoinsEarnedText), Lines{"+" + std::to_string(saved.CoinCount)});
+  EXPECT_EQ(Shown(lm->LevelText), Lines{"Level 1"});
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{});
 }
 
 TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
@@ -117,6 +134,10 @@ TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
   expected.insert(expected.end(), static_cast<size_t>(crowdAtFinish), 45);
   expected.push_back(400);
   EXPECT_EQ(pulses, expected);
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{"The guards beat your crowd"});
+  EXPECT_EQ(Shown(lm->CoinsEarnedText), Lines{"+0"});
+  EXPECT_EQ(Shown(lm->LevelText), Lines{"Level 5"});
+  EXPECT_EQ(saved.CoinCount, 0);
 }
 
 TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
@@ -125,6 +146,7 @@ TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
   EXPECT_EQ(GameReport::Outcome(*lm), "lost");
   EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
   EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{"You reached the castle with no crowd"});
   EXPECT_EQ(Stored().BestScore, 3);
 }
 
