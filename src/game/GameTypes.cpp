@@ -7,6 +7,7 @@
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
 #include "flow/DragHint.h"
+#include "flow/PuzzleHint.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
@@ -52,6 +53,7 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");
   r.Register<DragHint>("DragHint");
+  r.Register<PuzzleHint>("PuzzleHint");
   r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));

@@ -12,6 +12,7 @@
 #include "crowd/Ally.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
+#include "flow/PuzzleHint.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
 #include "objects/Bridge.h"
@@ -20,6 +21,7 @@
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/WorldHash.h"
+#include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
@@ -235,6 +237,32 @@ TEST_F(BotTest, APlayerModelIsTheSameGameForTheSameSeed) {
   EXPECT_NE(play(novice, 3), play(novice, 4));
   EXPECT_EQ(play(BotSkill::Expert(), 3), play(BotSkill::Expert(), 4));
   EXPECT_EQ(BotSkill::Find("nobody"), nullptr);
+}
+
+// The first puzzle shows a hand dragging a piece into a slot until the player takes one;
+// later puzzles do not.
+TEST_F(BotTest, TheFirstPuzzleShowsTheDragUntilAPieceIsTaken) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    Launch(level);
+    PuzzleHint* hint = w->FindObjectOfType<PuzzleHint>(true);
+    ASSERT_TRUE(hint && hint->Hand);
+    w.Step(30);
+    EXPECT_EQ(hint->shown(), level == 1);
+    EXPECT_EQ(hint->Hand->gameObject().activeInHierarchy(), level == 1);
+    if (level != 1) continue;
+    const Vec3 early = hint->Hand->position();
+    w.Step(40);
+    EXPECT_GT(Distance(early, hint->Hand->position()), 20) << "the hand carries the piece to its slot";
+    Bot bot;
+    for (int frames = 0; !lm->SManager->selectedPart() && frames < 600; ++frames) Frame(bot);
+    ASSERT_TRUE(lm->SManager->selectedPart());
+    w.Step();
+    EXPECT_FALSE(hint->shown()) << "a piece in hand: the player has the gesture";
+    EXPECT_FALSE(hint->Hand->gameObject().activeInHierarchy());
+    for (int frames = 0; bot.stage() == Bot::Stage::Puzzle && frames < 1200; ++frames) Frame(bot);
+    EXPECT_FALSE(hint->shown());
+  }
 }
 
 TEST_F(BotTest, GoesOnToTheNextLevelFromTheWinMenu) {
