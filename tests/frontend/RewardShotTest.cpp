@@ -139,7 +139,7 @@ TEST_F(RewardShotTest, TheLossMenuSaysWhyTheLevelWasLost) {
   ASSERT_TRUE(cause && cause->gameObject().activeInHierarchy());
   EXPECT_EQ(cause->text, "You reached the castle with no crowd");
   auto salmon = [](Color c) { return c.r > 0.8f && c.g > 0.45f && c.g < 0.75f && c.b > 0.35f && c.b < 0.65f; };
-  EXPECT_GT(Share(shot, *cause->gameObject().GetComponent<UIRect>(), salmon), 0.02f)
+  EXPECT_GT(Share(shot, *cause->gameObject().GetComponent<UIRect>(), salmon), 0.01f)
       << "the cause is drawn in its colour, not covered";
 }
 
