@@ -11,7 +11,6 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
 #include "frontend/web/WebAppServices.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "GameScene.h"
-#include "flow/GameData.h"
+#include "state/GameData.h"
 
 int main(int argc, char** argv) {
   using namespace hue;

@@ -18,7 +18,6 @@
 #include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -36,6 +35,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace {
 

@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# No two folders include each other, directly or through other folders: the game's
-# folders, the front end, src/game, the platform's rooms and app/. An include that must
-# close such a loop says why on its own line, in a comment starting `// loop:`, and every
-# one is listed on every run. The runtime (the platform, the front end, src/game, app/)
-# may have at most 3 of them; the game's subsystem folders call each other through their
-# single instances (the runner asks the level controller, the level controller builds the
-# runner ...), so each of those calls up the order is marked where it stands:
-#   support < painting < audio < camera < crowd < player < objects < combiner < flow
+# No two folders include each other, directly or through other folders, anywhere in the
+# tree: the platform's rooms, the game's folders, src/game, the front end, app/, the
+# tests, the benches and the fuzz targets. There is no exception: a lower part that must
+# tell or ask a higher one does it through an interface of its own room that the higher
+# type implements. Prints the game's folders in their order, lowest first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-readonly max_marked=3
 
-# The folder of a quoted include seen from a file in folder `here`: beside it, or under src/.
+# The folder of a quoted include seen from a file in folder `here`: beside it, under src/
+# or under tests/ (the tests' shared fixtures).
 include_folder() {  # here, included path
   local p
-  if [ -e "$1/$2" ]; then p="$1/$2"; elif [ -e "src/$2" ]; then p="src/$2"; else return 0; fi
+  if [ -e "$1/$2" ]; then
+    p="$1/$2"
+  elif [ -e "src/$2" ]; then
+    p="src/$2"
+  elif [ -e "tests/$2" ]; then
+    p="tests/$2"
+  else
+    return 0
+  fi
   p=${p%/*}
   while [[ "$p" == */../* ]]; do p=$(sed -E 's|[^/]+/\.\./||' <<<"$p"); done
   echo "${p%/.}"
 }
 
-declare -A edges=()     # "from to" -> the include lines behind it
-declare -A next=()      # from -> space-separated folders it includes
-marked=()
-calls=()
+declare -A edges=()  # "from to" -> the include lines behind it
+declare -A next=()   # from -> space-separated folders it includes
+declare -A folders=()
 while IFS= read -r hit; do
   file=${hit%%:*}
   rest=${hit#*:}
@@ -32,20 +36,13 @@ while IFS= read -r hit; do
   [[ "$text" =~ \#include\ \"([^\"]+)\" ]] || continue
   path=${BASH_REMATCH[1]}
   from=${file%/*}
+  folders[$from]=1
   to=$(include_folder "$from" "$path")
   [ -n "$to" ] && [ "$to" != "$from" ] || continue
-  if [[ "$text" =~ //\ loop: ]]; then
-    if [[ "$file" =~ ^src/(support|painting|audio|camera|objects|crowd|player|combiner|flow)/ ]]; then
-      calls+=("$file:$line: $path  (${text#*// })")
-    else
-      marked+=("$file:$line: $path  (${text#*// })")
-    fi
-    continue
-  fi
   key="$from $to"
   [ -n "${edges[$key]+x}" ] || next[$from]+=" $to"
   edges[$key]+="$file:$line: #include \"$path\""$'\n'
-done < <(git grep -n -E '^[[:space:]]*#include "' -- 'src/*.h' 'src/*.cpp' 'app/*.h' 'app/*.cpp')
+done < <(git grep -n -E '^[[:space:]]*#include "' -- '*.h' '*.cpp')
 
 # Whether `to` reaches `from` through the includes.
 reaches() {  # start, goal
@@ -71,21 +68,38 @@ while IFS= read -r key; do
   if reaches "$to" "$from"; then bad+="$from -> $to closes a loop:"$'\n'"$(sort -t: -k1,1 -k2,2n <<<"${edges[$key]}" | sed '/^$/d; s/^/  /')"$'\n'; fi
 done < <(printf '%s\n' "${!edges[@]}" | sort)
 
-echo "includes of the runtime that close a loop on purpose: ${#marked[@]} of at most $max_marked"
-((${#marked[@]} == 0)) || printf '  %s\n' "${marked[@]}"
-if ((${#calls[@]})); then
-  echo "calls between the game's subsystems that close a loop on purpose (${#calls[@]}):"
-  printf '  %s\n' "${calls[@]}"
-fi
-status=0
 if [ -n "$bad" ]; then
-  echo "folder loops (break them, or mark the one include that must stay with a // loop: comment):"
+  echo "folder loops (a lower folder calls up through an interface of its own that the upper type implements):"
   printf '%s' "$bad"
-  status=1
+  exit 1
 fi
-if ((${#marked[@]} > max_marked)); then
-  echo "more than $max_marked includes of the runtime close a loop"
-  status=1
-fi
-((status == 0)) && echo "folder loops: none unmarked"
-exit $status
+
+# The game's folders by height: each sits above every folder it includes; folders of one
+# height include nothing of each other.
+game=()
+for f in "${!folders[@]}"; do
+  if [[ "$f" =~ ^src/[a-z]+$ && "$f" != src/platform && "$f" != src/frontend ]]; then game+=("${f#src/}"); fi
+done
+declare -A height=()
+for f in "${game[@]}"; do height[$f]=0; done
+changed=1
+while ((changed)); do
+  changed=0
+  for f in "${game[@]}"; do
+    for n in ${next[src/$f]-}; do
+      n=${n#src/}
+      [ -n "${height[$n]+x}" ] || continue
+      if ((height[$n] + 1 > height[$f])); then
+        height[$f]=$((height[$n] + 1))
+        changed=1
+      fi
+    done
+  done
+done
+order=""
+for ((h = 0; h < ${#game[@]}; ++h)); do
+  floor=$(for f in "${game[@]}"; do if ((height[$f] == h)); then echo "$f"; fi; done | sort | paste -sd, - | sed 's/,/, /g')
+  [ -n "$floor" ] && order+="${order:+ < }$floor"
+done
+echo "game folders, lowest first: $order"
+echo "folder loops: none"

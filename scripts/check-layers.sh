@@ -3,10 +3,11 @@
 # only the platform, and inside the platform a room includes only rooms below it:
 #   base < services < core < content < physics, render < particles, anim, audio, ui
 # (rooms of one floor do not include each other; the top files may include every room).
-# It ends with the check that no two folders of the tree include each other.
+# It ends with the check that no two folders of the tree include each other, which prints
+# the game folders in their order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-game='game|flow|player|crowd|objects|painting|combiner|camera|audio|support'
+game='game|state|flow|player|crowd|objects|obstacles|painting|combiner|camera|audio|support'
 bad=$(git grep -n -E "#include \"($game|frontend)/" -- src/platform || true)
 bad+=$(git grep -n -E "#include \"($game)/" -- src/frontend 2>/dev/null || true)
 declare -A floor=([base]=0 [services]=1 [core]=2 [content]=3 [physics]=4 [render]=4

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "flow/GameData.h"  // loop: a sound plays only when the saved record has sound on (GameData::Main)
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "state/GameData.h"
+#include "support/SingleInstance.h"
 
 namespace hue {
 
@@ -30,13 +31,7 @@ void SoundPlayer::Reflect(TypeBuilder<SoundPlayer>& t) {
 }
 
 void SoundPlayer::Awake() {
-  SoundPlayer* first = Main.get();
-  if (first && first != this) {
-    // The scene keeps its first player; a second builds no pool.
-    world().Destroy(gameObject());
-    return;
-  }
-  Main = this;
+  if (!ClaimSingle(*this, Main)) return;  // the scene keeps its first player; a second builds no pool
   Transform* container = pool();
   if (!container) {
     // A template without the container still gets a working pool.
@@ -52,9 +47,7 @@ void SoundPlayer::Awake() {
   }
 }
 
-void SoundPlayer::OnDestroy() {
-  if (Main.get() == this) Main = nullptr;
-}
+void SoundPlayer::OnDestroy() { ReleaseSingle(*this, Main); }
 
 Transform* SoundPlayer::pool() const {
   const Transform& t = transform();

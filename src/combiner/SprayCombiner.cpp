@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "combiner/PipePart.h"
-#include "flow/LevelManager.h"  // loop: the puzzle's next button hands the run to the level controller (StartGame)
 #include "platform/base/Hasher.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
+#include "state/Referee.h"
 #include "support/GameLayers.h"
 
 namespace hue {
@@ -230,7 +230,7 @@ void SprayCombiner::CalculateOutput() {
   CurrentOutput = out;
 
   if (ParticleEmitter* fx = SprayPrefFX.get()) {
-    float t = static_cast<float>(CurrentOutput) / 50.0f;
+    float t = static_cast<float>(CurrentOutput) / kFullPowerOutput;
     float spread = Lerp(0.0f, 5.0f, t);
     fx->rateOverTime = Lerp(60.0f, 500.0f, t);
     fx->velocityOverLifetime.x = MinMax(15, 12);
@@ -272,7 +272,7 @@ void SprayCombiner::OnNextButtonClicked() {
     return;
   }
   if (SceneObject* hint = NextHint.get()) hint->SetActive(false);
-  if (LevelManager::Instance) LevelManager::Instance->StartGame();
+  if (Referee* level = Referee::Current) level->StartGame();
 }
 
 void SprayCombiner::HashState(Hasher& h) const {

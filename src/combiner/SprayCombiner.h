@@ -26,6 +26,8 @@ class SprayCombiner : public Component {
   // Shows the puzzle: all projections and the pick ray go through it.
   Handle<Camera> Cam;
   int CurrentOutput = 1;
+  // The output at which the spray runs at its full strength (the preview too).
+  static constexpr float kFullPowerOutput = 50;
   // The slots in slot order, on a screen-space canvas; the first slot's first child marks
   // the slot's size.
   std::vector<Handle<UIRect>> Grids;

@@ -1,9 +1,15 @@
+// A figure, in the order of its life:
+//   creation ................... Reflect, Awake, BecomeActive
+//   its look ................... ChangeColor, SetFillValue, WriteSkin, SetBarShown, GroundSplash
+//   joining .................... FollowPlayer, EmojiHead
+//   a frame .................... Update: Fill, KeepSlot, Fight, LookForOpponent
+//   contacts ................... OnTriggerEnter, OnTriggerStay, OnTriggerExit, Engage
+//   the fight .................. AddTarget, RemoveTarget, StartWar, OnAttackFinished,
+//                                ConvertGuard, SpawnDeathFX, OutcomeCheck, Dance
 #include "crowd/Ally.h"
 
 #include "audio/SoundPlayer.h"
-#include "camera/CameraController.h"
-#include "flow/GameManager.h"   // loop: a join and a fall buzz the device while the record has vibration on
-#include "flow/LevelManager.h"  // loop: a join adds to the score, a guard registers, the last fall decides the level
+#include "crowd/CrowdLeader.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
 #include "platform/anim/Animator.h"
@@ -18,7 +24,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/Image.h"
-#include "player/Player.h"  // loop: a figure joins the runner's crowd and follows its slot (Player::Main)
+#include "state/Referee.h"
 #include "support/GameLayers.h"
 
 namespace hue {
@@ -81,7 +87,7 @@ void Ally::BecomeActive() {
   if (Type == AllyType::Enemy) {
     gameObject().tag = "Enemies";
     if (GuardingCastle)
-      if (LevelManager* lm = LevelManager::Instance) lm->AddGuards(this);
+      if (Referee* lm = Referee::Current) lm->AddGuards(this);
   }
   // The engagement sphere: a trigger on a frozen body, so physics never moves the figure.
   auto* sphere = gameObject().AddComponent<SphereCollider>();
@@ -96,7 +102,7 @@ void Ally::ChangeColor(Color c) {
   static const int kBottomColor = Shader::PropertyToID("_BottomColor");
   static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
   Renderer* skin = Skin.get();
-  if (Player* p = Player::Main) SkinColor = p->SprayColor;
+  if (CrowdLeader* p = CrowdLeader::Current) SkinColor = p->BrushColor();
   if (!skin) return;
   skin->GetPropertyBlock(b);
   b.SetColor(kBottomColor, c);
@@ -130,17 +136,13 @@ void Ally::SetBarShown(bool shown) {
 }
 
 void Ally::FollowPlayer() {
-  if (LevelManager* lm = LevelManager::Instance) lm->AddScore(5);
   SetBarShown(false);
   SetTrigger("Run");
   Colored = true;
-  Player* main = Player::Main;
-  player = main;
-  if (main) main->AddAlly(this);
+  player = CrowdLeader::Current.get();
   gameObject().layer = GameLayers::kAllyColored;
-  SoundPlayer::Play(Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
-  if (LevelManager* lm = LevelManager::Instance) lm->ShowEmoji(true, EmojiHead());
-  GameManager::Vibrate(GameManager::Buzz::Join);
+  // The level controller gives the join its points, its place in the crowd and its feedback.
+  if (Referee* lm = Referee::Current) lm->FigureJoined(*this);
 }
 
 SceneObject* Ally::EmojiHead() {
@@ -173,22 +175,27 @@ void Ally::Turn(Vec3 lookAlong) {
 void Ally::Update() {
   const float dt = world().time.deltaTime;
   const float sdt = world().time.smoothDeltaTime;
-  Player* main = Player::Main;
-  Transform& self = transform();
+  CrowdLeader* main = CrowdLeader::Current;
 
   // In the castle fight opponents are paired by the war itself, so the reach for
   // engagement on contact rests until the next run.
-  if (Collider* sphere = engageSphere_.get(); sphere && main && sphere->enabled() == main->Attacking)
-    sphere->SetEnabled(!main->Attacking);
+  if (Collider* sphere = engageSphere_.get(); sphere && main && sphere->enabled() == main->AtWar())
+    sphere->SetEnabled(!main->AtWar());
 
-  // Filling.
+  Fill(dt, main);
+  KeepSlot(sdt);
+  Fight(dt, sdt, main);
+  LookForOpponent(main);
+}
+
+void Ally::Fill(float dt, CrowdLeader* main) {
   if (Filling && !Colored && !Attacking && Type == AllyType::Normal) {
     if (FillValue < MaxFillValue) {
       if (FillValue == 0 && main) {
-        ChangeColor(main->SprayColor);
-        GroundSplash(main->SprayColor);
+        ChangeColor(main->BrushColor());
+        GroundSplash(main->BrushColor());
       }
-      if (main) FillValue += dt * main->SprayPower;
+      if (main) FillValue += dt * main->BrushPower();
       const float fraction = MaxFillValue > 0 ? FillValue / MaxFillValue : 1.0f;
       SetFillValue(fraction);
       if (Image* bar = FillBar.get()) bar->fillAmount = fraction;
@@ -197,24 +204,28 @@ void Ally::Update() {
     // standing would be lost for good.
     if (FillValue >= MaxFillValue) FollowPlayer();
   }
+}
 
-  // Following the formation slot.
-  Player* followed = player.get();
-  if (Colored && !Attacking && followed && !followed->Attacking) {
+void Ally::KeepSlot(float sdt) {
+  Transform& self = transform();
+  CrowdLeader* followed = player.get();
+  if (Colored && !Attacking && followed && !followed->AtWar()) {
     const Vec3 slot = followed->transform().position() + PosOffset;
     const Vec3 pos = self.position();
     const Vec3 d = (slot - pos).Normalized();
     const Vec3 flat{d.x, 0, d.z};
     if (Distance(pos, slot) > kSlotTolerance) {
-      self.SetPosition(pos + flat * (sdt * followed->MoveSpeed));
+      self.SetPosition(pos + flat * (sdt * followed->LeaderSpeed()));
       Turn(flat * -1.0f);
     } else {
       const Quat facing = followed->transform().rotation() * Quat::AngleAxis(180, Vec3::Up());
       self.SetRotation(Lerp(self.rotation(), facing, sdt * kTurnRate));
     }
   }
+}
 
-  // Fighting.
+void Ally::Fight(float dt, float sdt, CrowdLeader* main) {
+  Transform& self = transform();
   if (Attacking && !AttackTarget.empty() && main) {
     Ally* first = AttackTarget.front().get();
     if (first) {
@@ -245,16 +256,17 @@ void Ally::Update() {
       Turn(flat * -1.0f);
     }
   }
+}
 
-  // Looking for an opponent.
+void Ally::LookForOpponent(CrowdLeader* main) {
   if (Attacking && AttackTarget.empty() && !gameObject().destroying()) {
-    if (!main || !main->Attacking) {
+    if (!main || !main->AtWar()) {
       Attacking = false;
       SetTrigger("Run");
       return;
     }
     if (Type == AllyType::Enemy) {
-      if (main->Allys.empty()) {
+      if (!main->HasCrowd()) {
         Attacking = false;
         return;
       }
@@ -267,8 +279,8 @@ void Ally::Update() {
         t->AddTarget(this);
       }
     } else {
-      LevelManager* lm = LevelManager::Instance;
-      if (!lm || lm->Guards.empty()) {
+      Referee* lm = Referee::Current;
+      if (!lm || lm->CastleGuards().empty()) {
         Attacking = false;
         return;
       }
@@ -331,10 +343,10 @@ void Ally::RemoveTarget(Ally* a) {
       break;
     }
   PruneTargets();
-  Player* main = Player::Main;
+  CrowdLeader* main = CrowdLeader::Current;
   if (Type != AllyType::Enemy && main) main->UpdateFormations();
   if (AttackTarget.empty() && AttackDamage > 0) {
-    if (main && main->Attacking) {
+    if (main && main->AtWar()) {
       StartWar();
     } else {
       Attacking = false;
@@ -346,14 +358,14 @@ void Ally::RemoveTarget(Ally* a) {
 
 void Ally::StartWar() {
   if (!AttackTarget.empty()) return;
-  Player* main = Player::Main;
-  LevelManager* lm = LevelManager::Instance;
+  CrowdLeader* main = CrowdLeader::Current;
+  Referee* lm = Referee::Current;
   Ally* t = nullptr;
   if (Type == AllyType::Enemy)
     t = main ? main->GetRandomAlly() : nullptr;
   else
     t = lm ? lm->GetRandomGuards() : nullptr;
-  if (Anim) SetTrigger(lm && lm->LevelEnded ? "Dance1" : "Run");
+  if (Anim) SetTrigger(lm && lm->Decided() ? "Dance1" : "Run");
   AddTarget(t);
   Attacking = !AttackTarget.empty();
   if (t && Exists(Handle<Ally>(t))) {
@@ -371,20 +383,16 @@ bool Ally::HasRainbowTarget() const {
 void Ally::OnAttackFinished() {
   if (Type == AllyType::Enemy) {
     if (AttackDamage <= 0)
-      if (LevelManager* lm = LevelManager::Instance) lm->RemoveGuard(this);
+      if (Referee* lm = Referee::Current) lm->GuardFell(*this);
     if (!AttackTarget.empty() && AttackDamage <= 0 && HasRainbowTarget()) {
       ConvertGuard();
       return;
     }
   } else {
     if (AttackDamage <= 0) {
-      if (Player* p = player.get()) p->RemoveAlly(this);
+      if (CrowdLeader* p = player.get()) p->RemoveAlly(this);
       // The player should feel every member lost.
-      if (LevelManager* lm = LevelManager::Instance) {
-        lm->ShowEmoji(false, EmojiHead());
-        if (CameraController* cam = lm->Cam.get()) cam->Shake(0.2f, 0.05f, 0.08f);
-      }
-      GameManager::Vibrate(GameManager::Buzz::Defeat);
+      if (Referee* lm = Referee::Current) lm->FigureFell(*this);
     }
     SoundPlayer::Play(SoundType::Death);
   }
@@ -399,14 +407,14 @@ void Ally::OnAttackFinished() {
 }
 
 void Ally::ConvertGuard() {
-  Player* main = Player::Main;
-  if (main) ChangeColor(main->SprayColor);
+  CrowdLeader* main = CrowdLeader::Current;
+  if (main) ChangeColor(main->BrushColor());
   SetFillValue(1);
   Type = AllyType::Normal;
   player = main;
-  if (main) main->Allys.emplace_back(this);
   Colored = true;
-  if (LevelManager* lm = LevelManager::Instance) lm->AddScore(5);
+  // The level controller puts it in the crowd and gives the points.
+  if (Referee* lm = Referee::Current) lm->GuardConverted(*this);
   GuardingCastle = false;
   const std::vector<Handle<Ally>> opponents = AttackTarget;
   for (const Handle<Ally>& h : opponents)
@@ -425,20 +433,15 @@ void Ally::SpawnDeathFX(bool recolour) {
 }
 
 void Ally::OutcomeCheck() {
-  Player* main = Player::Main;
-  LevelManager* lm = LevelManager::Instance;
-  if (!main || !lm || !main->Attacking || lm->LevelEnded) return;
-  if (lm->Guards.empty()) {
-    lm->LevelEnded = true;
-    main->Celebrate();
+  CrowdLeader* main = CrowdLeader::Current;
+  Referee* lm = Referee::Current;
+  if (!main || !lm || !main->AtWar() || lm->Decided()) return;
+  if (lm->CastleGuards().empty()) {
+    if (lm->Decide(LevelOutcome::Result::Won)) main->Celebrate();
     return;
   }
-  if (!main->Allys.empty()) return;
-  lm->LevelEnded = true;
-  main->DanceGuards();
-  lm->Outcome.Lose(LevelOutcome::Cause::CrowdDefeated);
-  lm->SetGameOver();
-  if (Animator* anim = main->gameObject().GetComponentInChildren<Animator>(true)) anim->SetTrigger("Defeat");
+  if (main->HasCrowd()) return;
+  if (lm->Decide(LevelOutcome::Result::Lost, LevelOutcome::Cause::CrowdDefeated)) main->LoseWar();
 }
 
 void Ally::Dance() {

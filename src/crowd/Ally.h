@@ -12,8 +12,8 @@
 namespace hue {
 
 class Animator;
+class CrowdLeader;
 class Image;
-class Player;
 class Renderer;
 class Template;
 
@@ -37,7 +37,7 @@ class Ally : public Component {
 
   std::vector<Handle<Ally>> AttackTarget;  // the opponents; the first is approached and struck
   Vec3 PosOffset;                          // formation slot, from the player's position
-  Handle<Player> player;                   // the player followed once joined
+  Handle<CrowdLeader> player;              // the runner followed once joined
 
   // Stance constants of the frame update.
   static constexpr float kSlotTolerance = 0.5f;
@@ -61,6 +61,9 @@ class Ally : public Component {
   // Drops fallen figures from every active figure's opponent list (a run starts).
   static void PruneAttackTargets(World& world);
 
+  // Where the emoji bubble floats: the head, or the figure when it has none.
+  SceneObject* EmojiHead();
+
   bool filling() const { return Filling; }
   bool nearAttack() const { return NearAttack; }
 
@@ -74,11 +77,15 @@ class Ally : public Component {
   static void Reflect(TypeBuilder<Ally>& t);
 
  private:
-  // Where the emoji bubble floats: the head, or the figure when it has none.
-  SceneObject* EmojiHead();
   friend struct AllyProbe;
 
   void BecomeActive();
+  // The frame's four steps, in the order Update runs them.
+  void Fill(float dt, CrowdLeader* main);              // a grey figure in the spray fills and joins when full
+  void KeepSlot(float sdt);                            // a member runs to its formation slot behind the runner
+  void Fight(float dt, float sdt, CrowdLeader* main);  // approaches the first opponent and strikes
+  void LookForOpponent(CrowdLeader* main);             // a fighter without one finds the next
+
   void Engage(Ally* t);
   void ConvertGuard();
   bool HasRainbowTarget() const;

@@ -8,7 +8,7 @@
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "objects/Castle.h"
-#include "objects/Jail.h"
+#include "obstacles/Jail.h"
 #include "platform/content/Template.h"
 #include "platform/core/Reflection.h"
 #include "player/Player.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "flow/GameData.h"
 #include "platform/base/Math.h"
 #include "platform/core/World.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace hue {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "flow/GameData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "state/GameData.h"
 
 namespace hue {
 

@@ -1,3 +1,16 @@
+// The level controller, in the order of a level's life:
+//   content and its checks ..... Reflect, AddContentChecks (and the level-set rules above them)
+//   start-up and each frame .... Awake, Update, AdvanceItem, OnDestroy
+//   feedback ................... ShowEmoji, iShowEmoji, CollectCoin
+//   a level's start ............ Restart, StartGame, ShowMenu, SetLevelProgress
+//   score ...................... AddScore, ShowRunScore, ShowScores
+//   the end of a level ......... SetWin, iWinCoins, SetGameOver, iSetWin, iSetGameOver,
+//                                SilenceSpray, SendGameFinished
+//   the castle's guards ........ AddGuards, RemoveGuard, GetRandomGuards
+//   building a level ........... Generate, ChooseLevel, DrawRepeatable, TileRoads,
+//                                PlaceMultiplierPieces
+//   what others report ......... Decide, RunStarted, WarStarted, FigureJoined,
+//                                GuardConverted, FigureFell, GuardFell
 #include "flow/LevelManager.h"
 
 #include <algorithm>
@@ -12,7 +25,6 @@
 #include "crowd/Ally.h"
 #include "flow/ContentRule.h"
 #include "flow/CrowdContent.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "objects/Castle.h"
@@ -28,7 +40,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "support/ParametricBlend.h"
+#include "support/SingleInstance.h"
 
 namespace hue {
 
@@ -143,18 +157,8 @@ void LevelManager::AddContentChecks(ComponentType& type) {
   });
 }
 
-int LevelManager::DrawWithDoubledLast(Random& random, int n) {
-  int r = random.Range(0, n + 1);
-  return n <= 0 ? -1 : std::min(r, n - 1);
-}
-
 void LevelManager::Awake() {
-  LevelManager* registered = Instance.get();
-  if (registered && registered != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  Instance = this;
+  if (!ClaimSingle(*this, Instance, Referee::Current)) return;
   b = PropertyBlock();
   World& w = world();
   if (Player* player = w.FindObjectOfType<Player>(true)) player->Init();
@@ -329,9 +333,7 @@ void LevelManager::CollectCoin() {
   ItemCollects.push_back(std::move(item));
 }
 
-void LevelManager::OnDestroy() {
-  if (Instance.get() == this) Instance = nullptr;
-}
+void LevelManager::OnDestroy() { ReleaseSingle(*this, Instance, Referee::Current); }
 
 void LevelManager::Restart(bool NewGame) {
   GameData* data = GameData::Main;
@@ -368,7 +370,8 @@ void LevelManager::StartGame() {
   SprayCombiner* combiner = SManager.get();
   if (combiner) combiner->gameObject().SetActive(false);
   if (Player* player = Player::Main; player && combiner)
-    player->SprayPower = 2 * Clamp(static_cast<float>(combiner->CurrentOutput) / 50.0f, 0.0f, 1.0f);
+    player->SprayPower =
+        2 * Clamp(static_cast<float>(combiner->CurrentOutput) / SprayCombiner::kFullPowerOutput, 0.0f, 1.0f);
   ReadyToPlay = true;
   SetActive(MainCanvas, true);
   ShowMenu(MainMenu.get());
@@ -675,5 +678,57 @@ void LevelManager::PlaceMultiplierPieces() {
     }
   }
 }
+
+// What the runner, the crowd and the puzzle report. The controller alone decides the
+// level, switches the camera's view and shows the menus; a join's feedback is all here.
+
+bool LevelManager::Decide(LevelOutcome::Result result, LevelOutcome::Cause cause) {
+  // The first decision of a level stands.
+  if (LevelEnded) return false;
+  LevelEnded = true;
+  if (result == LevelOutcome::Result::Lost) {
+    Outcome.Lose(cause);
+    SetGameOver();
+  } else if (result == LevelOutcome::Result::Won) {
+    // The crowd celebrates and the runner heads for the castle; the win is noted there.
+    if (CameraController* cam = Cam.get()) cam->SwitchView(OnWinView.get());
+  }
+  return true;
+}
+
+void LevelManager::RunStarted() {
+  if (CameraController* cam = Cam.get()) cam->SwitchView(OnGameView.get());
+  ShowMenu(InGameMenu.get());
+}
+
+void LevelManager::WarStarted() {
+  CameraController* cam = Cam.get();
+  if (!cam) return;
+  Castle* castle = Castle::Instance;
+  if (castle && castle->AttackCameraTarget()) cam->Target = castle->AttackCameraTarget();
+  cam->SwitchView(OnAttackView.get());
+}
+
+void LevelManager::FigureJoined(Ally& figure) {
+  AddScore(kJoinScore);
+  if (Player* runner = Player::Main) runner->AddAlly(&figure);
+  SoundPlayer::Play(figure.Type == AllyType::Normal ? SoundType::Join : SoundType::RainbowJoin);
+  ShowEmoji(true, figure.EmojiHead());
+  GameManager::Vibrate(GameManager::Buzz::Join);
+}
+
+void LevelManager::GuardConverted(Ally& guard) {
+  // Behind the crowd as it stands; the next change of the formation places it.
+  if (Player* runner = Player::Main) runner->Allys.emplace_back(&guard);
+  AddScore(kJoinScore);
+}
+
+void LevelManager::FigureFell(Ally& figure) {
+  ShowEmoji(false, figure.EmojiHead());
+  if (CameraController* cam = Cam.get()) cam->Shake(0.2f, 0.05f, 0.08f);
+  GameManager::Vibrate(GameManager::Buzz::Defeat);
+}
+
+void LevelManager::GuardFell(Ally& guard) { RemoveGuard(&guard); }
 
 }  // namespace hue

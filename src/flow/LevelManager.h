@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "flow/ItemCollectUI.h"
-#include "flow/LevelOutcome.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Statics.h"
 #include "platform/render/PropertyBlock.h"
+#include "state/LevelOutcome.h"
+#include "state/Referee.h"
 
 namespace hue {
 
@@ -29,8 +30,8 @@ struct ComponentType;
 // The level controller: sets the runner, the puzzle and the settings up at start-up,
 // builds levels from the level templates, chooses each level's start colour, shows the
 // menus and labels, keeps the castle's guards and the score. There is one, reached as
-// LevelManager::Instance.
-class LevelManager : public Component {
+// LevelManager::Instance; the runner, the crowd and the puzzle know it as their Referee.
+class LevelManager : public Referee {
  public:
   using TemplateRef = std::shared_ptr<const Template>;
 
@@ -83,10 +84,10 @@ class LevelManager : public Component {
   // Tears the old level down and builds the current one.
   void Generate(bool NewLevel);
   // The puzzle's continue control: the run may start.
-  void StartGame();
+  void StartGame() override;
   // Hides every menu, then shows `menu` (none: all stay hidden).
   void ShowMenu(SceneObject* menu);
-  void SetLevelProgress(float progress);
+  void SetLevelProgress(float progress) override;
   void AddScore(int Score);
 
   // The level is won: the win sequence, unless it is already under way.
@@ -96,14 +97,24 @@ class LevelManager : public Component {
   bool winShowing() const { return WinShowRoutine.Running(); }
   bool gameOverShowing() const { return GameOverShowRoutine.Running(); }
 
-  void AddGuards(Handle<Ally> Guard);
+  void AddGuards(Handle<Ally> Guard) override;
   void RemoveGuard(Handle<Ally> Guard);
   // A registered guard, the last one twice as likely; none when there are none.
-  Ally* GetRandomGuards();
+  Ally* GetRandomGuards() override;
 
-  // Uniform in [0, n] and clamped to [0, n - 1]: the last of n choices has twice the
-  // weight of each other. -1 when n is 0 (the draw is made all the same).
-  static int DrawWithDoubledLast(Random& random, int n);
+  // What the runner, the crowd and the puzzle report; the controller alone decides.
+  bool RunMayStart() const override { return ReadyToPlay && !LevelEnded; }
+  bool Decided() const override { return LevelEnded; }
+  bool Decide(LevelOutcome::Result result, LevelOutcome::Cause cause = LevelOutcome::Cause::None) override;
+  void RunStarted() override;
+  void WarStarted() override;
+  void CastleTaken() override { SetWin(); }
+  void FigureJoined(Ally& figure) override;
+  void GuardConverted(Ally& guard) override;
+  void FigureFell(Ally& figure) override;
+  void GuardFell(Ally& guard) override;
+  const std::vector<Handle<Ally>>& CastleGuards() const override { return Guards; }
+  static constexpr int kJoinScore = 5;  // points for each figure that joins the crowd
 
   SceneObject* currentLevel() const { return CurrentLevel.get(); }
   // The template the current level was built from; none before the first build.

@@ -4,10 +4,10 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIRect.h"
+#include "state/GameData.h"
 
 namespace hue {
 

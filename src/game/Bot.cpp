@@ -10,7 +10,7 @@
 #include "flow/LevelManager.h"
 #include "game/CrowdAim.h"
 #include "game/GameReport.h"
-#include "objects/Bridge.h"
+#include "obstacles/Bridge.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"

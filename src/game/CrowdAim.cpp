@@ -1,9 +1,9 @@
 #include "game/CrowdAim.h"
 
 #include "crowd/Ally.h"
-#include "objects/Bucket.h"
-#include "objects/Gear.h"
-#include "objects/Jail.h"
+#include "obstacles/Bucket.h"
+#include "obstacles/Gear.h"
+#include "obstacles/Jail.h"
 #include "platform/core/World.h"
 #include "player/Player.h"
 

@@ -1,10 +1,10 @@
 #include "game/DevOptions.h"
 
-#include "flow/GameData.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/ContentReader.h"
 #include "platform/content/Template.h"
 #include "platform/services/KeyValueStore.h"
+#include "state/GameData.h"
 
 namespace hue {
 

@@ -1,11 +1,11 @@
 #include "game/GameReport.h"
 
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 
 namespace hue {
 

@@ -7,6 +7,7 @@
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
+#include "support/SingleInstance.h"
 
 namespace hue {
 
@@ -32,12 +33,7 @@ void Castle::SetFillPos(float value) {
 void Castle::Awake() {
   // The fill lives on the shared material and would otherwise carry over from the last castle.
   SetFillPos(0);
-  Castle* registered = Instance.get();
-  if (registered && registered != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  Instance = this;
+  ClaimSingle(*this, Instance);
 }
 
 void Castle::Start() {
@@ -75,9 +71,7 @@ SceneObject* Castle::AttackCameraTarget() const { return Point(0, 1); }
 SceneObject* Castle::Entrance() const { return Point(0, 3); }
 SceneObject* Castle::RidePoint() const { return Point(1, 0); }
 
-void Castle::OnDestroy() {
-  if (Instance.get() == this) Instance = nullptr;
-}
+void Castle::OnDestroy() { ReleaseSingle(*this, Instance); }
 
 void Castle::HashState(Hasher& h) const {
   h.Add(Filling);

@@ -11,6 +11,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
+#include "support/SingleInstance.h"
 
 namespace hue {
 
@@ -37,13 +38,7 @@ void PaintManager::Reflect(TypeBuilder<PaintManager>& t) {
 }
 
 void PaintManager::Awake() {
-  PaintManager* first = instance.get();
-  if (first && first != this) {
-    // The scene keeps its first manager.
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
+  if (!ClaimSingle(*this, instance)) return;  // the scene keeps its first manager
   // Tiles for a level's worth of paint, set aside once: strokes on fresh road then take
   // them from the pool instead of the heap, and each level hands them on to the next.
   RenderTexture::ReservePool(kReservedPaintBytes);

@@ -2,7 +2,6 @@
 
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "player/Player.h"  // loop: a stroke takes the runner's spray colour and power (Player::Main)
 
 namespace hue {
 
@@ -18,8 +17,8 @@ float SprayPaint::BrushRadius(float sprayPower) {
 void SprayPaint::Awake() { part = gameObject().GetComponent<ParticleEmitter>(); }
 
 void SprayPaint::OnParticleCollision(SceneObject& other) {
-  Player* player = Player::Main.get();
-  if (!other.CompareTag("Ground") || !player || !Painting) return;
+  BrushSource* brush = Brush.get();
+  if (!other.CompareTag("Ground") || !brush || !Painting) return;
   ParticleEmitter* emitter = part.get();
   if (!emitter) return;
   if (collisionEvents.capacity() < 256) collisionEvents.reserve(256);  // a frame's hits, without growing
@@ -32,7 +31,8 @@ void SprayPaint::OnParticleCollision(SceneObject& other) {
     const Vec3 p = collisionEvents[static_cast<size_t>(i)].intersection;
     if (!(Distance(LastPos, p) > kSpacing)) continue;
     LastPos = p;
-    if (pm && surface) pm->paint(surface, p, BrushRadius(player->SprayPower), kHardness, kStrength, player->SprayColor);
+    if (pm && surface)
+      pm->paint(surface, p, BrushRadius(brush->BrushPower()), kHardness, kStrength, brush->BrushColor());
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "painting/BrushSource.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -10,7 +11,7 @@
 namespace hue {
 
 // Sits on one of the runner's spray emitters: where its particles strike a road piece
-// (tagged "Ground"), a brush stroke in the runner's spray colour goes down, strokes
+// (tagged "Ground"), a brush stroke in its brush source's colour goes down, strokes
 // spaced more than 0.5 apart so a stream landing in one place paints once.
 class SprayPaint : public Component {
  public:
@@ -20,6 +21,7 @@ class SprayPaint : public Component {
 
   bool Painting = true;
   Handle<ParticleEmitter> part;
+  Handle<BrushSource> Brush;  // the runner it sits on, handed at the runner's creation; none paints nothing
   // Far from any road, so the first hit always paints. Never reset.
   Vec3 LastPos{-123, -123, -123};
   std::vector<ParticleCollisionEvent> collisionEvents;

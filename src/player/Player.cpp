@@ -1,3 +1,13 @@
+// The runner, in the order of a level:
+//   creation and set-up ........ Reflect, Awake, Init, Restart
+//   the gun and its look ....... ToggleShowGun, SetSprayColor, TakeGunMaterial, DrawShootLine
+//   a frame of the run ......... Update: PressAccepted, OnPress, Aim, EaseSprayVolume, Move,
+//                                MoveInWar, OnGround, Drown, PlaceMarker
+//   contacts ................... OnTriggerEnter (colour gates), OnTriggerStay (the finish)
+//   the war's end .............. OnFinishReached, Celebrate, LoseWar, ILiftCastle
+//   the crowd .................. AddAlly, RemoveAlly, UpdateFormations, GetRandomAlly,
+//                                StartCrowdWar, DanceCrowd, DanceGuards, SettleWarWithoutGuards
+//   helpers and the hash ....... IsClickingUI, RunnerAnimator, SetTrigger, HashState
 #include "player/Player.h"
 
 #include <algorithm>
@@ -5,14 +15,12 @@
 #include <string>
 
 #include "audio/SoundPlayer.h"
-#include "camera/CameraController.h"
 #include "camera/CameraView.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"      // loop: the game-started event carries the saved level number (GameData::Main)
-#include "flow/LevelManager.h"  // loop: a press asks the level controller if the level is ready; a drowning ends it
-#include "objects/Castle.h"     // loop: the finish reads the castle's points and the win rides it (Castle::Instance)
-#include "objects/ColorGate.h"  // loop: a gate's contact hands the runner its colour
+#include "objects/Castle.h"
+#include "objects/ColorGate.h"
 #include "painting/PaintManager.h"
+#include "painting/SprayPaint.h"
 #include "platform/anim/AimRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -28,7 +36,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "state/GameData.h"
+#include "state/Referee.h"
 #include "support/GameLayers.h"
+#include "support/SingleInstance.h"
 
 namespace hue {
 
@@ -59,12 +70,12 @@ void Player::Reflect(TypeBuilder<Player>& t) {
 
 void Player::Awake() {
   // The first runner is reachable from its creation on; Init decides about later ones.
-  if (!Main.get()) Main = this;
+  if (!Main.get()) ClaimSingle(*this, Main, CrowdLeader::Current);
+  // The painters on the runner's spray take their brush from it.
+  for (SprayPaint* painter : gameObject().GetComponentsInChildren<SprayPaint>(true)) painter->Brush = this;
 }
 
-void Player::OnDestroy() {
-  if (Main.get() == this) Main = nullptr;
-}
+void Player::OnDestroy() { ReleaseSingle(*this, Main, CrowdLeader::Current); }
 
 Vec3 Player::ClampShootTarget(Vec3 target, float minAhead) {
   return {Clamp(target.x, -kAimSideLimit, kAimSideLimit), 0, Clamp(target.z, minAhead, kAimFarLimit)};
@@ -73,11 +84,7 @@ Vec3 Player::ClampShootTarget(Vec3 target, float minAhead) {
 void Player::Init() {
   DefaultMoveSpeed = MoveSpeed;
 
-  Player* main = Main.get();
-  if (!main || main == this)
-    Main = this;
-  else
-    world().Destroy(gameObject());  // a second runner; its set-up still runs this frame
+  ClaimSingle(*this, Main, CrowdLeader::Current);  // a second runner goes; its set-up still runs this frame
 
   ShootTarget = ClampShootTarget(ShootTarget, kAimNearAtSetUp);
   if (SceneObject* nozzle = ShootPoint.get()) {
@@ -223,15 +230,14 @@ void Player::Update() {
 
 bool Player::PressAccepted() {
   if (!world().input.PointerDown() || Attacking) return false;
-  LevelManager* level = LevelManager::Instance;
   // Once the outcome is decided (a drowning too) only the next level build reopens the run.
-  if (!level || !level->ReadyToPlay || level->LevelEnded) return false;
+  Referee* level = Referee::Current;
+  if (!level || !level->RunMayStart()) return false;
   return !IsClickingUI();
 }
 
 void Player::OnPress() {
   World& w = world();
-  LevelManager* level = LevelManager::Instance;
   GameData* data = GameData::Main;
   Json params = Json::object();
   params["level"] = std::to_string(data ? data->LevelIdx : 0);
@@ -244,8 +250,7 @@ void Player::OnPress() {
   IsPlaying = true;
   ShootStartPos = ShootTarget;
   SetTrigger("Run");
-  if (CameraController* cam = level->Cam.get()) cam->SwitchView(level->OnGameView.get());
-  level->ShowMenu(level->InGameMenu.get());
+  if (Referee* level = Referee::Current) level->RunStarted();
   ToggleShowGun(true);
   if (AudioSource* sound = SpraySound.get()) sound->mute = !(data && data->UseSound);
   SetUpSprayEmitters();
@@ -306,7 +311,7 @@ void Player::EaseSprayVolume() {
 void Player::Move() {
   const float dt = world().time.deltaTime;
   const float sdt = world().time.smoothDeltaTime;
-  LevelManager* level = LevelManager::Instance;
+  Referee* level = Referee::Current;
   Transform& t = transform();
   if (Attacking) {
     if (level) level->SetLevelProgress(1);
@@ -351,7 +356,7 @@ void Player::MoveInWar(float dt, float sdt) {
       if (Animator* anim = castle->gameObject().GetComponent<Animator>()) anim->SetTrigger("Start");
     StartSequence(ILiftCastle());
     if (Castle* castle = Castle::Instance) castle->Celebrate();
-    if (LevelManager* level = LevelManager::Instance) level->SetWin();
+    if (Referee* level = Referee::Current) level->CastleTaken();
   }
   if (entrance) t.SetRotation(Lerp(t.rotation(), entrance->transform().rotation(), sdt * 8));
 }
@@ -370,13 +375,8 @@ void Player::Drown() {
   if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->FreezeAll();
   MoveSpeed = 0;
   SoundPlayer::Play(SoundType::Drown);
-  LevelManager* level = LevelManager::Instance;
-  if (!level) return;
   // A level already decided (lost at the finish, or won) keeps its one outcome.
-  if (level->LevelEnded) return;
-  level->LevelEnded = true;
-  level->Outcome.Lose(LevelOutcome::Cause::Drowned);
-  level->SetGameOver();
+  if (Referee* level = Referee::Current) level->Decide(LevelOutcome::Result::Lost, LevelOutcome::Cause::Drowned);
 }
 
 void Player::PlaceMarker() {
@@ -402,19 +402,10 @@ void Player::OnTriggerStay(Collider& other) {
   CastlePos = castle ? castle->RidePoint() : nullptr;
   Attacking = true;
   StartCrowdWar();
-  LevelManager* level = LevelManager::Instance;
+  Referee* level = Referee::Current;
   if (!level) return;
-  if (CameraController* cam = level->Cam.get()) {
-    if (castle && castle->AttackCameraTarget()) cam->Target = castle->AttackCameraTarget();
-    cam->SwitchView(level->OnAttackView.get());
-  }
-  if (Allys.empty() && !level->LevelEnded) {
-    level->LevelEnded = true;
-    DanceGuards();
-    level->Outcome.Lose(LevelOutcome::Cause::NoCrowd);
-    level->SetGameOver();
-    SetTrigger("Defeat");
-  }
+  level->WarStarted();
+  if (Allys.empty() && level->Decide(LevelOutcome::Result::Lost, LevelOutcome::Cause::NoCrowd)) LoseWar();
   SettleWarWithoutGuards();
 }
 
@@ -427,8 +418,11 @@ void Player::Celebrate() {
   DanceCrowd();
   SetTrigger("Run");
   Winner = true;
-  if (LevelManager* level = LevelManager::Instance)
-    if (CameraController* cam = level->Cam.get()) cam->SwitchView(level->OnWinView.get());
+}
+
+void Player::LoseWar() {
+  DanceGuards();
+  SetTrigger("Defeat");
 }
 
 Sequence Player::ILiftCastle() {
@@ -481,7 +475,7 @@ void Player::UpdateFormations() {
 }
 
 Ally* Player::GetRandomAlly() {
-  const int k = LevelManager::DrawWithDoubledLast(world().random, static_cast<int>(Allys.size()));
+  const int k = Referee::DrawWithDoubledLast(world().random, static_cast<int>(Allys.size()));
   return k < 0 ? nullptr : Allys[static_cast<size_t>(k)].get();
 }
 
@@ -490,9 +484,9 @@ void Player::StartCrowdWar() {
   const std::vector<Handle<Ally>> crowd = Allys;
   for (const Handle<Ally>& h : crowd)
     if (Ally* a = h.get()) a->StartWar();
-  LevelManager* lm = LevelManager::Instance;
+  Referee* lm = Referee::Current;
   if (!lm) return;
-  const std::vector<Handle<Ally>> guards = lm->Guards;
+  const std::vector<Handle<Ally>> guards = lm->CastleGuards();
   for (const Handle<Ally>& h : guards)
     if (Ally* g = h.get()) g->StartWar();
 }
@@ -504,20 +498,19 @@ void Player::DanceCrowd() {
 }
 
 void Player::DanceGuards() {
-  LevelManager* lm = LevelManager::Instance;
+  Referee* lm = Referee::Current;
   if (!lm) return;
-  const std::vector<Handle<Ally>> guards = lm->Guards;
+  const std::vector<Handle<Ally>> guards = lm->CastleGuards();
   for (const Handle<Ally>& h : guards)
     if (Ally* g = h.get()) g->Dance();
 }
 
 void Player::SettleWarWithoutGuards() {
-  LevelManager* lm = LevelManager::Instance;
-  if (!lm || lm->LevelEnded || Allys.empty()) return;
-  for (const Handle<Ally>& g : lm->Guards)
+  Referee* lm = Referee::Current;
+  if (!lm || lm->Decided() || Allys.empty()) return;
+  for (const Handle<Ally>& g : lm->CastleGuards())
     if (g && !g->gameObject().destroying()) return;
-  lm->LevelEnded = true;
-  Celebrate();
+  if (lm->Decide(LevelOutcome::Result::Won)) Celebrate();
 }
 
 bool Player::IsClickingUI() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "crowd/CrowdLeader.h"
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -23,8 +24,8 @@ class ParticleEmitter;
 class Renderer;
 
 // The painter: the runner the user controls, who carries the spray gun and leads the
-// crowd. There is one, reached as Player::Main.
-class Player : public Component {
+// crowd. There is one, reached as Player::Main (and as the crowd's leader).
+class Player : public CrowdLeader {
  public:
   Player();
   ~Player() override;
@@ -67,14 +68,14 @@ class Player : public Component {
   // The spray has reached the finish line: the gun, its spray and the aim go away.
   void OnFinishReached();
   // The guards are gone: the crowd dances and the runner heads for the castle entrance.
-  void Celebrate();
+  void Celebrate() override;
 
   // The crowd's formation: a block of at most five columns behind the runner.
   void AddAlly(Ally* ally);
-  void RemoveAlly(Ally* ally);
-  void UpdateFormations();
+  void RemoveAlly(Ally* ally) override;
+  void UpdateFormations() override;
   // A member, the last one twice as likely; none with no crowd.
-  Ally* GetRandomAlly();
+  Ally* GetRandomAlly() override;
   // The crowd's part of reaching the finish: members, then guards, enter the war.
   void StartCrowdWar();
   // After the finish steps: a crowd with no guard left to fight has won.
@@ -82,6 +83,15 @@ class Player : public Component {
   // Every member (or guard) stops fighting and dances.
   void DanceCrowd();
   void DanceGuards();
+  // The crowd is gone: the guards dance and the runner takes the defeat.
+  void LoseWar() override;
+
+  // What the crowd and the painters read of the runner.
+  Color BrushColor() const override { return SprayColor; }
+  float BrushPower() const override { return SprayPower; }
+  bool AtWar() const override { return Attacking; }
+  float LeaderSpeed() const override { return MoveSpeed; }
+  bool HasCrowd() const override { return !Allys.empty(); }
 
   // The aim offset kept in reach: sideways within the road, ahead between minAhead and 18.
   static Vec3 ClampShootTarget(Vec3 target, float minAhead);

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "Runner.h"
-#include "flow/GameData.h"
 #include "platform/base/Json.h"
 #include "platform/services/KeyValueStore.h"
+#include "state/GameData.h"
 
 namespace hue {
 namespace {

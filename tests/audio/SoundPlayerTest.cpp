@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameData.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
@@ -17,6 +16,7 @@
 #include "platform/content/Template.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Transform.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

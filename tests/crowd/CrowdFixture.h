@@ -9,7 +9,6 @@
 
 #include "audio/SoundPlayer.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -21,6 +20,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -10,12 +10,11 @@
 
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "flow/PuzzleHint.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
-#include "objects/Bridge.h"
+#include "obstacles/Bridge.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
@@ -23,6 +22,7 @@
 #include "platform/core/WorldHash.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

@@ -15,7 +15,6 @@
 #include "camera/CameraView.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
@@ -33,6 +32,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

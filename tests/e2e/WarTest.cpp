@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
@@ -17,6 +16,7 @@
 #include "platform/content/Template.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 #include "testing/TestWorld.h"
 

@@ -10,7 +10,6 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {

@@ -16,7 +16,7 @@
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
 #include "objects/Castle.h"
-#include "objects/Jail.h"
+#include "obstacles/Jail.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"

@@ -9,13 +9,13 @@
 #include "SceneWindowFixture.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
-#include "flow/GameData.h"
 #include "flow/LevelManager.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
+#include "state/GameData.h"
 
 namespace hue::test {
 namespace {

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "flow/GameData.h"
 #include "game/GameReport.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "state/GameData.h"
 
 namespace hue {
 namespace {

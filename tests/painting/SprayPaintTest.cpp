@@ -35,7 +35,8 @@ class SprayPaintTest : public PaintFixture {
     emitter->collides = true;
     emitter->collisionMask = LayerMask(Layers::kAll);
     spray = e.AddComponent<SprayPaint>();
-    w.Step();  // the road's first frame
+    spray->Brush = player;  // as the runner hands its own painters
+    w.Step();               // the road's first frame
   }
 
   // One particle dropped from just above p, stepped until it has struck.

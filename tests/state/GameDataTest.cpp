@@ -1,4 +1,4 @@
-#include "flow/GameData.h"
+#include "state/GameData.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

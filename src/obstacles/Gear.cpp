@@ -1,6 +1,6 @@
-#include "objects/Gear.h"
+#include "obstacles/Gear.h"
 
-#include "objects/ObstacleBurst.h"
+#include "obstacles/ObstacleBurst.h"
 #include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleEmitter.h"

@@ -4,9 +4,9 @@
 
 #include "crowd/Ally.h"
 #include "game/GameTypes.h"
-#include "objects/Bucket.h"
-#include "objects/Gear.h"
-#include "objects/Jail.h"
+#include "obstacles/Bucket.h"
+#include "obstacles/Gear.h"
+#include "obstacles/Jail.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/AssetSource.h"

@@ -1,7 +1,7 @@
-#include "objects/Jail.h"
+#include "obstacles/Jail.h"
 
 #include "crowd/Ally.h"
-#include "objects/ObstacleBurst.h"
+#include "obstacles/ObstacleBurst.h"
 #include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleEmitter.h"

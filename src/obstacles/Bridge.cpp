@@ -1,4 +1,4 @@
-#include "objects/Bridge.h"
+#include "obstacles/Bridge.h"
 
 #include "audio/SoundPlayer.h"
 #include "platform/anim/Animator.h"

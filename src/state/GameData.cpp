@@ -1,4 +1,4 @@
-#include "flow/GameData.h"
+#include "state/GameData.h"
 
 #include <limits>
 
@@ -51,6 +51,21 @@ void ReadMember(const Json& obj, const char* name, std::vector<int32_t>& out) {
 
 }  // namespace
 
+// The record's nine members with their stored names, the one list that writing, reading,
+// comparing and copying a record walk: f(name, member of each record given).
+template <class F, class... Records>
+void GameData::ForEachMember(F&& f, Records&... r) {
+  f("LevelIdx", r.LevelIdx...);
+  f("LastLevelIdx", r.LastLevelIdx...);
+  f("PlayedLevelIdx", r.PlayedLevelIdx...);
+  f("LastLevelStartColor", r.LastLevelStartColor...);
+  f("CoinCount", r.CoinCount...);
+  f("MainScore", r.MainScore...);
+  f("BestScore", r.BestScore...);
+  f("UseSound", r.UseSound...);
+  f("UseVibrate", r.UseVibrate...);
+}
+
 GameData::GameData(bool AsMain) {
   if (AsMain) Main = this;
 }
@@ -60,22 +75,14 @@ GameData::~GameData() {
 }
 
 bool GameData::operator==(const GameData& o) const {
-  return LevelIdx == o.LevelIdx && LastLevelIdx == o.LastLevelIdx && PlayedLevelIdx == o.PlayedLevelIdx &&
-         LastLevelStartColor == o.LastLevelStartColor && CoinCount == o.CoinCount && MainScore == o.MainScore &&
-         BestScore == o.BestScore && UseSound == o.UseSound && UseVibrate == o.UseVibrate;
+  bool same = true;
+  ForEachMember([&](const char*, const auto& mine, const auto& theirs) { same = same && mine == theirs; }, *this, o);
+  return same;
 }
 
 std::string GameData::ToJson() const {
   Json j = Json::object();
-  j["LevelIdx"] = LevelIdx;
-  j["LastLevelIdx"] = LastLevelIdx;
-  j["PlayedLevelIdx"] = PlayedLevelIdx;
-  j["LastLevelStartColor"] = LastLevelStartColor;
-  j["CoinCount"] = CoinCount;
-  j["MainScore"] = MainScore;
-  j["BestScore"] = BestScore;
-  j["UseSound"] = UseSound;
-  j["UseVibrate"] = UseVibrate;
+  ForEachMember([&](const char* name, const auto& member) { j[name] = member; }, *this);
   return j.dump();
 }
 
@@ -90,28 +97,12 @@ Result<GameData> GameData::Parse(const std::string& text) {
   if (j.is_discarded()) return Error{"not valid JSON"};
   if (!j.is_object()) return Error{"not a JSON object"};
   GameData d(false);
-  ReadMember(j, "LevelIdx", d.LevelIdx);
-  ReadMember(j, "LastLevelIdx", d.LastLevelIdx);
-  ReadMember(j, "PlayedLevelIdx", d.PlayedLevelIdx);
-  ReadMember(j, "LastLevelStartColor", d.LastLevelStartColor);
-  ReadMember(j, "CoinCount", d.CoinCount);
-  ReadMember(j, "MainScore", d.MainScore);
-  ReadMember(j, "BestScore", d.BestScore);
-  ReadMember(j, "UseSound", d.UseSound);
-  ReadMember(j, "UseVibrate", d.UseVibrate);
+  ForEachMember([&](const char* name, auto& member) { ReadMember(j, name, member); }, d);
   return d;
 }
 
 void GameData::CopyRecord(const GameData& o) {
-  LevelIdx = o.LevelIdx;
-  LastLevelIdx = o.LastLevelIdx;
-  PlayedLevelIdx = o.PlayedLevelIdx;
-  LastLevelStartColor = o.LastLevelStartColor;
-  CoinCount = o.CoinCount;
-  MainScore = o.MainScore;
-  BestScore = o.BestScore;
-  UseSound = o.UseSound;
-  UseVibrate = o.UseVibrate;
+  ForEachMember([](const char*, auto& mine, const auto& theirs) { mine = theirs; }, *this, o);
 }
 
 void GameData::LoadData() {

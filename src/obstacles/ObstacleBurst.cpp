@@ -1,4 +1,4 @@
-#include "objects/ObstacleBurst.h"
+#include "obstacles/ObstacleBurst.h"
 
 #include <vector>
 

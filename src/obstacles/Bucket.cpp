@@ -1,4 +1,4 @@
-#include "objects/Bucket.h"
+#include "obstacles/Bucket.h"
 
 #include "audio/SoundPlayer.h"
 #include "crowd/Ally.h"

@@ -1,4 +1,4 @@
-#include "flow/LevelOutcome.h"
+#include "state/LevelOutcome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "crowd/CrowdFixture.h"
-#include "objects/Bucket.h"
-#include "objects/Gear.h"
-#include "objects/Jail.h"
+#include "obstacles/Bucket.h"
+#include "obstacles/Gear.h"
+#include "obstacles/Jail.h"
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"

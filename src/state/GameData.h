@@ -65,6 +65,8 @@ class GameData {
   static constexpr const char* kKey = "GameData";
 
  private:
+  template <class F, class... Records>
+  static void ForEachMember(F&& f, Records&... r);
   void CopyRecord(const GameData& o);
   void NoteSaveFailure(const std::string& why);
   SaveHealth health_;
