@@ -13,6 +13,7 @@
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
+#include "game/GameServices.h"
 #include "platform/base/Json.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
@@ -184,20 +185,14 @@ void ReportText(const RunOptions& o, GameBoot& game, const RecordingAppServices&
 }  // namespace
 
 int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  std::filesystem::path saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
-  // Development options play on a record in memory and send nothing out.
-  std::unique_ptr<KeyValueStore> store;
-  std::unique_ptr<Analytics> sink;
-  if (o.dev.any()) {
-    store = std::make_unique<MemoryStore>();
-    o.dev.SeedRecord(*store);
-    sink = std::make_unique<RecordingAnalytics>();
-  } else {
-    store = std::make_unique<FileStore>(saveDir);
-    sink = std::make_unique<QueueFileAnalytics>(saveDir / "analytics-queue.jsonl");
-  }
-  CountingAnalytics analytics(*sink);
-  RecordingAppServices app;  // headless runs open no browser
+  // Development options play on a record in memory and send nothing out; headless runs
+  // open no browser.
+  ServicesOptions choice;
+  choice.saveDir = o.saveDir;
+  choice.dev = o.dev;
+  GameServices services = GameServices::Make(choice);
+  CountingAnalytics analytics(*services.analytics);
+  RecordingAppServices& app = *services.notedApp;
 
   BootOptions boot;
   boot.scene = o.scene;
@@ -208,7 +203,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.height = o.height;
   boot.debugLevel = o.dev.levelTemplate;
   GameBoot game;
-  Status booted = game.Load(boot, {store.get(), &analytics, &app});
+  Status booted = game.Load(boot, services.boot(&analytics));
   if (booted) booted = game.Start();
   if (!booted) {
     err << booted.error().message << "\n";
@@ -233,7 +228,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (o.report == "json")
     ReportJson(o, game, app, run, out);
   else
-    ReportText(o, game, app, run, saveDir, out);
+    ReportText(o, game, app, run, services.saveDir, out);
   return 0;
 }
 

@@ -5,22 +5,21 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CommandLine.h"
-#include "frontend/GameLoop.h"
-#include "frontend/SdlHaptics.h"
+#include "frontend/sdl/GameLoop.h"
+#include "frontend/sdl/SdlHaptics.h"
 #include "game/Boot.h"
 #include "game/DevOptions.h"
+#include "game/GameServices.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
-#include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
-#include "platform/services/KeyValueStore.h"
 
 namespace {
 
@@ -57,84 +56,120 @@ void PrintFrameTimes(const std::string& range, const std::vector<hue::FrameTimin
       sum.scene / n * 1e3, sum.ui / n * 1e3, sum.finish / n * 1e3);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the window's command line asks for.
+struct GameOptions {
   hue::WindowSettings window;
   std::string screenshot, assetsDir, saveDir, input, record, fps, scene = "scenes/game";
   int frames = 1;
   float dt = hue::GameLoop::kFixedDt;
   uint64_t seed = 1;
+  hue::DevOptions dev;
+  bool sizeGiven = false, framesGiven = false;
+
+  bool capture() const { return !screenshot.empty(); }
+};
+
+// The command line's options; CLI11's exit code (0 for --help) when the program ends here.
+std::optional<int> ParseOptions(int argc, char** argv, GameOptions& o) {
   CLI::App cli{"Hue Rush"};
-  cli.add_option("--width", window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
-  cli.add_option("--height", window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
-  cli.add_option("--screenshot", screenshot, "Render off screen and write the last frame to this PNG file");
-  cli.add_option("--frames", frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
+  cli.add_option("--width", o.window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
+  cli.add_option("--height", o.window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
+  cli.add_option("--screenshot", o.screenshot, "Render off screen and write the last frame to this PNG file");
+  cli.add_option("--frames", o.frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
       ->check(hue::cli::Whole(1, 1000000));
-  cli.add_option("--dt", dt, "Fixed frame time for --screenshot, in seconds")->check(hue::cli::Number(1e-4, 1.0));
-  cli.add_option("--seed", seed, "Random seed");
-  cli.add_option("--scene", scene, "Scene template name, or a .json template file, to open")
+  cli.add_option("--dt", o.dt, "Fixed frame time for --screenshot, in seconds")->check(hue::cli::Number(1e-4, 1.0));
+  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--scene", o.scene, "Scene template name, or a .json template file, to open")
       ->check(hue::cli::SceneName());
-  cli.add_option("--input", input, "Scripted pointer and key input (JSON), as for hue_headless")
+  cli.add_option("--input", o.input, "Scripted pointer and key input (JSON), as for hue_headless")
       ->check(hue::cli::RegularFile());
-  cli.add_option("--record", record,
+  cli.add_option("--record", o.record,
                  "Write the session's input to this file, with each frame's dt and the screen size, as an input "
                  "script that --input here or in hue_headless replays");
-  cli.add_option("--fps", fps,
+  cli.add_option("--fps", o.fps,
                  "With --screenshot: print the mean and worst frame times over frames FIRST-LAST (counted from 0)")
       ->check(hue::cli::FrameRange())
       ->needs("--screenshot");
-  cli.add_option("--assets", assetsDir, "Load content from this folder instead of the embedded copy")
+  cli.add_option("--assets", o.assetsDir, "Load content from this folder instead of the embedded copy")
       ->check(CLI::ExistingDirectory);
-  cli.add_option("--save-dir", saveDir, "Folder of the saved record (default: the user's data folder)");
-  hue::DevOptions dev;
-  cli.add_option("--level", dev.level, "Development: start at this level number, on a record kept in memory")
+  cli.add_option("--save-dir", o.saveDir, "Folder of the saved record (default: the user's data folder)");
+  cli.add_option("--level", o.dev.level, "Development: start at this level number, on a record kept in memory")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option(
-      "--template", dev.levelTemplate,
+      "--template", o.dev.levelTemplate,
       "Development: build every level from this level template (levels/Static1), on a record kept in memory");
-  CLI11_PARSE(cli, argc, argv);
-  const bool sizeGiven = cli.count("--width") + cli.count("--height") > 0;
-  const bool framesGiven = cli.count("--frames") > 0;
-
-  const bool capture = !screenshot.empty();
-  window.offscreen = capture;
-
-  // Captures keep no saved state and open nothing, so the same command gives the same picture;
-  // development options keep the record in memory so the player's progress stays as it was.
-  std::unique_ptr<hue::KeyValueStore> store;
-  std::unique_ptr<hue::Analytics> analytics;
-  std::unique_ptr<hue::AppServices> app;
-  if (capture || dev.any()) {
-    store = std::make_unique<hue::MemoryStore>();
-    dev.SeedRecord(*store);
-    analytics = std::make_unique<hue::RecordingAnalytics>();
-    if (capture)
-      app = std::make_unique<hue::RecordingAppServices>();
-    else
-      app = std::make_unique<hue::SystemAppServices>();
-  } else {
-    std::filesystem::path dir = saveDir.empty() ? hue::FileStore::DefaultDir() : std::filesystem::path(saveDir);
-    store = std::make_unique<hue::FileStore>(dir);
-    analytics = std::make_unique<hue::QueueFileAnalytics>(dir / "analytics-queue.jsonl");
-    app = std::make_unique<hue::SystemAppServices>();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
   }
-  // Captures buzz nothing: the same command gives the same picture and no jolt.
-  std::unique_ptr<hue::Haptics> haptics;
-  if (capture)
-    haptics = std::make_unique<hue::NoHaptics>();
-  else
-    haptics = std::make_unique<hue::SdlHaptics>();
+  o.sizeGiven = cli.count("--width") + cli.count("--height") > 0;
+  o.framesGiven = cli.count("--frames") > 0;
+  o.window.offscreen = o.capture();
+  return std::nullopt;
+}
+
+// Captures keep no saved state, open nothing and buzz nothing, so the same command gives
+// the same picture; development options keep the record in memory so the player's
+// progress stays as it was.
+hue::GameServices MakeServices(const GameOptions& o) {
+  hue::ServicesOptions choice;
+  choice.saveDir = o.saveDir;
+  choice.dev = o.dev;
+  choice.capture = o.capture();
+  return hue::GameServices::Make(choice, std::make_unique<hue::SdlHaptics>(),
+                                 std::make_unique<hue::SystemAppServices>());
+}
+
+hue::BootOptions BootOptionsOf(const GameOptions& o) {
   hue::BootOptions boot;
-  boot.scene = scene;
-  boot.assetsDir = assetsDir;
-  boot.input = input;
-  boot.seed = seed;
-  boot.width = window.width;
-  boot.height = window.height;
-  boot.debugLevel = dev.levelTemplate;
+  boot.scene = o.scene;
+  boot.assetsDir = o.assetsDir;
+  boot.input = o.input;
+  boot.seed = o.seed;
+  boot.width = o.window.width;
+  boot.height = o.window.height;
+  boot.debugLevel = o.dev.levelTemplate;
+  return boot;
+}
+
+// `frames` frames off screen, the last written as a PNG; the process's exit code.
+int Capture(const GameOptions& o, hue::GameLoop& loop, hue::World& world, int frames) {
+  std::vector<hue::FrameTiming> timings;
+  if (!o.fps.empty()) loop.MeasureFrames(&timings);
+  hue::Result<hue::Screenshot> shot = loop.Capture(frames, o.dt);
+  hue::Status written = shot ? shot->WritePng(o.screenshot) : hue::Status(shot.error());
+  if (!written) {
+    std::fprintf(stderr, "hue_game: screenshot failed: %s\n", written.error().message.c_str());
+    return 1;
+  }
+  std::printf("wrote %s (%dx%d, %d frames), world hash %016llx\n", o.screenshot.c_str(), shot->width, shot->height,
+              frames, static_cast<unsigned long long>(hue::HashWorld(world)));
+  if (!o.fps.empty()) PrintFrameTimes(o.fps, timings);
+  return 0;
+}
+
+// The session's input written as a script; the process's exit code.
+int WriteRecording(const std::string& path, const hue::InputScript& recording) {
+  std::ofstream file(path, std::ios::binary);
+  file << recording.Text();
+  if (!file) {
+    std::fprintf(stderr, "hue_game: cannot write the recording %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("recorded %lld frames to %s\n", static_cast<long long>(recording.recordedFrames()), path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GameOptions o;
+  if (std::optional<int> ended = ParseOptions(argc, argv, o)) return *ended;
+
+  hue::GameServices services = MakeServices(o);
   hue::GameBoot game;
-  if (hue::Status loaded = game.Load(boot, {store.get(), analytics.get(), app.get(), haptics.get()}); !loaded) {
+  if (hue::Status loaded = game.Load(BootOptionsOf(o), services.boot()); !loaded) {
     std::fprintf(stderr, "hue_game: %s\n", loaded.error().message.c_str());
     return 1;
   }
@@ -142,18 +177,19 @@ int main(int argc, char** argv) {
   world.log.echo = true;
   // A recorded session replays in a window of the size it was played at, for all its frames.
   const hue::InputScript& script = world.input.script();
-  if (script.hasScreen() && !sizeGiven) {
+  hue::WindowSettings window = o.window;
+  if (script.hasScreen() && !o.sizeGiven) {
     window.width = world.screen.width;
     window.height = world.screen.height;
   }
-  if (!framesGiven && script.recordedFrames() > 0)
+  int frames = o.frames;
+  if (!o.framesGiven && script.recordedFrames() > 0)
     frames = static_cast<int>(std::min<int64_t>(script.recordedFrames(), 1000000));
 
   hue::GameLoop loop(world, &game.library().source());
-  std::string error;
-  if (!loop.Open(window, error)) {
+  if (hue::Status opened = loop.Open(window); !opened) {
     std::fprintf(stderr, "hue_game: cannot open a window (%s); to play without a display, use hue_headless\n",
-                 error.c_str());
+                 opened.error().message.c_str());
     return 2;
   }
   // The scene's creation handlers see the real drawable size (larger on high-DPI screens).
@@ -164,37 +200,17 @@ int main(int argc, char** argv) {
     world.screen.height = drawableH;
   }
   script.ApplyScreen(0, world.screen);
-  if (!record.empty()) loop.Record();
+  if (!o.record.empty()) loop.Record();
   if (hue::Status started = game.Start(); !started) {
     std::fprintf(stderr, "hue_game: %s\n", started.error().message.c_str());
     return 1;
   }
 
   int code = 0;
-  if (!capture) {
+  if (o.capture())
+    code = Capture(o, loop, world, frames);
+  else
     loop.Run();
-  } else {
-    hue::Screenshot shot;
-    std::vector<hue::FrameTiming> timings;
-    if (!fps.empty()) loop.MeasureFrames(&timings);
-    if (!loop.Capture(frames, dt, shot, error) || !shot.WritePng(screenshot, error)) {
-      std::fprintf(stderr, "hue_game: screenshot failed: %s\n", error.c_str());
-      code = 1;
-    } else {
-      std::printf("wrote %s (%dx%d, %d frames), world hash %016llx\n", screenshot.c_str(), shot.width, shot.height,
-                  frames, static_cast<unsigned long long>(hue::HashWorld(world)));
-      if (!fps.empty()) PrintFrameTimes(fps, timings);
-    }
-  }
-  if (!record.empty()) {
-    std::ofstream file(record, std::ios::binary);
-    file << loop.recording()->Text();
-    if (!file) {
-      std::fprintf(stderr, "hue_game: cannot write the recording %s\n", record.c_str());
-      return 1;
-    }
-    std::printf("recorded %lld frames to %s\n", static_cast<long long>(loop.recording()->recordedFrames()),
-                record.c_str());
-  }
+  if (!o.record.empty() && WriteRecording(o.record, *loop.recording()) != 0) return 1;
   return code;
 }

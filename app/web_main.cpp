@@ -184,12 +184,11 @@ int main() {
     Fail(loaded.error().message);
     return 1;
   }
-  std::string error;
   World& world = game->boot.world();
   world.log.echo = true;
   game->loop = std::make_unique<WebLoop>(world, &game->boot.library().source(), "#canvas");
-  if (!game->loop->Open(error)) {
-    Fail(error);
+  if (Status opened = game->loop->Open(); !opened) {
+    Fail(opened.error().message);
     return 1;
   }
   // The scene's creation handlers see the canvas's real size.

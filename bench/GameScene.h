@@ -15,12 +15,10 @@
 #include "BenchSupport.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
-#include "game/GameTypes.h"
+#include "game/Boot.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderTexture.h"
@@ -53,30 +51,24 @@ inline const char* kLongRoad = R"({
 })";
 
 struct GameScene {
-  AssetLibrary lib{AssetSource::Embedded(EmbeddedFiles())};
   MemoryStore store;
   RecordingAnalytics analytics;
   RecordingAppServices app;
-  std::unique_ptr<World> world;
+  GameBoot boot;
+  AssetLibrary& lib = boot.Content();
+  World* world = nullptr;
   LevelManager* level = nullptr;
   int frame = 0;
 
-  // The scene as the game starts it, the saved level (the first) built; exits on failure.
+  // The scene as the game boots it, the saved level (the first) built; exits on failure.
   GameScene() {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-    WorldConfig c;
-    c.store = &store;
-    c.analytics = &analytics;
-    c.app = &app;
-    c.seed = 1234;
-    world = std::make_unique<World>(c);
-    world->assets = &lib;
-    world->screen.width = kWidth;
-    world->screen.height = kHeight;
-    auto scene = lib.LoadTemplate("scenes/game");
-    if (!scene) Die(scene.error().message);
-    if (auto root = Instantiate(*world, **scene, nullptr); !root) Die(root.error().message);
+    BootOptions o;
+    o.seed = 1234;
+    o.width = kWidth;
+    o.height = kHeight;
+    if (Status loaded = boot.Load(o, {&store, &analytics, &app}); !loaded) Die(loaded.error().message);
+    world = &boot.world();
+    if (Status started = boot.Start(); !started) Die(started.error().message);
     level = LevelManager::Instance;
     if (!level) Die("the scene has no level controller");
   }

@@ -20,12 +20,10 @@
 #include "combiner/SprayCombiner.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "game/GameTypes.h"
+#include "game/Boot.h"
 #include "painting/PaintManager.h"
-#include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -48,13 +46,12 @@ constexpr int kFramesBetween = 14;  // past the 0.2 s the road refresh waits
 
 // The game's content, loaded once: every session builds from the same templates.
 struct Content {
-  hue::AssetLibrary library{hue::AssetSource::Embedded(hue::EmbeddedFiles())};
+  hue::GameBoot boot;
+  hue::AssetLibrary& library = boot.Content();
   std::vector<TemplateRef> statics, pool;
   TemplateRef piece;
 
   Content() {
-    hue::RegisterGameTypes();
-    hue::InstallAssetLoaders(library);
     for (const char* name : {"levels/Static1", "levels/Static2", "levels/Static3"}) statics.push_back(Load(name));
     for (const char* name : {"levels/Repeat1", "levels/Repeat2", "levels/Repeat3"}) pool.push_back(Load(name));
     piece = Load("objects/MultiplierPiece");

@@ -20,12 +20,10 @@
 #include <vector>
 
 #include "flow/LevelManager.h"
-#include "game/GameTypes.h"
+#include "game/Boot.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
-#include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderTexture.h"
@@ -63,32 +61,27 @@ long ChangedTexels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 }
 
 struct SprayRun {
-  AssetLibrary lib{AssetSource::Embedded(EmbeddedFiles())};
   MemoryStore store;
   RecordingAnalytics analytics;
   RecordingAppServices app;
-  std::unique_ptr<World> world;
+  GameBoot boot;
+  AssetLibrary& lib = boot.Content();
+  World* world = nullptr;
   LevelManager* level = nullptr;
   int frame = 0;
 
   bool Start(std::string& err) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-    WorldConfig c;
-    c.store = &store;
-    c.analytics = &analytics;
-    c.app = &app;
-    world = std::make_unique<World>(c);
     auto Fail = [&err](const Error& e) {
       err = e.message;
       return false;
     };
-    world->assets = &lib;
-    world->screen.width = kWidth;
-    world->screen.height = kHeight;
-    auto scene = lib.LoadTemplate("scenes/game");
-    if (!scene) return Fail(scene.error());
-    if (auto root = Instantiate(*world, **scene, nullptr); !root) return Fail(root.error());
+    BootOptions o;
+    o.seed = WorldConfig{}.seed;
+    o.width = kWidth;
+    o.height = kHeight;
+    if (Status loaded = boot.Load(o, {&store, &analytics, &app}); !loaded) return Fail(loaded.error());
+    world = &boot.world();
+    if (Status started = boot.Start(); !started) return Fail(started.error());
     auto road = std::make_shared<Template>("bench/LongRoad");
     if (Status parsed = road->Parse(std::string(kLongRoad), lib); !parsed) return Fail(parsed.error());
     level = LevelManager::Instance;

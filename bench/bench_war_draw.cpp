@@ -15,12 +15,10 @@
 #include "crowd/Ally.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "frontend/DrawList.h"
-#include "game/GameTypes.h"
-#include "platform/AssetLoaders.h"
+#include "frontend/gl/DrawList.h"
+#include "game/Boot.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/AssetSource.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
@@ -57,14 +55,13 @@ class FilePrograms : public DrawList::Programs {
 // The war under way with the shipped figure and guard templates (every third a guard),
 // on a square grid, everyone with stamina enough to fight for the whole measurement.
 struct War {
-  AssetLibrary lib{AssetSource::Embedded(EmbeddedFiles())};
+  GameBoot boot;
+  AssetLibrary& lib = boot.Content();
   std::unique_ptr<World> world = std::make_unique<World>();
   Player* player = nullptr;
   int renderers = 0;
 
   explicit War(int figures) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
     World& w = *world;
     w.assets = &lib;
     player = w.CreateObject("Runner").AddComponent<Player>();

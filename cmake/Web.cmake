@@ -10,17 +10,11 @@ target_link_options(hue_headless PRIVATE ${HUE_EM_COMMON} -sWASM_ASYNC_COMPILATI
 # The browser game: the shared GL renderer, the page's front end and a web main. The
 # content is embedded as on the desktop; the UI font is a preloaded data file beside the
 # .wasm, which the page's loading bar follows.
-set(HUE_SHARED_FRONTEND DrawList GlApi GpuMesh GpuProgram MeshCache PauseOverlay SceneRenderer ShaderLibrary SuspendState
-    TextureCache UiRenderer)
-set(HUE_WEB_FRONTEND_SOURCES)
-foreach(name ${HUE_SHARED_FRONTEND})
-  list(APPEND HUE_WEB_FRONTEND_SOURCES src/frontend/${name}.cpp)
-endforeach()
+# Its own GL/glcorearb.h stands in for the desktop header, for the renderer too.
+target_include_directories(hue_frontend_gl BEFORE PUBLIC src/frontend/web/include)
 file(GLOB HUE_WEB_SOURCES CONFIGURE_DEPENDS src/frontend/web/*.cpp)
-add_library(hue_frontend_web STATIC ${HUE_WEB_FRONTEND_SOURCES} ${HUE_WEB_SOURCES})
-# Its own GL/glcorearb.h stands in for the desktop header.
-target_include_directories(hue_frontend_web BEFORE PUBLIC src/frontend/web/include)
-target_link_libraries(hue_frontend_web PUBLIC hue_platform)
+add_library(hue_frontend_web STATIC ${HUE_WEB_SOURCES})
+target_link_libraries(hue_frontend_web PUBLIC hue_frontend_gl)
 
 find_file(HUE_WEB_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
 if(NOT HUE_WEB_FONT)

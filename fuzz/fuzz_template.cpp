@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "game/GameTypes.h"
-#include "platform/AssetLoaders.h"
+#include "game/Boot.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static hue::AssetLibrary* library = [] {
-    hue::RegisterGameTypes();
-    auto* lib = new hue::AssetLibrary(hue::AssetSource::Embedded(hue::EmbeddedFiles()));
-    hue::InstallAssetLoaders(*lib);
-    return lib;
-  }();
+  // The game's content as it boots, held to the end (the fuzzer never tears it down).
+  static hue::GameBoot* boot = new hue::GameBoot;
+  static hue::AssetLibrary* library = &boot->Content();
   hue::Template t("fuzz/Input");
   (void)t.Parse(std::string(reinterpret_cast<const char*>(data), size), *library);
   return 0;

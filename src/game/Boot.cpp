@@ -25,11 +25,41 @@ bool LooksLikeFile(const std::string& scene) {
 GameBoot::GameBoot() = default;
 GameBoot::~GameBoot() = default;  // the world goes first: its objects hold the library's assets
 
+AssetLibrary& GameBoot::Content(const std::string& assetsDir) {
+  if (!library_) {
+    RegisterGameTypes();
+    library_ = std::make_unique<AssetLibrary>(assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles())
+                                                                : AssetSource::Folder(assetsDir));
+    InstallAssetLoaders(*library_);
+  }
+  return *library_;
+}
+
 Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
-  RegisterGameTypes();
-  library_ = std::make_unique<AssetLibrary>(o.assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles())
-                                                                : AssetSource::Folder(o.assetsDir));
-  InstallAssetLoaders(*library_);
+  Result<InputScript> script = Prepare(o);
+  if (!script) return script.error();
+  WorldConfig config;
+  config.seed = o.seed;
+  config.store = services.store;
+  config.analytics = services.analytics;
+  config.app = services.app;
+  config.haptics = services.haptics;
+  ownWorld_ = std::make_unique<World>(config);
+  Ready(o, *ownWorld_, std::move(*script));
+  return {};
+}
+
+Status GameBoot::LoadInto(World& world, const BootOptions& o) {
+  Result<InputScript> script = Prepare(o);
+  if (!script) return script.error();
+  ownWorld_.reset();
+  Ready(o, world, std::move(*script));
+  return {};
+}
+
+Result<InputScript> GameBoot::Prepare(const BootOptions& o) {
+  Content(o.assetsDir);
+  root_ = nullptr;
 
   if (!o.debugLevel.empty()) {
     DevOptions dev;
@@ -41,7 +71,7 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     Result<std::string> text = AssetSource::ReadRegularFile(o.scene, AssetSource::kMaxFileBytes);
     if (!text) return Error{"cannot read scene file " + o.scene + ": " + text.error().message};
     auto t = std::make_shared<Template>(o.scene.substr(0, o.scene.size() - 5));
-    if (Status parsed = t->Parse(*text, *library_); !parsed) return parsed;
+    if (Status parsed = t->Parse(*text, *library_); !parsed) return parsed.error();
     scene_ = t;
   } else {
     Result<std::shared_ptr<const Template>> loaded = library_->LoadTemplate(o.scene);
@@ -49,7 +79,7 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     scene_ = *loaded;
   }
 
-  if (Status crowd = CheckCrowdScene(*scene_); !crowd) return crowd;
+  if (Status crowd = CheckCrowdScene(*scene_); !crowd) return crowd.error();
 
   InputScript script;
   if (!o.input.empty()) {
@@ -59,26 +89,23 @@ Status GameBoot::Load(const BootOptions& o, const BootServices& services) {
     if (!read) return read.error();
     script = std::move(*read);
   }
+  return script;
+}
 
-  WorldConfig config;
-  config.seed = o.seed;
-  config.store = services.store;
-  config.analytics = services.analytics;
-  config.app = services.app;
-  config.haptics = services.haptics;
-  world_ = std::make_unique<World>(config);
+void GameBoot::Ready(const BootOptions& o, World& world, InputScript script) {
+  world_ = &world;
   world_->assets = library_.get();
   world_->screen.width = o.width;
   world_->screen.height = o.height;
   // A recorded session replays on the screen it was played on.
   script.ApplyScreen(0, world_->screen);
   world_->input.SetScript(std::move(script));
-  return {};
 }
 
 Status GameBoot::Start() {
   Result<SceneObject*> root = Instantiate(*world_, *scene_, nullptr);
   if (!root) return root.error();
+  root_ = *root;
   return {};
 }
 

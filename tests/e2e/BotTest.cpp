@@ -12,12 +12,9 @@
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "flow/PuzzleHint.h"
+#include "game/Boot.h"
 #include "game/GameReport.h"
-#include "game/GameTypes.h"
 #include "obstacles/Bridge.h"
-#include "platform/AssetLoaders.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/WorldHash.h"
 #include "platform/ui/UIRect.h"
@@ -31,11 +28,7 @@ namespace {
 
 class BotTest : public ::testing::Test {
  protected:
-  BotTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-    Launch(1);
-  }
+  BotTest() { Launch(1); }
   // A start of the program with the saved record at `level`.
   void Launch(int level, bool vibrate = true) {
     w.Reset();
@@ -44,12 +37,10 @@ class BotTest : public ::testing::Test {
     saved.LevelIdx = level;
     saved.UseVibrate = vibrate;
     ASSERT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
-    w->assets = &lib;
-    w->screen.width = 540;
-    w->screen.height = 960;
-    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-    if (scene) {
-      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    Status loaded = boot.LoadInto(*w);
+    EXPECT_TRUE(test::Ok(loaded));
+    if (loaded) {
+      EXPECT_TRUE(test::Ok(boot.Start()));
     }
     lm = LevelManager::Instance;
   }
@@ -59,8 +50,8 @@ class BotTest : public ::testing::Test {
   }
   std::string Outcome() const { return GameReport::Outcome(*lm); }
 
+  GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
-  AssetLibrary lib;
   LevelManager* lm = nullptr;
 };
 

@@ -16,12 +16,10 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "flow/LevelManager.h"
+#include "game/Boot.h"
 #include "game/GameReport.h"
-#include "game/GameTypes.h"
-#include "platform/AssetLoaders.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
@@ -42,21 +40,15 @@ constexpr int kWidth = 540, kHeight = 960;
 
 class GameSceneFixture : public ::testing::Test {
  protected:
-  GameSceneFixture() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-  }
-
   // A start of the program on the store the previous one left.
   void Launch() {
     w.Reset();
-    w->assets = &lib;
-    w->screen.width = kWidth;
-    w->screen.height = kHeight;
-    auto scene = Must(lib.LoadTemplate("scenes/game"));
-    ASSERT_TRUE(scene);
-    root = Must(Instantiate(*w, *scene, nullptr));
-    ASSERT_TRUE(root);
+    BootOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    ASSERT_TRUE(Ok(boot.LoadInto(*w, options)));
+    ASSERT_TRUE(Ok(boot.Start()));
+    root = boot.root();
     lm = LevelManager::Instance;
     ASSERT_TRUE(lm);
     w.Run(1);  // the pieces settle into their row
@@ -137,8 +129,9 @@ class GameSceneFixture : public ::testing::Test {
     w.Step();
   }
 
+  GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
-  AssetLibrary lib;
+  AssetLibrary& lib = boot.Content();
   SceneObject* root = nullptr;
   LevelManager* lm = nullptr;
 };

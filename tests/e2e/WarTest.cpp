@@ -5,14 +5,11 @@
 
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
+#include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
-#include "game/GameTypes.h"
 #include "objects/Castle.h"
-#include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"
-#include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
@@ -26,23 +23,17 @@ namespace {
 // The shipped game played by the bot to the castle war of its first levels.
 class WarTest : public ::testing::Test {
  protected:
-  WarTest() : lib(AssetSource::Embedded(EmbeddedFiles())) {
-    RegisterGameTypes();
-    InstallAssetLoaders(lib);
-    Launch(1);
-  }
+  WarTest() { Launch(1); }
   void Launch(int level) {
     w.Reset();
     GameData saved;
     saved.LevelIdx = level;
     saved.BestScore = 3;
     EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
-    w->assets = &lib;
-    w->screen.width = 540;
-    w->screen.height = 960;
-    auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-    if (scene) {
-      EXPECT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+    Status loaded = boot.LoadInto(*w);
+    EXPECT_TRUE(test::Ok(loaded));
+    if (loaded) {
+      EXPECT_TRUE(test::Ok(boot.Start()));
     }
     lm = LevelManager::Instance;
   }
@@ -71,7 +62,7 @@ class WarTest : public ::testing::Test {
   }
   using Lines = std::vector<std::string>;
 
-  AssetLibrary lib;
+  GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
   LevelManager* lm = nullptr;
   int crowdAtFinish = -1;

@@ -1,4 +1,4 @@
-#include "frontend/AudioDevice.h"
+#include "frontend/sdl/AudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Mixer.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
@@ -41,8 +42,7 @@ TEST(AudioDeviceTest, FallsBackToTheDummyDriverAndKeepsPullingTheMix) {
   w.Step();
 
   AudioDevice device;
-  std::string error;
-  ASSERT_TRUE(device.Open(Mixer::SharedOf(*w), w->log, error)) << error;
+  ASSERT_TRUE(test::Ok(device.Open(Mixer::SharedOf(*w), w->log)));
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_TRUE(device.isOpen());
   EXPECT_TRUE(device.usingDummy()) << device.driver();
@@ -72,8 +72,7 @@ TEST(AudioDeviceTest, FallsBackToTheDummyDriverAndKeepsPullingTheMix) {
 TEST(AudioDeviceTest, OpensTheDefaultOutputOrSaysWhyNot) {
   TestWorld w;
   AudioDevice device;
-  std::string error;
-  ASSERT_TRUE(device.Open(Mixer::SharedOf(*w), w->log, error)) << error;
+  ASSERT_TRUE(test::Ok(device.Open(Mixer::SharedOf(*w), w->log)));
   EXPECT_FALSE(device.driver().empty());
   // Either a real device is named in the log, or the fallback is explained once.
   EXPECT_EQ(Mentions(w->log, "audio:"), 1);

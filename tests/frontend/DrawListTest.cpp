@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "frontend/DrawList.h"
-#include "frontend/SceneRenderer.h"
+#include "frontend/gl/DrawList.h"
+#include "frontend/gl/SceneRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 #include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/render/Camera.h"
@@ -14,6 +14,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "testing/Near.h"
+#include "testing/Results.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
@@ -29,16 +30,10 @@ class FrontendTest : public ::testing::Test {
     s.width = kWidth;
     s.height = kHeight;
     s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
+    ASSERT_TRUE(test::Ok(loop->Open(s)));
   }
 
-  Screenshot Shoot(int frames = 1) {
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
-    return shot;
-  }
+  Screenshot Shoot(int frames = 1) { return test::Must(loop->Capture(frames, TestWorld::kDt)); }
 
   Camera& AddCamera(Vec3 position, Vec3 euler, const char* tag = "MainCamera") {
     SceneObject& o = tw->CreateObject("Camera");

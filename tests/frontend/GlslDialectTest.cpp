@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "frontend/GameWindow.h"
-#include "frontend/GpuProgram.h"
-#include "frontend/ShaderLibrary.h"
+#include "frontend/gl/GpuProgram.h"
+#include "frontend/gl/ShaderLibrary.h"
+#include "frontend/sdl/GameWindow.h"
 #include "platform/content/AssetSource.h"
 #include "platform/content/EmbeddedAssets.h"
+#include "testing/Results.h"
 
 namespace hue::test {
 namespace {
@@ -18,8 +19,7 @@ void BuildEveryShader(bool es) {
   s.offscreen = true;
   s.glEs = es;
   GameWindow w;
-  std::string error;
-  ASSERT_TRUE(w.Open(s, error)) << error;
+  ASSERT_TRUE(test::Ok(w.Open(s)));
   const GpuProgram::Dialect dialect = es ? GpuProgram::Dialect::Es300 : GpuProgram::Dialect::Desktop330;
   int built = 0;
   const AssetSource assets = AssetSource::Embedded(EmbeddedFiles());
@@ -29,8 +29,7 @@ void BuildEveryShader(bool es) {
     SCOPED_TRACE(path);
     Result<std::string> source = ShaderLibrary::ReadSource(assets, path);
     ASSERT_TRUE(source) << source.error().message;
-    auto p = GpuProgram::Build(w.gl(), path, *source, error, dialect);
-    EXPECT_TRUE(p) << error;
+    EXPECT_TRUE(test::Ok(GpuProgram::Build(w.gl(), path, *source, dialect)));
     ++built;
   }
   EXPECT_GE(built, 5);  // Lit, Unlit, Sprite, Line, Particles at least
@@ -86,9 +85,9 @@ TEST(GlslDialect, ACompileErrorNamesTheStage) {
   s.width = s.height = 16;
   s.offscreen = true;
   GameWindow w;
-  std::string error;
-  ASSERT_TRUE(w.Open(s, error)) << error;
-  EXPECT_FALSE(GpuProgram::Build(w.gl(), "broken", "#ifdef FRAGMENT\nvoid main() { nope; }\n#endif\n", error));
+  ASSERT_TRUE(test::Ok(w.Open(s)));
+  const std::string error =
+      test::ErrorOf(GpuProgram::Build(w.gl(), "broken", "#ifdef FRAGMENT\nvoid main() { nope; }\n#endif\n"));
   EXPECT_NE(error.find("fragment"), std::string::npos) << error;
 }
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/GameLoop.h"
+#include "frontend/sdl/GameLoop.h"
 #include "game/Boot.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
@@ -22,6 +22,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "testing/Results.h"
 
 namespace hue::test {
 namespace {
@@ -109,19 +110,17 @@ TEST(Record, AWindowSessionReplaysHeadlessAndInTheWindowToTheSameWorld) {
     window.width = kW;
     window.height = kH;
     window.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop.Open(window, error)) << error;
+    ASSERT_TRUE(test::Ok(loop.Open(window)));
     loop.Record();
     ASSERT_TRUE(game.Start());
     SdlFinger finger(loop.window());
     Bot bot;
     bot.FeedThrough([&](World& w, const char* what, Vec2 at) { finger(w, what, at); });
-    Screenshot shot;
     for (int i = 0; i < kFrames; ++i) {
       bot.Act(world);
       // An uneven clock, as a real one is: a fixed-step replay would drift from it.
       const float dt = (1.0f / 60.0f) * (1.0f + 0.35f * std::sin(static_cast<float>(i) * 0.7f));
-      ASSERT_TRUE(loop.Capture(1, dt, shot, error)) << error;
+      ASSERT_TRUE(test::Ok(loop.Capture(1, dt)));
     }
     // Far enough for the drag to have mattered: figures sprayed into the crowd.
     const Json state = GameReport::Collect(world);

@@ -71,10 +71,8 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   }
   Screenshot Shot(const char* name) {
     bot.Act(*tw);
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(1, TestWorld::kDt, shot, error)) << error;
-    EXPECT_TRUE(shot.WritePng((dir / (std::string(name) + ".png")).string(), error)) << error;
+    Screenshot shot = test::Must(loop->Capture(1, TestWorld::kDt));
+    EXPECT_TRUE(test::Ok(shot.WritePng((dir / (std::string(name) + ".png")).string())));
     return shot;
   }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frontend/SceneRenderer.h"
+#include "frontend/gl/SceneRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/AssetLoaders.h"
 #include "platform/anim/Animator.h"

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "FrontendFixture.h"
-#include "game/GameTypes.h"
-#include "platform/AssetLoaders.h"
+#include "game/Boot.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
 #include "testing/Results.h"
@@ -22,8 +21,6 @@ namespace hue::test {
 class SceneWindow {
  protected:
   void OpenWindow(int width, int height) {
-    RegisterGameTypes();
-    InstallAssetLoaders(library);
     tw->assets = &library;
     tw->screen.width = width;
     tw->screen.height = height;
@@ -32,20 +29,23 @@ class SceneWindow {
     s.width = width;
     s.height = height;
     s.offscreen = true;
-    std::string error;
-    ASSERT_TRUE(loop->Open(s, error)) << error;
+    ASSERT_TRUE(test::Ok(loop->Open(s)));
     if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
   }
 
-  // Builds a scene template into the world as `root`.
+  // Boots a scene template into the world, as the game does, with `root` its root.
   void LoadScene(const char* name) {
-    auto scene = test::Must(library.LoadTemplate(name));
-    ASSERT_TRUE(scene);
-    root = test::Must(Instantiate(*tw, *scene, nullptr));
-    ASSERT_TRUE(root);
+    BootOptions options;
+    options.scene = name;
+    options.width = tw->screen.width;
+    options.height = tw->screen.height;
+    ASSERT_TRUE(test::Ok(boot.LoadInto(*tw, options)));
+    ASSERT_TRUE(test::Ok(boot.Start()));
+    root = boot.root();
   }
 
-  AssetLibrary library{AssetSource::Embedded(EmbeddedFiles())};
+  GameBoot boot;  // first: the world goes before the content it holds
+  AssetLibrary& library = boot.Content();
   TestWorld tw;
   SceneObject* root = nullptr;
   std::string shotDir;
@@ -62,11 +62,9 @@ class SceneWindowTest : public ::testing::Test, protected SceneWindow {
 
   // Plays `frames` frames and returns the last; a named one is kept under HUE_SHOT_DIR.
   Screenshot Shoot(int frames = 1, const char* name = nullptr) {
-    Screenshot shot;
-    std::string error;
-    EXPECT_TRUE(loop->Capture(frames, TestWorld::kDt, shot, error)) << error;
+    Screenshot shot = test::Must(loop->Capture(frames, TestWorld::kDt));
     if (name && !shotDir.empty()) {
-      EXPECT_TRUE(shot.WritePng(shotDir + "/" + name + ".png", error)) << error;
+      EXPECT_TRUE(test::Ok(shot.WritePng(shotDir + "/" + name + ".png")));
     }
     return shot;
   }

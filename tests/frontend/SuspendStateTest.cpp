@@ -1,4 +1,4 @@
-#include "frontend/SuspendState.h"
+#include "frontend/gl/SuspendState.h"
 
 #include <gtest/gtest.h>
 

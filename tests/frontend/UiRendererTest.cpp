@@ -1,7 +1,7 @@
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/UiRenderer.h"
 
 #include "FrontendFixture.h"
-#include "frontend/OffscreenTarget.h"
+#include "frontend/sdl/OffscreenTarget.h"
 #include "platform/core/LayerMask.h"
 #include "platform/core/Layers.h"
 #include "platform/ui/Canvas.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UiDrawList.h"
+#include "testing/Results.h"
 
 namespace hue::test {
 namespace {
@@ -22,8 +23,7 @@ class UiRendererTest : public FrontendTest {
     tw->screen.height = kHeight;
     tw.Step();
     OffscreenTarget target(gl);
-    std::string error;
-    EXPECT_TRUE(target.Bind(kWidth, kHeight, error)) << error;
+    EXPECT_TRUE(test::Ok(target.Bind(kWidth, kHeight)));
     loop->renderer()->Render(*tw, kWidth, kHeight);
     ui.Draw(*tw, kWidth, kHeight);
     Screenshot shot = Screenshot::Capture(gl, kWidth, kHeight);

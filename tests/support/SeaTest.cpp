@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "game/Boot.h"
 #include "painting/MousePainter.h"
-#include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
-#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/render/Camera.h"
 #include "support/BillBoard.h"
@@ -90,14 +88,10 @@ namespace {
 // The game's sea follows the main camera; the scene keeps the development pointer
 // painter out (its clear colour would wipe the paint under every drag).
 TEST(GameScene, TheSeaFollowsTheMainCameraAndNoPointerPainterIsThere) {
-  RegisterGameTypes();
-  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
-  InstallAssetLoaders(lib);
+  GameBoot boot;
   TestWorld w;
-  w->assets = &lib;
-  auto scene = test::Must(lib.LoadTemplate("scenes/game"));
-  ASSERT_TRUE(scene);
-  ASSERT_TRUE(test::Ok(Instantiate(*w, *scene, nullptr)));
+  ASSERT_TRUE(test::Ok(boot.LoadInto(*w)));
+  ASSERT_TRUE(test::Ok(boot.Start()));
   w.Step(2);
   std::vector<Sea*> seas = w->FindObjectsOfType<Sea>();
   ASSERT_EQ(seas.size(), 1u);

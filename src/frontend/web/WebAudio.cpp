@@ -57,17 +57,16 @@ namespace hue {
 
 WebAudio::~WebAudio() { Close(); }
 
-bool WebAudio::Open(std::shared_ptr<Mixer> mixer, std::string& error) {
+Status WebAudio::Open(std::shared_ptr<Mixer> mixer) {
   Close();
   mixer_ = std::move(mixer);
   if (!hue_audio_open(this, AudioClip::kSampleRate, kBlockFrames)) {
-    error = "this browser has no Web Audio";
     mixer_.reset();
-    return false;
+    return Error{"this browser has no Web Audio"};
   }
   open_ = true;
   paused_ = false;
-  return true;
+  return {};
 }
 
 void WebAudio::Close() {

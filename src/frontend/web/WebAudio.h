@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace hue {
 
 class Mixer;
@@ -17,8 +19,8 @@ class WebAudio {
   static constexpr int kBlockFrames = 2048;  // about 46 ms at 44.1 kHz
 
   ~WebAudio();
-  // False with why in `error` when the page has no Web Audio.
-  bool Open(std::shared_ptr<Mixer> mixer, std::string& error);
+  // An error when the page has no Web Audio.
+  Status Open(std::shared_ptr<Mixer> mixer);
   void Close();
   void SetPaused(bool paused);
   bool paused() const { return paused_; }

@@ -19,7 +19,7 @@ void* Proc(const char* name) {
 
 }  // namespace
 
-bool WebGl::Open(const char* canvas, std::string& error) {
+Status WebGl::Open(const char* canvas) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -31,16 +31,11 @@ bool WebGl::Open(const char* canvas, std::string& error) {
   attrs.premultipliedAlpha = false;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas, &attrs);
-  if (ctx <= 0) {
-    error = "this browser gives no WebGL2 context (error " + std::to_string(ctx) + ")";
-    return false;
-  }
-  if (emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
-    error = "the WebGL2 context cannot be made current";
-    return false;
-  }
+  if (ctx <= 0) return Error{"this browser gives no WebGL2 context (error " + std::to_string(ctx) + ")"};
+  if (emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS)
+    return Error{"the WebGL2 context cannot be made current"};
   context_ = static_cast<int>(ctx);
-  return gl_.Load(Proc, error);
+  return gl_.Load(Proc);
 }
 
 }  // namespace hue

@@ -3,14 +3,14 @@
 // from it (WebGL2 is OpenGL ES 3.0: the same calls the window's renderer makes).
 #include <string>
 
-#include "frontend/GlApi.h"
+#include "frontend/gl/GlApi.h"
 
 namespace hue {
 
 class WebGl {
  public:
   // Creates the context on the canvas with the CSS selector `canvas` and loads `gl`.
-  bool Open(const char* canvas, std::string& error);
+  Status Open(const char* canvas);
   const GlApi& gl() const { return gl_; }
   bool isOpen() const { return context_ != 0; }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/SuspendState.h"
+#include "frontend/gl/SuspendState.h"
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
 

@@ -20,17 +20,17 @@ WebLoop::~WebLoop() {
   renderer_.reset();
 }
 
-bool WebLoop::Open(std::string& error) {
-  if (!gl_.Open(canvas_, error)) return false;
+Status WebLoop::Open() {
+  if (Status opened = gl_.Open(canvas_); !opened) return opened;
   renderer_ = std::make_unique<SceneRenderer>(gl_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(gl_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(gl_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
   FitCanvas();
   world_.log.Info("canvas: " + std::to_string(width_) + "x" + std::to_string(height_) + " on " +
                   reinterpret_cast<const char*>(gl_.gl().GetString(GL_RENDERER)));
-  std::string e;
-  if (!audio_.Open(Mixer::SharedOf(world_), e)) world_.log.Warning("audio: " + e);
-  return true;
+  if (Status audio = audio_.Open(Mixer::SharedOf(world_)); !audio)
+    world_.log.Warning("audio: " + audio.error().message);
+  return {};
 }
 
 void WebLoop::FitCanvas() {

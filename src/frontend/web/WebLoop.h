@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "frontend/PauseOverlay.h"
-#include "frontend/SceneRenderer.h"
-#include "frontend/UiRenderer.h"
+#include "frontend/gl/PauseOverlay.h"
+#include "frontend/gl/SceneRenderer.h"
+#include "frontend/gl/UiRenderer.h"
 #include "frontend/web/WebAudio.h"
 #include "frontend/web/WebGl.h"
 #include "frontend/web/WebInput.h"
@@ -33,8 +33,8 @@ class WebLoop {
   WebLoop(World& world, const AssetSource* shaders, const char* canvas);
   ~WebLoop();
 
-  // The WebGL2 context, the renderers and the audio; false with why in `error`.
-  bool Open(std::string& error);
+  // The WebGL2 context, the renderers and the audio; the error says why not.
+  Status Open();
   // Sizes the canvas and the world's screen to the page (before the scene starts, too).
   void FitCanvas();
   // One animation frame at page time `nowMs`.

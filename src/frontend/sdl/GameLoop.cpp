@@ -1,0 +1,171 @@
+#include "frontend/sdl/GameLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+
+#include "platform/audio/Mixer.h"
+#include "platform/core/World.h"
+
+namespace hue {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point& t0) {
+  const Clock::time_point t1 = Clock::now();
+  const double s = std::chrono::duration<double>(t1 - t0).count();
+  t0 = t1;
+  return s;
+}
+}  // namespace
+
+GameLoop::GameLoop(World& world, const AssetSource* shaders) : world_(world), shaders_(shaders) {}
+
+void GameLoop::Record() {
+  recording_ = std::make_unique<InputScript>();
+  world_.input.Record(recording_.get());
+}
+
+GameLoop::~GameLoop() {
+  // The world keeps no pointer to a recording that goes with the loop.
+  if (recording_) world_.input.Record(nullptr);
+  audio_.Close();
+  // GL objects go before their context.
+  target_.reset();
+  overlay_.reset();
+  ui_.reset();
+  renderer_.reset();
+  window_.Close();
+}
+
+Status GameLoop::Open(const WindowSettings& settings) {
+  audio_.Close();
+  target_.reset();
+  overlay_.reset();
+  ui_.reset();
+  renderer_.reset();
+  if (Status opened = window_.Open(settings); !opened) return opened;
+  renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
+  ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
+  overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
+  world_.log.Info("window: " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + " on " +
+                  window_.videoDriver() + ", " + reinterpret_cast<const char*>(window_.gl().GetString(GL_RENDERER)));
+  // Captures stay silent, so the same command gives the same run on any machine.
+  if (!settings.offscreen) {
+    if (Status audio = audio_.Open(Mixer::SharedOf(world_), world_.log); !audio)
+      world_.log.Warning("audio: " + audio.error().message);
+  }
+  hasPicture_ = false;
+  lastDt_ = kFixedDt;
+  framesDrawn_ = framesPlayed_ = 0;
+  return {};
+}
+
+Status GameLoop::Step(float dt, bool offscreen) {
+  running_ = window_.PumpEvents(world_.input);
+  SuspendState& suspend = window_.suspend();
+  const SuspendState::Frame frame = suspend.NextFrame();
+  const bool silent = frame != SuspendState::Frame::Play;
+  if (audio_.paused() != silent) audio_.SetPaused(silent);
+  if (frame == SuspendState::Frame::Idle) return {};
+
+  int w = 0, h = 0;
+  window_.DrawableSize(w, h);
+  if (w > 0 && h > 0) {
+    world_.screen.width = w;
+    world_.screen.height = h;
+  }
+  FrameTiming timing;
+  Clock::time_point t0 = Clock::now();
+  if (frame == SuspendState::Frame::Play) {
+    // Back from a suspension, the time measured was the time away: play on at the old pace.
+    if (suspend.resumed()) dt = lastDt_;
+    // A recorded session replays at its own pace on its own screen.
+    const InputScript& script = world_.input.script();
+    const int64_t number = world_.time.frameCount;
+    dt = script.FrameTime(number, dt);
+    script.ApplyScreen(number, world_.screen);
+    if (recording_) {
+      recording_->AddFrameTime(dt);
+      if (!recording_->hasScreen() || world_.screen.width != recordedW_ || world_.screen.height != recordedH_) {
+        recording_->SetScreen(number, world_.screen.width, world_.screen.height);
+        recordedW_ = world_.screen.width;
+        recordedH_ = world_.screen.height;
+      }
+    }
+    world_.Step(dt);
+    lastDt_ = dt;
+    ++framesPlayed_;
+    if (world_.app().quitRequested()) running_ = false;
+  }
+  timing.world = Since(t0);
+  if (w <= 0 || h <= 0) return {};  // minimised: nothing to draw
+  if (offscreen) {
+    if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
+    if (Status bound = target_->Bind(w, h); !bound) return bound;
+  } else {
+    OffscreenTarget::Unbind(window_.gl());
+  }
+  renderer_->Render(world_, w, h);
+  timing.scene = Since(t0);
+  ui_->Draw(world_, w, h);
+  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
+  timing.ui = Since(t0);
+  if (timings_ && frame == SuspendState::Frame::Play) {
+    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
+    window_.gl().Finish();
+    timing.finish = Since(t0);
+    timings_->push_back(timing);
+  }
+  hasPicture_ = offscreen;
+  ++framesDrawn_;
+  return {};
+}
+
+bool GameLoop::Frame(float dt) {
+  if (!renderer_) return false;
+  const int64_t drawn = framesDrawn_;
+  if (Status stepped = Step(dt, false); !stepped) {
+    world_.log.Error("frame not drawn: " + stepped.error().message);
+    return false;
+  }
+  if (framesDrawn_ != drawn) window_.Present();
+  return running_;
+}
+
+void GameLoop::Run() {
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  float dt = kFixedDt;
+  while (Frame(dt)) {
+    // Suspended: sleep until something happens instead of spinning.
+    if (suspended()) SDL_WaitEventTimeout(nullptr, 250);
+    Uint64 now = SDL_GetPerformanceCounter();
+    dt = static_cast<float>(static_cast<double>(now - last) / freq);
+    last = now;
+    if (!(dt > 0)) dt = kFixedDt;
+    if (dt > kMaxDt) dt = kMaxDt;
+  }
+}
+
+Result<Screenshot> GameLoop::Capture(int frames, float dt) {
+  if (!renderer_) return Error{"no window"};
+  if (frames < 1) frames = 1;
+  for (int i = 0; i < frames; ++i) {
+    if (Status stepped = Step(dt, true); !stepped) return stepped.error();
+    // Off screen nothing presents, so nothing makes the driver finish its queued work:
+    // without this the software renderer's memory grows with every frame.
+    window_.gl().Finish();
+    // A quit on the very last frame still leaves that frame drawn.
+    if (!running_ && i + 1 < frames)
+      return Error{"the game quit after " + std::to_string(i + 1) + " of " + std::to_string(frames) + " frames"};
+  }
+  if (!hasPicture_ || !target_) return Error{"the drawable has no size"};
+  // The target is already of its size: this only binds it again.
+  (void)target_->Bind(target_->width(), target_->height());
+  Screenshot out = Screenshot::Capture(window_.gl(), target_->width(), target_->height());
+  OffscreenTarget::Unbind(window_.gl());
+  return out;
+}
+
+}  // namespace hue
