@@ -9,7 +9,8 @@
 #   bash scripts/balance.sh [SEEDS]     (default 20; CI runs a few)
 #
 # Needs build/release/hue_headless (HUE_HEADLESS overrides); BALANCE_JOBS sets the
-# parallel runs (default: the cores). Output in build/balance/: runs.csv (one line per play),
+# parallel runs (default: the cores), BALANCE_OUT the output folder. Output in
+# build/balance/: runs.csv (one line per play),
 # balance.csv (the table) and balance.png (the plot, when gnuplot is there; scripts/deps.sh
 # gnuplot-nox installs it).
 set -euo pipefail
@@ -20,7 +21,7 @@ bin=${HUE_HEADLESS:-build/release/hue_headless}
 [ -x "$bin" ] || { echo "balance: no $bin; build it with cmake --build --preset release --target hue_headless"; exit 2; }
 jobs=${BALANCE_JOBS:-$(nproc)}
 bands=tests/plays/balance-bands.txt
-out=build/balance
+out=${BALANCE_OUT:-build/balance}
 skills=(novice casual expert)
 mkdir -p "$out"
 
