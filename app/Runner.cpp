@@ -193,6 +193,7 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   GameServices services = GameServices::Make(choice);
   CountingAnalytics analytics(*services.analytics);
   RecordingAppServices& app = *services.notedApp;
+  app.canQuit = !o.noQuit;
 
   BootOptions boot;
   boot.scene = o.scene;

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   cli.add_option("--record-input", o.recordInput,
                  "With --bot: write the bot's pointer events to this file, an input script for --input")
       ->needs("--bot");
+  cli.add_flag("--no-quit", o.noQuit,
+               "Play as a browser page does, where the game cannot quit (its quit control is hidden); "
+               "a play recorded in the browser replays with it");
   cli.add_option("--level", o.dev.level, "Development: start at this level number, on a record kept in memory")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option(

@@ -1,7 +1,8 @@
 // The game in a browser, on the boot path every front end shares: the content is the
-// embedded copy, the UI font comes from the page's preloaded data, the saved record from
-// IndexedDB (read before the scene starts), and the page's animation frames drive the
-// loop. A small probe lets the browser test find what a player
+// embedded copy, the UI fonts are written by the page where the game opens them, the
+// saved record comes from IndexedDB (read before the scene starts), and the page's
+// animation frames drive the loop. The rate control opens its address inside the tap's
+// own handler, as a browser asks. A small probe lets the browser test find what a player
 // sees: the pieces, the slots and the buttons, in the page's pixels.
 #include <emscripten/emscripten.h>
 
@@ -11,6 +12,7 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "frontend/web/IdbStore.h"
 #include "frontend/web/WebAppServices.h"
@@ -20,12 +22,14 @@
 #include "game/GameReport.h"
 #include "platform/audio/Mixer.h"
 #include "platform/base/Json.h"
+#include "platform/base/JsonCheck.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "state/GameData.h"
@@ -49,6 +53,8 @@ struct WebGame {
   uint64_t seed = 0;
   int startWidth = 0, startHeight = 0;
   std::string probe, recording;
+  hue::Handle<hue::Button> pressed;  // the button under the pointer's press
+  bool firstFrameMarked = false;
 };
 
 WebGame* game = nullptr;
@@ -59,6 +65,10 @@ EM_JS(double, hue_date_now, (), { return Date.now(); });
 EM_JS(void, hue_page_ready, (int ok, const char* message), {
   if (Module.onGameReady) Module.onGameReady(!!ok, UTF8ToString(message));
 });
+
+EM_JS(void, hue_page_first_frame, (), {
+  Module.firstFrameAt = performance.now();
+});
 // clang-format on
 
 void Fail(const std::string& why) {
@@ -67,7 +77,32 @@ void Fail(const std::string& why) {
 }
 
 void Tick(void*) {
-  if (game && game->loop) game->loop->Frame(emscripten_get_now());
+  if (!game || !game->loop) return;
+  const int64_t played = game->loop->framesPlayed();
+  game->loop->Frame(emscripten_get_now());
+  if (game->loop->framesPlayed() > played) game->app.ForgetOpened();
+  if (!game->firstFrameMarked && game->loop->framesDrawn() > 0) {
+    game->firstFrameMarked = true;
+    hue_page_first_frame();
+  }
+}
+
+// A tap on a rate control opens its address here, in the tap's handler, with the
+// button the game's own click rule picks: pressed and released over the same one.
+void OnPointer(hue::Vec2 pos, bool pressed) {
+  using namespace hue;
+  if (!game || !game->started) return;
+  Button* b = EventSystem::ButtonAt(game->boot.world(), pos);
+  if (pressed) {
+    game->pressed = b;
+    return;
+  }
+  const bool same = b && game->pressed.get() == b && b->interactable;
+  game->pressed = nullptr;
+  if (!same) return;
+  for (const UIAction& a : b->onClick)
+    if (const auto* settings = dynamic_cast<const GameManager*>(a.component.get()); settings && a.method == "Rate")
+      game->app.OpenNow(settings->RateURL);
 }
 
 // An object by its path under the scene's root ("Puzzle/PuzzleCanvas/NextButton").
@@ -116,6 +151,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   j["audioFramesMixed"] = Mixer::Of(world).framesMixed();
   j["framesDrawn"] = game->loop->framesDrawn();
   j["writer"] = game->store->writer();
+  j["waiting"] = game->store->waiting();
+  j["contextLost"] = game->loop->contextLost();
   LevelManager* level = LevelManager::Instance.get();
   SprayCombiner* puzzle = level ? level->SManager.get() : nullptr;
   Json pieces = Json::array(), slots = Json::array();
@@ -154,8 +191,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_probe(const char* buttonsCsv
   return game->probe.c_str();
 }
 
+// The saved record's lock came to this tab (the one that saved has closed): the record
+// that tab left is read anew, and this tab's progress goes on top of it, never behind.
+extern "C" EMSCRIPTEN_KEEPALIVE void hue_web_took_over() {
+  using namespace hue;
+  if (!game || !game->started) return;
+  game->store->Reload();
+  GameData* data = GameData::Main;
+  if (!data) return;
+  Result<std::optional<std::string>> text = game->store->Read(GameData::kKey, JsonLimits::kRecordBytes);
+  if (text && *text)
+    if (Result<GameData> stored = GameData::Parse(**text); stored) data->KeepFurthest(*stored);
+  GameData::Save();
+  game->boot.world().log.Info("this tab saves the record now (level " + std::to_string(data->LevelIdx) + ")");
+}
+
+// Holds the game's time while it goes on drawing: the browser test draws one frame twice.
+extern "C" EMSCRIPTEN_KEEPALIVE void hue_web_hold(int held) {
+  if (game && game->loop) game->loop->SetHeld(held != 0);
+}
+
 // The play so far as an input script, with what the headless runner needs to replay it:
-//   hue_headless --input FILE --seed SEED --width W --height H --dt DT --frames FRAMES
+//   hue_headless --no-quit --input FILE --seed SEED --width W --height H --dt DT --frames FRAMES
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
   if (!game || !game->started) return "{}";
   hue::Json j = game->loop->input().recording();
@@ -164,6 +221,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
   j["width"] = game->startWidth;
   j["height"] = game->startHeight;
   j["resized"] = world.screen.width != game->startWidth || world.screen.height != game->startHeight;
+  j["canQuit"] = game->app.CanQuit();
   j["dt"] = hue::WebLoop::kFixedDt;
   j["frames"] = world.time.frameCount;
   j["hash"] = Hex(hue::HashWorld(world));
@@ -174,8 +232,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hue_web_recording() {
 int main() {
   using namespace hue;
   game = new WebGame;  // lives as long as the page
-  // The page preloads the UI font here.
-  Font::SetDefaultPath("/fonts/DejaVuSans.ttf");
   game->store = std::make_unique<IdbStore>();
   BootOptions options;
   options.seed = game->seed = static_cast<uint64_t>(hue_date_now());
@@ -187,6 +243,7 @@ int main() {
   World& world = game->boot.world();
   world.log.echo = true;
   game->loop = std::make_unique<WebLoop>(world, &game->boot.library().source(), "#canvas");
+  game->loop->input().onPointer = OnPointer;
   if (Status opened = game->loop->Open(); !opened) {
     Fail(opened.error().message);
     return 1;

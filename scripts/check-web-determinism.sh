@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # One world on every target: the native runner and the WebAssembly one under node play
 # the same scripts with the same seed to the same world hash, frame by frame. Needs
-# build/web/hue_headless.js and the native runner of the debug or release build (each
+# build/web-node/hue_headless.js and the native runner of the debug or release build (each
 # one that is built is compared).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-web=build/web/hue_headless.js
+web=build/web-node/hue_headless.js
 [ -f "$web" ] || { echo "web determinism: $web is not built (bash scripts/web.sh --build-only)"; exit 1; }
 natives=()
 for exe in build/debug/hue_headless build/release/hue_headless; do

@@ -1,20 +1,58 @@
-// Serves a static folder (default build/web) over HTTP: node scripts/web-serve.mjs
-// [--dir DIR] [--host HOST] [--port PORT]. The host is 127.0.0.1 unless asked
-// otherwise, so only this machine sees the game; --host 0.0.0.0 shares it with the
-// local network (a phone on the same Wi-Fi).
+// Serves the game's folder (default build/web) over HTTP as a phone should get it:
+//   node scripts/web-serve.mjs [--dir DIR] [--host HOST] [--port PORT]
+// Each file goes out as its precompressed brotli or gzip copy where the browser takes
+// one (Accept-Encoding); files named by their content's hash are cached for a year and
+// never asked for again, and the rest (index.html, sw.js) are revalidated on every
+// visit against their ETag, which costs a 304 with no body when nothing changed. The
+// host is 127.0.0.1 unless asked otherwise, so only this machine sees the game; --host
+// 0.0.0.0 shares it with the local network (a phone on the same Wi-Fi).
+import crypto from 'node:crypto';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
-  '.png': 'image/png', '.ico': 'image/x-icon', '.txt': 'text/plain; charset=utf-8',
+  '.wasm': 'application/wasm', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png', '.svg': 'image/svg+xml', '.ico': 'image/x-icon', '.ttf': 'font/ttf', '.otf': 'font/otf',
+  '.txt': 'text/plain; charset=utf-8',
 };
+// index.3f2a9c01b7de.wasm: the name changes whenever the content does.
+const hashed = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
 
+// Picks the copy to send: brotli, then gzip, then the file itself.
+function encodingFor(accept, file) {
+  const takes = (name) => new RegExp(`(^|[,\\s])${name}(?!;\\s*q=0(\\.0*)?(\\s|,|$))`).test(accept || '');
+  for (const [name, ext] of [['br', '.br'], ['gzip', '.gz']])
+    if (takes(name) && fs.existsSync(file + ext)) return [name, file + ext];
+  return [null, file];
+}
+
+const etags = new Map();  // file -> [mtimeMs, size, etag]
+// One tag per file and copy: the copies differ in bytes, so in tag too.
+function etagOf(file, st, encoding) {
+  let known = etags.get(file);
+  if (!known || known[0] !== st.mtimeMs || known[1] !== st.size) {
+    known = [st.mtimeMs, st.size, crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex').slice(0, 20)];
+    etags.set(file, known);
+  }
+  return `"${known[2]}${encoding ? '-' + encoding : ''}"`;
+}
+
+// `stats` counts what went over the wire (status lines, headers and bodies), for the
+// browser test's transfer figures.
 export function serve({dir = 'build/web', host = '127.0.0.1', port = 8080} = {}) {
   const root = path.resolve(dir);
+  const stats = {bytes: 0, requests: 0, log: []};
   const server = http.createServer((req, res) => {
+    const socket = req.socket;
+    const before = socket.bytesWritten;
+    res.on('finish', () => {
+      const n = socket.bytesWritten - before;
+      stats.bytes += n;
+      stats.requests++;
+      stats.log.push([req.url, res.statusCode, n]);
+    });
     let rel;
     try {
       rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -34,15 +72,34 @@ export function serve({dir = 'build/web', host = '127.0.0.1', port = 8080} = {})
         res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
         return;
       }
-      res.writeHead(200, {
+      const [encoding, body] = encodingFor(req.headers['accept-encoding'], file);
+      const headers = {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': st.size,
-        'Cache-Control': 'no-cache',
-      });
+        'Vary': 'Accept-Encoding',
+        'X-Content-Type-Options': 'nosniff',
+      };
+      if (encoding) headers['Content-Encoding'] = encoding;
+      if (hashed.test(path.basename(file))) {
+        headers['Cache-Control'] = 'public, max-age=31536000, immutable';
+      } else {
+        headers['Cache-Control'] = 'no-cache';
+        headers['ETag'] = etagOf(file, st, encoding);
+        headers['Last-Modified'] = st.mtime.toUTCString();
+        const match = req.headers['if-none-match'];
+        if (match && match.split(/\s*,\s*/).some((t) => t.replace(/^W\//, '') === headers['ETag'] || t === '*')) {
+          delete headers['Content-Type'];
+          res.writeHead(304, headers).end();
+          return;
+        }
+      }
+      const size = encoding ? fs.statSync(body).size : st.size;
+      headers['Content-Length'] = size;
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else fs.createReadStream(file).pipe(res);
+      else fs.createReadStream(body).pipe(res);
     });
   });
+  server.stats = stats;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The game in a browser: installs what the web build needs (emscripten from Debian,
-# node), builds the static folder build/web/ (index.html, its .js, .wasm and the
-# content's .data, and the headless runner for node as hue_headless.js) and serves it
-# on 127.0.0.1. --build-only stops after the build; --host and --port go to the server
-# (--host 0.0.0.0 shares the game with phones on the same network).
+# The game in a browser: installs what the web build needs (emscripten, fontTools and
+# node from Debian), builds the deployable folder build/web/ (only what the page loads,
+# named by content, each file beside its .br and .gz; see scripts/web-pack.mjs) and the
+# headless runner for node in build/web-node/, and serves the game on 127.0.0.1.
+# --build-only stops after the build; --host and --port go to the server (--host 0.0.0.0
+# shares the game with phones on the same network).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=0
@@ -12,12 +13,12 @@ while (($#)); do
   case "$1" in
     --build-only) build_only=1; shift ;;
     --host|--port) serve_args+=("$1" "$2"); shift 2 ;;
-    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (see --help)"; exit 2 ;;
   esac
 done
 
-extra=(emscripten)
+extra=(emscripten python3-fonttools)
 command -v node >/dev/null || extra+=(nodejs)
 bash scripts/deps.sh "${extra[@]}"
 
@@ -34,12 +35,11 @@ emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUE_
   -DHUE_BUILD_TESTS=OFF -DHUE_BUILD_BENCH=OFF >/dev/null
 cmake --build build/web-cmake -j "$jobs"
 
-rm -rf build/web
-mkdir -p build/web
-for f in index.html index.js index.wasm index.data hue_headless.js hue_headless.wasm; do
-  cp "build/web-cmake/$f" build/web/
-done
-echo "web: built build/web/ ($(du -sh build/web | cut -f1))"
+# The node runner is no part of what a phone loads: it lives beside the page's folder.
+rm -rf build/web-node
+mkdir -p build/web-node
+cp build/web-cmake/hue_headless.js build/web-cmake/hue_headless.wasm build/web-node/
+node scripts/web-pack.mjs --build build/web-cmake --out build/web
 
 ((build_only)) && exit 0
 exec node scripts/web-serve.mjs --dir build/web "${serve_args[@]}"

@@ -1,6 +1,7 @@
 #include "flow/GameManager.h"
 
 #include "platform/core/World.h"
+#include "platform/ui/UIRect.h"
 
 namespace hue {
 
@@ -9,6 +10,8 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       .Field("VibrateToggle", &GameManager::VibrateToggle)
       .Field("RateURL", &GameManager::RateURL)
       .Field("SaveNotice", &GameManager::SaveNotice)
+      .Field("QuitButton", &GameManager::QuitButton)
+      .Field("RateButton", &GameManager::RateButton)
       .Method("ToggleSound", &GameManager::ToggleSound)
       .Method("ToggleVibrate", &GameManager::ToggleVibrate)
       .Method("Rate", &GameManager::Rate)
@@ -52,6 +55,12 @@ void GameManager::Initialize() {
   if (Initialized) return;
   ShowSwitch(SoundToggle, Data->UseSound);
   ShowSwitch(VibrateToggle, Data->UseVibrate);
+  if (!world().app().CanQuit())
+    if (SceneObject* quit = QuitButton.get()) {
+      quit->SetActive(false);
+      if (SceneObject* rate = RateButton.get())
+        if (UIRect* r = rate->GetComponent<UIRect>()) r->SetAnchoredPosition({0, r->anchoredPosition.y});
+    }
   Initialized = true;
 }
 

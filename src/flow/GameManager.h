@@ -17,8 +17,13 @@ class GameManager : public Component {
   Handle<SceneObject> VibrateToggle;  // children as above
   std::string RateURL;
   Handle<SceneObject> SaveNotice;  // shown while progress cannot be saved; may be absent
+  // Where the game cannot quit (a page), the quit control is hidden and the rate control
+  // takes the middle of their row; either may be absent.
+  Handle<SceneObject> QuitButton;
+  Handle<SceneObject> RateButton;
 
-  // Makes a fresh GameData::Main from the stored record; the toggle looks are set the first time only.
+  // Makes a fresh GameData::Main from the stored record; the toggle looks (and the quit
+  // control where the game cannot quit) are set the first time only.
   void Initialize();
   void ToggleSound();
   void ToggleVibrate();

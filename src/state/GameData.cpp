@@ -1,5 +1,6 @@
 #include "state/GameData.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/base/Json.h"
@@ -103,6 +104,17 @@ Result<GameData> GameData::Parse(const std::string& text) {
 
 void GameData::CopyRecord(const GameData& o) {
   ForEachMember([](const char*, auto& mine, const auto& theirs) { mine = theirs; }, *this, o);
+}
+
+void GameData::KeepFurthest(const GameData& stored) {
+  if (stored.LevelIdx > LevelIdx) {
+    LevelIdx = stored.LevelIdx;
+    LastLevelIdx = stored.LastLevelIdx;
+    PlayedLevelIdx = stored.PlayedLevelIdx;
+    LastLevelStartColor = stored.LastLevelStartColor;
+  }
+  CoinCount = std::max(CoinCount, stored.CoinCount);
+  BestScore = std::max(BestScore, stored.BestScore);
 }
 
 void GameData::LoadData() {

@@ -41,6 +41,12 @@ class GameData {
   static void Save();
   static void Load();
 
+  // Taking over the record another copy of the game saved meanwhile (a second browser
+  // tab that saves once the first has closed): progress never goes back. The further
+  // level wins with its level-selection memory, coins and the best score keep the
+  // larger, and this copy's settings and current score stay.
+  void KeepFurthest(const GameData& stored);
+
   // The stored form: the nine members in declared order, no whitespace.
   std::string ToJson() const;
   // A record from stored text. Unreadable text gives the defaults; a missing or

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "platform/ui/UIRect.h"
 #include "testing/TestWorld.h"
 
 namespace hue {
@@ -157,11 +158,32 @@ TEST_F(GameManagerTest, QuitAsksTheAppToEnd) {
   EXPECT_TRUE(w.app.quitRequested());
 }
 
+// A page cannot quit: its quit control goes and the rate control takes the middle of
+// the row; where the game can quit both stay as the scene placed them.
+TEST(GameManagerApp, QuitControlIsHiddenWhereTheGameCannotQuit) {
+  for (bool canQuit : {true, false}) {
+    test::TestWorld tw;
+    tw.app.canQuit = canQuit;
+    GameManager* m = tw->CreateObject("Settings").AddComponent<GameManager>();
+    SceneObject& quit = tw->CreateObject("Quit");
+    SceneObject& rate = tw->CreateObject("Rate");
+    UIRect* r = rate.AddComponent<UIRect>();
+    r->anchoredPosition = {-125, 296};
+    m->QuitButton = &quit;
+    m->RateButton = &rate;
+    m->Initialize();
+    EXPECT_EQ(quit.activeSelf(), canQuit);
+    EXPECT_EQ(r->anchoredPosition.x, canQuit ? -125 : 0);
+    EXPECT_EQ(r->anchoredPosition.y, 296);
+  }
+}
+
 TEST_F(GameManagerTest, TemplatesReachItsFieldsAndControls) {
   RegisterGameTypes();
   const ComponentType* type = TypeRegistry::Global().Find("GameManager");
   ASSERT_NE(type, nullptr);
-  for (const char* f : {"SoundToggle", "VibrateToggle", "RateURL"}) EXPECT_NE(type->FindField(f), nullptr) << f;
+  for (const char* f : {"SoundToggle", "VibrateToggle", "RateURL", "QuitButton", "RateButton"})
+    EXPECT_NE(type->FindField(f), nullptr) << f;
   for (const char* m : {"ToggleSound", "ToggleVibrate", "Rate", "Quit", "Initialize"})
     EXPECT_NE(type->FindMethod(m), nullptr) << m;
 

@@ -53,6 +53,40 @@ TEST(GameData, StoredRecordReadsBackIdentically) {
             R"("CoinCount":250,"MainScore":-2147483648,"BestScore":900,"UseSound":false,"UseVibrate":false})");
 }
 
+// A copy that takes over a record saved meanwhile elsewhere never moves progress back,
+// whichever of the two got further.
+TEST(GameData, TakingOverAStoredRecordKeepsTheFurthestProgress) {
+  GameData ahead = Played();  // level 17, 250 coins, best 900, sound and vibration off
+  GameData behind(false);
+  behind.LevelIdx = 3;
+  behind.LastLevelIdx = 1;
+  behind.PlayedLevelIdx = {1};
+  behind.LastLevelStartColor = 0;
+  behind.CoinCount = 400;
+  behind.MainScore = 12;
+  behind.BestScore = 80;
+
+  GameData mine = behind;
+  mine.KeepFurthest(ahead);
+  EXPECT_EQ(mine.LevelIdx, 17);
+  EXPECT_EQ(mine.LastLevelIdx, 4);
+  EXPECT_EQ(mine.PlayedLevelIdx, ahead.PlayedLevelIdx);
+  EXPECT_EQ(mine.LastLevelStartColor, 2);
+  EXPECT_EQ(mine.CoinCount, 400);
+  EXPECT_EQ(mine.BestScore, 900);
+  EXPECT_EQ(mine.MainScore, 12);  // this copy's score and settings stay
+  EXPECT_TRUE(mine.UseSound);
+  EXPECT_TRUE(mine.UseVibrate);
+
+  mine = ahead;
+  mine.KeepFurthest(behind);
+  EXPECT_EQ(mine.LevelIdx, 17);
+  EXPECT_EQ(mine.PlayedLevelIdx, ahead.PlayedLevelIdx);
+  EXPECT_EQ(mine.CoinCount, 400);
+  EXPECT_EQ(mine.BestScore, 900);
+  EXPECT_FALSE(mine.UseSound);
+}
+
 TEST(GameData, NoStoredRecordChangesNothing) {
   test::TestWorld w;
   GameData d = Played();

@@ -1,8 +1,13 @@
 // The game in a real browser: Debian's chromium, headless, driven by playwright-core in
 // a phone-sized touch context (390 × 844 CSS pixels at device scale 3), WebGL2 on
-// SwiftShader. Plays the puzzle by touch, checks what the player sees in the drawn
-// pixels, the saved record across reloads and a second tab, and that the console
-// stays free of errors. Needs build/web/ (bash scripts/web.sh --build-only).
+// SwiftShader. First as a phone on a slow line would meet it: the first visit's
+// transfer and its first interactive frame, a second visit's transfer, an offline
+// reload that plays the puzzle, and a new version that replaces the cache. Then it
+// plays the puzzle by touch, checks what the player sees in the drawn pixels, a lost and
+// restored graphics context, the rate control, the saved record across reloads and a
+// second tab that takes over saving, the turn screen of a phone on its side, and that
+// the console stays free of warnings and errors. Needs build/web/ (bash scripts/web.sh
+// --build-only).
 //   node tests/web/browser_test.mjs [--out DIR]   (screenshots go to DIR, default build/web-test;
 //   HUE_CHROMIUM=PATH picks the browser, else the chromium on PATH)
 import {chromium} from 'playwright-core';
@@ -22,7 +27,12 @@ const BUTTONS = [
   'Puzzle', 'Puzzle/PuzzleCanvas/NextButton', 'UI/MainMenu', 'UI/MainMenu/SettingsButton',
   'UI/MainMenu/SettingsPanel', 'UI/MainMenu/SettingsPanel/SoundToggle', 'UI/MainMenu/SettingsPanel/SoundToggle/On',
   'UI/MainMenu/SettingsPanel/SoundToggle/Off', 'UI/MainMenu/SettingsPanel/CloseButton',
+  'UI/MainMenu/SettingsPanel/RateButton', 'UI/MainMenu/SettingsPanel/QuitButton',
 ];
+// The phone line of the first-visit figures: 150 ms round trip, 1.6 Mb/s down, 750 kb/s up.
+const SLOW_LINE = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
+const GOALS = {firstVisitBytes: 0.5e6, secondVisitBytes: 5e3, firstFrameMs: 3000};
+const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 let failures = 0;
 function check(ok, what) {
@@ -60,7 +70,7 @@ async function colours(page, points) {
     const c = document.createElement('canvas');
     c.width = src.width;
     c.height = src.height;
-    const g = c.getContext('2d');
+    const g = c.getContext('2d', {willReadFrequently: true});
     g.drawImage(src, 0, 0);
     const sx = src.width / src.clientWidth, sy = src.height / src.clientHeight;
     resolve(pts.map(([x, y]) => Array.from(g.getImageData(Math.round(x * sx), Math.round(y * sy), 1, 1).data.slice(0, 3))));
@@ -74,12 +84,42 @@ const chroma = (c) => {
   return c.map((v) => v / sum);
 };
 
-async function loadGame(page, url) {
-  await page.goto(url);
+async function loadGame(page, url, {reload = false} = {}) {
+  if (reload) await page.reload();
+  else await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.calledRun && document.getElementById('loading').style.display === 'none',
                              null, {timeout: 60000});
   await frames(page, 10);
 }
+
+// Touch drags every piece into a slot, right to left; true when all sit in one.
+async function solvePuzzle(page, cdp) {
+  const p = await probe(page);
+  for (let k = 0; k < p.pieces.length; ++k) {
+    await drag(cdp, p.pieces[k].at, p.slots[p.slots.length - 1 - k]);
+    await frames(page, 30);
+  }
+  const after = await probe(page);
+  return after.pieces.length > 0 && after.pieces.every((x) => x.attached);
+}
+
+// A hash of every pixel of the game's drawn frame.
+async function frameHash(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    const src = Module.canvas;
+    const c = document.createElement('canvas');
+    c.width = src.width;
+    c.height = src.height;
+    const g = c.getContext('2d', {willReadFrequently: true});
+    g.drawImage(src, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let h = 0x811c9dc5;
+    for (let i = 0; i < d.length; ++i) h = Math.imul(h ^ d[i], 0x01000193) >>> 0;
+    resolve(h.toString(16));
+  })));
+}
+
+const shown = (page, id) => page.evaluate((i) => getComputedStyle(document.getElementById(i)).display !== 'none', id);
 
 // A finger's drag through the browser's own touch events.
 async function drag(cdp, from, to) {
@@ -105,19 +145,125 @@ async function savedRecordWritten(page) {
 
 const server = await serve({dir: path.join(root, 'build/web'), port: 0});
 const url = `http://127.0.0.1:${server.address().port}/`;
+// The visits of a phone that never saw the game run on a copy of the folder of their
+// own (another origin, so another service worker), whose worker a new version replaces.
+const visitDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hue-web-visit-'));
+fs.cpSync(path.join(root, 'build/web'), visitDir, {recursive: true});
+const visitServer = await serve({dir: visitDir, port: 0});
+const visitUrl = `http://127.0.0.1:${visitServer.address().port}/`;
 const browser = await chromium.launch({
   executablePath: chromiumPath(),
   args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
 });
 const errors = [];
+const watch = (page, name) => {
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(`${name}: ${m.type()}: ${m.text()}`); });
+  page.on('pageerror', (e) => errors.push(`${name}: ${e.message}`));
+};
 try {
-  const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
-                                            hasTouch: true});
-  const watch = (page, name) => {
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(`${name}: ${m.text()}`); });
-    page.on('pageerror', (e) => errors.push(`${name}: ${e.message}`));
-  };
+  // A first visit on a slow phone line: what it downloads, and how soon it can be played.
+  const visits = await browser.newContext(PHONE);
+  const phone = await visits.newPage();
+  watch(phone, 'first visit');
+  const phoneCdp = await visits.newCDPSession(phone);
+  await phoneCdp.send('Network.enable');
+  await phoneCdp.send('Network.emulateNetworkConditions', SLOW_LINE);
+  const bytes0 = visitServer.stats.bytes;
+  await loadGame(phone, visitUrl);
+  const firstFrameMs = await phone.evaluate(() => Module.firstFrameAt);
+  check(firstFrameMs > 0 && firstFrameMs <= GOALS.firstFrameMs,
+        `first interactive frame on a 150 ms, 1.6 Mb/s line after ${Math.round(firstFrameMs)} ms (goal ${GOALS.firstFrameMs})`);
+  console.log(`RATIO web_first_frame_ms ${Math.round(firstFrameMs)} goal <= ${GOALS.firstFrameMs}`);
+  // The bar follows the bytes of the script, the code and the fonts alike, to the end.
+  const bar = await phone.evaluate(() => ({steps: Module.loadProgress, full: Module.barFullAt, ready: Module.readyAt}));
+  check(bar.steps.length > 20 && bar.steps.every((v, i) => i === 0 || v >= bar.steps[i - 1]) &&
+            bar.steps[bar.steps.length - 1] === 1 && bar.full <= bar.ready,
+        `the loading bar moves with the bytes (${bar.steps.length} steps to the end; full at ${Math.round(bar.full)} ms, ` +
+            `the game ready ${Math.round(bar.ready - bar.full)} ms later)`);
+  const cached = await phone.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    const t0 = Date.now();
+    while (!navigator.serviceWorker.controller && Date.now() - t0 < 10000) await new Promise((r) => setTimeout(r, 50));
+    const keys = await caches.keys();
+    return {active: !!reg.active, controlled: !!navigator.serviceWorker.controller, keys,
+            files: keys.length ? (await (await caches.open(keys[0])).keys()).length : 0};
+  });
+  const firstBytes = visitServer.stats.bytes - bytes0;
+  check(cached.active && cached.controlled && cached.keys.length === 1 && cached.files > 5,
+        `the service worker keeps the game (${JSON.stringify(cached)})`);
+  check(firstBytes <= GOALS.firstVisitBytes, `a first visit transfers ${firstBytes} bytes, service worker included ` +
+        `(goal ${GOALS.firstVisitBytes}; ${visitServer.stats.requests} requests)`);
+  console.log(`RATIO web_first_visit_kb ${(firstBytes / 1e3).toFixed(1)} goal <= ${GOALS.firstVisitBytes / 1e3}`);
+  const manifest = await phone.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const sizes = await Promise.all(m.icons.map((i) => new Promise((res) => {
+      const img = new Image();
+      img.onload = () => res(`${img.naturalWidth}x${img.naturalHeight}`);
+      img.onerror = () => res('unreadable');
+      img.src = i.src;
+    })));
+    return {...m, drawn: sizes};
+  });
+  check(manifest.name === 'Hue Rush' && manifest.start_url && ['fullscreen', 'standalone'].includes(manifest.display) &&
+            manifest.orientation === 'portrait' && manifest.theme_color && manifest.drawn.includes('192x192') &&
+            manifest.drawn.includes('512x512'),
+        `the manifest makes the game installable (${manifest.display}, ${manifest.orientation}, icons ${manifest.drawn})`);
+
+  // The second visit asks the network only whether the page changed.
+  await phoneCdp.send('Network.emulateNetworkConditions', {...SLOW_LINE, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  const bytes1 = visitServer.stats.bytes;
+  const log1 = visitServer.stats.log.length;
+  await loadGame(phone, visitUrl, {reload: true});
+  await phone.waitForTimeout(1500);  // the worker's own update check comes after the page
+  const secondBytes = visitServer.stats.bytes - bytes1;
+  check(secondBytes <= GOALS.secondVisitBytes, `a second visit transfers ${secondBytes} bytes (goal ${GOALS.secondVisitBytes}: ` +
+        `${visitServer.stats.log.slice(log1).map(([u, s, n]) => `${u} ${s} ${n}`).join(', ')})`);
+  console.log(`RATIO web_second_visit_bytes ${secondBytes} goal <= ${GOALS.secondVisitBytes}`);
+
+  // With no network at all the game starts and the puzzle plays.
+  await visits.setOffline(true);
+  const bytes2 = visitServer.stats.bytes;
+  await loadGame(phone, visitUrl, {reload: true});
+  const offlinePuzzle = await solvePuzzle(phone, phoneCdp);
+  const offline = await probe(phone);
+  check(offlinePuzzle && visitServer.stats.bytes === bytes2 && offline.game.phase === 'Puzzle',
+        `an offline reload starts the game and the puzzle plays (pieces in slots: ` +
+            `${JSON.stringify(offline.pieces.map((x) => x.slot))}, ${visitServer.stats.bytes - bytes2} bytes from the server)`);
+  await phone.screenshot({path: path.join(outDir, 'offline-puzzle.png')});
+  await visits.setOffline(false);
+
+  // A new version: its worker takes over and leaves only its own cache.
+  const swFile = path.join(visitDir, 'sw.js');
+  fs.writeFileSync(swFile, fs.readFileSync(swFile, 'utf8').replace(/const VERSION = ["']([0-9a-f]+)["']/, "const VERSION = 'next$1'"));
+  for (const ext of ['.br', '.gz']) fs.rmSync(swFile + ext, {force: true});
+  const renewed = await phone.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    await reg.update();
+    const t0 = Date.now();
+    let keys = [];
+    while (Date.now() - t0 < 10000) {
+      keys = await caches.keys();
+      if (keys.length === 1 && keys[0].includes('next') && reg.active && reg.active.state === 'activated') break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return keys;
+  });
+  check(renewed.length === 1 && renewed[0].includes('next'), `a new version replaces the cache (${renewed})`);
+  await visits.close();
+
+  const context = await browser.newContext(PHONE);
+  // The rate control's address is answered here: the test reaches no outside host.
+  await context.route(/^https:\/\/play\.google\.com\//, (r) => r.fulfill({contentType: 'text/html', body: '<title>rate</title>'}));
+  // Which addresses the page opened, and whether inside the player's own tap.
+  await context.addInitScript(() => {
+    const open = window.open;
+    window.hueOpened = [];
+    window.open = function(...a) {
+      window.hueOpened.push({url: a[0], inTap: navigator.userActivation ? navigator.userActivation.isActive : null});
+      return open.apply(this, a);
+    };
+  });
   const page = await context.newPage();
   watch(page, 'tab 1');
 
@@ -199,6 +345,21 @@ try {
   await savedRecordWritten(page);
   await page.screenshot({path: path.join(outDir, 'settings.png')});
 
+  // A page cannot quit, so no Quit; the rate control, in the middle of the row, opens the
+  // game's page inside the tap's own handler (where a phone's popup blocker allows it).
+  const rate = p.objects['UI/MainMenu/SettingsPanel/RateButton'];
+  check(p.objects['UI/MainMenu/SettingsPanel/QuitButton'] && !p.objects['UI/MainMenu/SettingsPanel/QuitButton'].shown &&
+            rate.shown && Math.abs(rate.at[0] - 390 / 2) < 2,
+        `the settings show no Quit, and Rate in the middle (at x ${rate.at[0].toFixed(1)} of 390)`);
+  const popup = context.waitForEvent('page', {timeout: 10000});
+  await page.touchscreen.tap(rate.at[0], rate.at[1]);
+  const rated = await popup;
+  await frames(page, 5);
+  const opened = await page.evaluate(() => window.hueOpened);
+  check(opened.length === 1 && opened[0].inTap === true && /^https:\/\/play\.google\.com\/store\/apps\//.test(opened[0].url),
+        `the rate control opens its address once, in the tap (${JSON.stringify(opened)})`);
+  await rated.close();
+
   // A touch press starts the run and a drag moves the aim; the spray paints the road.
   await tap(page, p.objects['UI/MainMenu/SettingsPanel/CloseButton'].at);
   // The road in front of the runner, as a grid of points below the horizon and above the
@@ -243,6 +404,36 @@ try {
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   await frames(page, 5);
 
+  // A lost graphics context: the game waits under a notice, and once the context is back
+  // it draws the very same frame again from the world it kept.
+  await page.evaluate(() => Module.ccall('hue_web_hold', null, ['number'], [1]));
+  await page.waitForTimeout(100);
+  const heldFrame = await frameHash(page);
+  const heldAgain = await frameHash(page);
+  const playedBefore = (await probe(page)).framesPlayed;
+  await page.evaluate(() => {
+    window.hueLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.hueLose.loseContext();
+  });
+  await page.waitForFunction(() => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [''])).contextLost,
+                             null, {timeout: 10000});
+  const lostNotice = await shown(page, 'graphics');
+  await page.screenshot({path: path.join(outDir, 'graphics-lost.png')});
+  await page.evaluate(() => window.hueLose.restoreContext());
+  await page.waitForFunction(() => !JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [''])).contextLost,
+                             null, {timeout: 10000});
+  const drawnAfter = (await probe(page)).framesDrawn;
+  await page.waitForFunction((n) => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [''])).framesDrawn >= n + 3,
+                             drawnAfter, {timeout: 10000});
+  const restoredFrame = await frameHash(page);
+  const playedAfter = (await probe(page)).framesPlayed;
+  check(heldFrame === heldAgain && restoredFrame === heldFrame && lostNotice && playedAfter === playedBefore &&
+            !(await shown(page, 'graphics')),
+        `a lost and restored context draws the same frame again (${heldFrame}, then ${restoredFrame}; ` +
+            `notice while lost: ${lostNotice})`);
+  await page.evaluate(() => Module.ccall('hue_web_hold', null, ['number'], [0]));
+  await frames(page, 5);
+
   // The play recorded in the browser replays in the native headless runner to the same
   // world, from the same seed at the same screen size and fixed step.
   // The native runner built last (CI builds both; a stale one would replay old code).
@@ -254,14 +445,14 @@ try {
     const file = path.join(outDir, 'browser-play.json');
     fs.writeFileSync(file, JSON.stringify(play, null, 1));
     // One pointer per gesture: each touch is one press and one release (the browser's
-    // fake mouse events for it never reach the game), 3 drags and 3 taps.
+    // fake mouse events for it never reach the game), the puzzle's drags and 6 touches.
     const presses = play.events.filter((e) => e.pointer === 'down').length;
     const alternate = play.events.filter((e) => e.pointer === 'down' || e.pointer === 'up')
                           .every((e, i) => e.pointer === (i % 2 ? 'up' : 'down'));
-    check(presses === order.length + 5 && alternate, `every touch reached the game once (${presses} presses)`);
+    check(presses === order.length + 6 && alternate, `every touch reached the game once (${presses} presses)`);
     const saveDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hue-replay-'));
     const report = JSON.parse(execFileSync(native, [
-      '--input', file, '--seed', String(play.seed), '--width', String(play.width), '--height', String(play.height),
+      ...(play.canQuit === false ? ['--no-quit'] : []), '--input', file, '--seed', String(play.seed), '--width', String(play.width), '--height', String(play.height),
       '--dt', play.dt.toPrecision(9), '--frames', String(play.frames), '--save-dir', saveDir, '--report', 'json'],
     {encoding: 'utf8'}));
     fs.rmSync(saveDir, {recursive: true, force: true});
@@ -293,12 +484,16 @@ try {
     check(stillAfter === still, `the page ${name} pauses the game (${stillAfter - still} frames played while away) and resumes`);
   }
 
-  // A second tab of the game plays but does not write: no torn record.
+  // A second tab of the game plays but does not write: no torn record. It says so on
+  // its main screen.
   const second = await context.newPage();
   watch(second, 'tab 2');
   await loadGame(second, url);
   const p2 = await probe(second);
-  check(p2.writer === false && (await probe(page)).writer === true, 'a second tab does not write the saved record');
+  check(p2.writer === false && p2.waiting === true && (await probe(page)).writer === true,
+        'a second tab does not write the saved record');
+  check(await shown(second, 'tab'), 'the second tab says on its screen that another tab saves');
+  await second.screenshot({path: path.join(outDir, 'second-tab.png')});
   check(p2.saved.UseSound === false, 'the second tab reads the saved setting');
   await second.close();
 
@@ -339,18 +534,58 @@ try {
   check(p.writer === true && p.saved.LevelIdx === 2 && [before2.CoinCount, 4242].includes(p.saved.CoinCount),
         `a tab closed mid-save leaves a whole record (coins ${p.saved.CoinCount})`);
 
-  // The second tab says once that it plays without saving, as a game on a record another
-  // one keeps must; that line is its notice, not a fault.
-  const notice = (e) => e.startsWith('tab 2: ') && e.includes('progress cannot be saved: the game is open in another tab');
-  check(errors.filter(notice).length <= 1, 'the second tab says once that it cannot save');
-  const faults = errors.filter((e) => !notice(e));
-  check(faults.length === 0, `no error in the browser console${faults.length ? ': ' + faults.join(' | ') : ''}`);
+  // A tab that waits takes over saving as soon as the saving one closes, on top of what
+  // that one saved last: its progress never goes back.
+  const waiter = await context.newPage();
+  watch(waiter, 'tab 4');
+  await loadGame(waiter, url);
+  const w0 = await probe(waiter);
+  await next.evaluate((text) => Module.hueRecordWrite('GameData', text), JSON.stringify({...p.saved, LevelIdx: 3, CoinCount: 4343}));
+  await savedRecordWritten(next);
+  await next.close();
+  await waiter.waitForFunction(() => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], [''])).writer, null,
+                               {timeout: 10000});
+  await savedRecordWritten(waiter);
+  const w1 = await probe(waiter);
+  const stored = await waiter.evaluate(() => new Promise((res, rej) => {
+    const r = indexedDB.open('hue-rush', 1);
+    r.onerror = () => rej(r.error);
+    r.onsuccess = () => {
+      const get = r.result.transaction('record').objectStore('record').get('GameData');
+      get.onsuccess = () => res(JSON.parse(get.result));
+    };
+  }));
+  check(w0.writer === false && w1.writer === true && !(await shown(waiter, 'tab')) && w1.saved.LevelIdx === 3 &&
+            stored.LevelIdx === 3 && stored.CoinCount === 4343 && stored.UseSound === w1.saved.UseSound,
+        `the waiting tab takes over saving once the other closes (level ${w0.saved.LevelIdx} → ${w1.saved.LevelIdx}, ` +
+            `saved ${JSON.stringify(stored)})`);
+
+  // A phone on its side: the turn screen covers the game, which waits.
+  await waiter.setViewportSize({width: 844, height: 390});
+  await waiter.waitForTimeout(200);
+  const turned = await shown(waiter, 'turn');
+  const still = (await probe(waiter)).framesPlayed;
+  await waiter.waitForTimeout(500);
+  const stillAfter = (await probe(waiter)).framesPlayed;
+  await waiter.screenshot({path: path.join(outDir, 'landscape.png')});
+  await waiter.setViewportSize({width: 390, height: 844});
+  await frames(waiter, 10);
+  check(turned && stillAfter === still && !(await shown(waiter, 'turn')),
+        `a landscape phone shows the turn screen and the game waits (${stillAfter - still} frames played), then goes on`);
+
+  // The test's own reading of the drawn frame (its screenshots and pixel probes) makes
+  // the GPU driver note a stall; that note is the test's, not the game's.
+  const ours = (e) => /GL Driver Message .*GPU stall due to ReadPixels/.test(e);
+  const faults = errors.filter((e) => !ours(e));
+  check(faults.length === 0, `no warning or error from the game in the browser console${faults.length ? ': ' + faults.join(' | ') : ''}`);
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);
   failures++;
 } finally {
   await browser.close();
   server.close();
+  visitServer.close();
+  fs.rmSync(visitDir, {recursive: true, force: true});
 }
 console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
 process.exit(failures ? 1 : 0);

@@ -26,13 +26,21 @@ EM_JS(int, hue_record_writer, (), {
   var r = Module.hueRecord;
   return r && r.writer && r.db ? 1 : 0;
 });
+
+EM_JS(int, hue_record_waiting, (), {
+  var r = Module.hueRecord;
+  return r && !r.writer && r.db ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
 
 namespace hue {
 
-IdbStore::IdbStore() {
+IdbStore::IdbStore() { Reload(); }
+
+void IdbStore::Reload() {
+  values_.clear();
   char* text = hue_record_snapshot();
   Json j = Json::parse(text ? text : "{}", nullptr, false);
   std::free(text);
@@ -48,15 +56,23 @@ std::optional<std::string> IdbStore::GetString(const std::string& key) const {
 }
 
 Status IdbStore::SetString(const std::string& key, const std::string& value) {
+  if (waiting()) {
+    values_[key] = value;  // this tab's own, saved when its turn comes
+    return {};
+  }
   // The old value stays.
   if (!hue_record_write(key.c_str(), value.c_str()))
     return Error{writer() ? "the browser refused to write the saved record"
-                          : "the game is open in another tab, which keeps the saved record"};
+                          : "the browser's storage for the saved record cannot be opened"};
   values_[key] = value;
   return {};
 }
 
 void IdbStore::DeleteKey(const std::string& key) {
+  if (waiting()) {
+    values_.erase(key);
+    return;
+  }
   if (hue_record_write(key.c_str(), nullptr)) values_.erase(key);
 }
 
@@ -73,5 +89,7 @@ Status IdbStore::MoveAside(const std::string& key) {
 }
 
 bool IdbStore::writer() const { return hue_record_writer() != 0; }
+
+bool IdbStore::waiting() const { return hue_record_waiting() != 0; }
 
 }  // namespace hue

@@ -2,8 +2,10 @@
 // The key-value store of the browser build: the saved record in IndexedDB, read whole
 // before the game starts (record_store.js) so reads are synchronous, and written key by
 // key, each write one transaction (whole or not at all). A tab that does not hold the
-// record's lock (the game is open in another tab) reads, but its writes fail, so two
-// tabs never tear each other's record.
+// record's lock (the game is open in another tab) reads, and keeps its writes to itself
+// while it waits for the lock (the page says so on screen), so two tabs never tear each
+// other's record; once it holds the lock, Reload takes the record the other tab left and
+// the game saves over it.
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@ class IdbStore : public KeyValueStore {
   Status MoveAside(const std::string& key) override;
   // This tab may write (it holds the record's lock and the database opened).
   bool writer() const;
+  // Another tab holds the lock: writes stay in this store until this tab gets it.
+  bool waiting() const;
+  // The record as the page read it last (at start, and again when this tab takes over).
+  void Reload();
 
  private:
   std::map<std::string, std::string> values_;

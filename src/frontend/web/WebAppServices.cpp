@@ -6,7 +6,7 @@ namespace {
 
 // clang-format off
 EM_JS(int, hue_open_url, (const char* url), {
-  var w = window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
   return 1;
 });
 // clang-format on
@@ -17,6 +17,16 @@ namespace hue {
 
 bool WebAppServices::OpenURL(const std::string& url) {
   if (!IsOpenableURL(url)) return false;  // http and https only, as on the desktop
+  if (!opened_.empty() && opened_ == url) {
+    opened_.clear();  // the tap's handler opened it
+    return true;
+  }
+  return hue_open_url(url.c_str()) != 0;
+}
+
+bool WebAppServices::OpenNow(const std::string& url) {
+  if (!IsOpenableURL(url)) return false;
+  opened_ = url;
   return hue_open_url(url.c_str()) != 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The world's mixer played through Web Audio: a script processor on the page's audio
-// context pulls stereo blocks from the mixer on the page's thread. Browsers start an
-// audio context only from a user gesture, so the page resumes it on the first touch,
-// click or key.
+// The world's mixer played through Web Audio: the mixer makes stereo blocks on the
+// page's thread, which an AudioWorklet processor plays on the audio thread (a few blocks
+// queued ahead), or, where the browser has none, a script processor pulls. Browsers
+// start sound only from a user gesture, so the page makes its audio context at the first
+// touch, click or key, and resumes it at each after a pause.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ class Mixer;
 class WebAudio {
  public:
   static constexpr int kChannels = 2;
-  static constexpr int kBlockFrames = 2048;  // about 46 ms at 44.1 kHz
+  static constexpr int kBlockFrames = 1024;  // about 23 ms at 44.1 kHz
+  static constexpr int kBlocksAhead = 3;     // queued for the worklet: a late frame does not crackle
 
   ~WebAudio();
   // An error when the page has no Web Audio.

@@ -2,6 +2,8 @@
 
 #include <emscripten/html5.h>
 
+#include <emscripten/emscripten.h>
+
 #include <cstring>
 
 namespace hue {
@@ -17,7 +19,22 @@ void* Proc(const char* name) {
   return nullptr;
 }
 
+// clang-format off
+EM_JS(void, hue_gl_enable_extensions, (), {
+  var c = GL.currentContext;
+  if (!c) return;
+  c.initExtensionsDone = false;
+  GL.initExtensions(c);
+});
+// clang-format on
+
 }  // namespace
+
+void WebGl::Restored() {
+  if (!context_) return;
+  emscripten_webgl_make_context_current(context_);
+  hue_gl_enable_extensions();
+}
 
 Status WebGl::Open(const char* canvas) {
   EmscriptenWebGLContextAttributes attrs;

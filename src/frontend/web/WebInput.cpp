@@ -107,6 +107,7 @@ bool WebInput::OnTouch(int type, int numTouches, const long* ids, const long* xs
       finger_ = ids[i];
       world_.input.PressPointer(pos);
       Record("down", &pos);
+      if (onPointer) onPointer(pos, true);
     } else if (fingerDown_ && ids[i] == finger_) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
         world_.input.MovePointer(pos);
@@ -115,6 +116,7 @@ bool WebInput::OnTouch(int type, int numTouches, const long* ids, const long* xs
         fingerDown_ = false;
         world_.input.ReleasePointer(pos);
         Record("up", &pos);
+        if (onPointer) onPointer(pos, false);
       }
     }
   }
@@ -128,6 +130,7 @@ bool WebInput::OnMouse(int type, int button, long x, long y) {
     mouseDown_ = true;
     world_.input.PressPointer(pos);
     Record("down", &pos);
+    if (onPointer) onPointer(pos, true);
     return true;
   }
   if (!mouseDown_) return false;
@@ -138,6 +141,7 @@ bool WebInput::OnMouse(int type, int button, long x, long y) {
     mouseDown_ = false;
     world_.input.ReleasePointer(pos);
     Record("up", &pos);
+    if (onPointer) onPointer(pos, false);
   }
   return false;
 }

@@ -7,6 +7,7 @@
 // recorded with the frame it reaches the world in, in the headless runner's input
 // script format, so a play in the browser replays anywhere.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class WebInput {
   SuspendState& suspend() { return suspend_; }
   // The play so far as an input script ({"events": [...]}, one entry per event).
   const Json& recording() const { return recording_; }
+  // Called inside the page's own handler of each press (true) and release (false) of
+  // the pointer, after the world has been told, with the point in drawable pixels: what
+  // a browser allows only during a tap (opening a tab) is done there.
+  std::function<void(Vec2 pos, bool pressed)> onPointer;
 
   // The event handlers (public for the C callbacks).
   bool OnTouch(int type, int numTouches, const long* ids, const long* xs, const long* ys, const int* changed);

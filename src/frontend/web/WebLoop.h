@@ -5,7 +5,10 @@
 // in the headless runner), and each animation frame draws it, the scene first and the
 // UI on top; the mixer plays through Web Audio. While the page is hidden or has lost focus no game time
 // passes and the audio pauses: one frame shows the pause overlay, then nothing is
-// drawn until the game is back, where it goes on from the frame it stopped at.
+// drawn until the game is back, where it goes on from the frame it stopped at. The same
+// holds while the page shows a screen over the game: the graphics context is lost (the
+// world is kept, and every GPU resource is made anew from it when the context comes
+// back), or the phone is on its side.
 #include <memory>
 #include <string>
 
@@ -41,6 +44,11 @@ class WebLoop {
   void Frame(double nowMs);
 
   WebInput& input() { return input_; }
+  // Steps no game time but goes on drawing (the browser test compares two frames).
+  void SetHeld(bool held) { held_ = held; }
+  bool contextLost() const { return contextLost_; }
+  void OnContextLost();
+  void OnContextRestored();
   float pixelScale() const { return scale_; }
   int64_t framesDrawn() const { return framesDrawn_; }
   int64_t framesPlayed() const { return framesPlayed_; }
@@ -60,6 +68,11 @@ class WebLoop {
   double lastMs_ = -1;
   double owed_ = 0;  // page time not yet stepped, in seconds
   int64_t framesDrawn_ = 0, framesPlayed_ = 0;
+  bool held_ = false;
+  bool contextLost_ = false;
+  bool screened_ = false;  // a page screen covered the game since the last played frame
+
+  void MakeRenderers();
 };
 
 }  // namespace hue

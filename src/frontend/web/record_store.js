@@ -1,7 +1,9 @@
 // The saved record in IndexedDB, read before the game starts (the game reads its
 // record synchronously). Every write is one transaction, so a record is replaced
 // whole or not at all, also when the tab closes mid-save. Only the tab that holds
-// the record's lock writes: a second tab of the game plays, but saves nothing.
+// the record's lock writes: a second tab of the game plays, says on screen that its
+// progress waits, and queues for the lock; once the first tab closes it takes over:
+// it reads the record afresh and the game saves on top of it (Module.hueTookOver).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   var record = {values: {}, writer: false, db: null, pending: 0, ready: false};
@@ -14,22 +16,63 @@ Module.preRun.push(function() {
       removeRunDependency('hue-record');
     }
   };
-  var lockDone = false;
-  var lockGranted = function(held) {
-    if (lockDone) return;
-    lockDone = true;
+  var notice = function(shown) {
+    var tab = document.getElementById('tab');
+    if (tab) tab.className = shown ? 'shown' : '';
+  };
+  var readAll = function(then) {
+    var values = {};
+    var tx = record.db.transaction('record', 'readonly');
+    var cursor = tx.objectStore('record').openCursor();
+    cursor.onsuccess = function() {
+      var c = cursor.result;
+      if (c) {
+        if (typeof c.value === 'string') values[String(c.key)] = c.value;
+        c.continue();
+      }
+    };
+    tx.oncomplete = function() { then(values, null); };
+    tx.onerror = function() { then(null, tx.error); };
+  };
+  // The first tab closed: this one reads what that one saved last, then writes.
+  var takeOver = function() {
+    var granted = function() {
+      record.writer = true;
+      notice(false);
+      console.log('the other tab of the game has closed: this one saves now');
+      if (Module.calledRun && Module._hue_web_took_over) Module._hue_web_took_over();
+    };
+    if (!record.db) {
+      granted();
+      return;
+    }
+    readAll(function(values) {
+      if (values) record.values = values;
+      granted();
+    });
+  };
+  var firstAnswer = true;
+  var lockAnswered = function(held) {
+    if (!firstAnswer) return;
+    firstAnswer = false;
     record.writer = held;
-    if (!held) console.warn('Hue Rush is open in another tab: progress made here is not saved');
+    notice(!held);
     done();
   };
   if (navigator.locks && navigator.locks.request) {
     navigator.locks.request('hue-rush-record', {ifAvailable: true}, function(lock) {
-      lockGranted(!!lock);
-      // Held for the life of the page.
-      return lock ? new Promise(function() {}) : undefined;
-    }).catch(function() { lockGranted(false); });
+      lockAnswered(!!lock);
+      if (lock) return new Promise(function() {});  // held for the life of the page
+      // Another tab saves; this one waits its turn.
+      navigator.locks.request('hue-rush-record', function() {
+        var start = function() { if (record.ready) takeOver(); else setTimeout(start, 50); };
+        start();
+        return new Promise(function() {});
+      }).catch(function() {});
+      return undefined;
+    }).catch(function() { lockAnswered(false); });
   } else {
-    lockGranted(true);  // one tab is all such a browser can tell apart
+    lockAnswered(true);  // one tab is all such a browser can tell apart
   }
   var failed = function(why) {
     console.warn('the saved record cannot be opened (' + why + '): progress is not saved');
@@ -47,18 +90,14 @@ Module.preRun.push(function() {
   open.onerror = function() { failed(open.error); };
   open.onsuccess = function() {
     record.db = open.result;
-    var tx = record.db.transaction('record', 'readonly');
-    var store = tx.objectStore('record');
-    var cursor = store.openCursor();
-    cursor.onsuccess = function() {
-      var c = cursor.result;
-      if (c) {
-        if (typeof c.value === 'string') record.values[String(c.key)] = c.value;
-        c.continue();
+    readAll(function(values, error) {
+      if (values) {
+        record.values = values;
+        done();
+      } else {
+        failed(error);
       }
-    };
-    tx.oncomplete = done;
-    tx.onerror = function() { failed(tx.error); };
+    });
   };
 });
 

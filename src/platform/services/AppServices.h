@@ -14,6 +14,8 @@ class AppServices {
   virtual bool OpenURL(const std::string& url) = 0;
   virtual void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // False where the game cannot end itself (a browser page): its quit control is hidden.
+  virtual bool CanQuit() const { return true; }
 
  protected:
   bool quitRequested_ = false;
@@ -45,7 +47,9 @@ class RecordingAppServices : public AppServices {
     opened.push_back(url);
     return true;
   }
+  bool CanQuit() const override { return canQuit; }
   std::vector<std::string> opened;
+  bool canQuit = true;  // false plays as a page does
 };
 
 }  // namespace hue
