@@ -127,6 +127,32 @@ TEST_F(EndSequenceTest, AGameClosedOnTheWinMenuOpensTheNextLevel) {
   }
 }
 
+// The loss menu names what lost the level, and a level lost for no named reason says nothing
+// it does not know.
+TEST_F(EndSequenceTest, TheLossMenuNamesTheCause) {
+  const struct {
+    LevelOutcome::Cause cause;
+    const char* line;
+  } cases[] = {
+      {LevelOutcome::Cause::Drowned, "You fell into the water"},
+      {LevelOutcome::Cause::NoCrowd, "You reached the castle with no crowd"},
+      {LevelOutcome::Cause::CrowdDefeated, "The guards beat your crowd"},
+      {LevelOutcome::Cause::None, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    w.Reset();
+    BuildWithScore(10, 20);
+    Text* cause = w->CreateObject("Cause", &canvas->transform()).AddComponent<Text>();
+    cause->text = "stale";
+    lm->LossCauseText = {cause};
+    ASSERT_TRUE(lm->Decide(LevelOutcome::Result::Lost, c.cause));
+    w.Run(1.1f);
+    ASSERT_TRUE(gameOverMenu->activeSelf());
+    EXPECT_EQ(cause->text, c.line);
+  }
+}
+
 TEST_F(EndSequenceTest, RepeatedRequestsWithinTheWaitGiveOneSequence) {
   BuildWithScore(40, 30);
   lm->SetGameOver();
