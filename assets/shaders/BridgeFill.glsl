@@ -1,8 +1,8 @@
 // A bridge plank taking paint: the paint rises from the plank's underside and, as the
 // fill goes on, spreads along it from both ends to the middle, so a plank is wholly
-// painted at _FillPos 1. Unpainted it shows _BaseColor (wood), painted _FillColor, with
-// a bright wavy front where the paint is arriving. Unpainted wood is see-through: the
-// bridge is not there yet. Lit like Lit.
+// painted at _FillPos 1. Unpainted it is a ghost: a pale see-through plank with a bright
+// rim, the bridge that is not there yet; painted it is a solid plank of _FillColor with
+// the wood's grain, with a bright wavy front where the paint is arriving. Lit like Lit.
 // queue transparent
 // default _BaseColor 1 1 1 1
 // default _FillColor 1 1 1 1
@@ -41,10 +41,13 @@ void main() {
   float front = (1.0 - filled) * step(reach, fill + 0.03);
   // Streaks across the wood.
   float grain = 0.9 + 0.1 * sin(vLocal.x * 60.0 + sin(vLocal.z * 13.0) * 2.0);
-  vec3 base = mix(_BaseColor.rgb * grain, _FillColor.rgb, filled);
+  // The ghost's rim: near the plank's edges on its top and sides.
+  float rim = step(0.44, max(abs(vLocal.x), abs(vLocal.z)));
+  vec3 ghost = mix(vec3(0.86, 0.93, 1.0), vec3(1.0), rim);
+  vec3 base = mix(ghost, _FillColor.rgb * grain, filled);
   base = mix(base, vec3(1.0), 0.6 * front);
   vec3 n = normalize(vNormal);
-  float alpha = mix(0.55, 1.0, max(filled, front));
+  float alpha = mix(mix(0.22, 0.85, rim), 1.0, max(filled, front));
   fragColor = vec4(base * Received(n) + _EmissionColor.rgb * filled, alpha);
 }
 #endif

@@ -99,6 +99,7 @@ void Ally::BecomeActive() {
 }
 
 void Ally::ChangeColor(Color c) {
+  flash_ = 0;  // the new colour's glow is the one to keep
   static const int kBottomColor = Shader::PropertyToID("_BottomColor");
   static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
   Renderer* skin = Skin.get();
@@ -176,6 +177,7 @@ void Ally::Update() {
   const float dt = world().time.deltaTime;
   const float sdt = world().time.smoothDeltaTime;
   CrowdLeader* main = CrowdLeader::Current;
+  EaseFlash(dt);
 
   // In the castle fight opponents are paired by the war itself, so the reach for
   // engagement on contact rests until the next run.
@@ -243,6 +245,7 @@ void Ally::Fight(float dt, float sdt, CrowdLeader* main) {
         if (!NearAttack) {
           NearAttack = true;
           SetTrigger(world().random.Value() > 0.5f ? "Attack1" : "Attack2");
+          Flash();  // the strike lands
         }
         if (AttackDamage > 0) {
           const float rate = Type == AllyType::Enemy ? kDrainEnemy : kDrainOther;
@@ -378,6 +381,36 @@ bool Ally::HasRainbowTarget() const {
   for (const Handle<Ally>& a : AttackTarget)
     if (const Ally* p = a.get(); p && p->Type == AllyType::Rainbow) return true;
   return false;
+}
+
+namespace {
+constexpr float kFlashTime = 0.12f;
+}
+
+void Ally::Flash() {
+  static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
+  Renderer* skin = Skin.get();
+  if (!skin) return;
+  skin->GetPropertyBlock(b);
+  if (flash_ <= 0) {
+    const MaterialProperty* p = skin->FindProperty(kFluidEmission);
+    glow_ = p ? Color{p->value.x, p->value.y, p->value.z, p->value.w} : Color{};
+  }
+  b.SetColor(kFluidEmission, {0.9f, 0.9f, 0.85f, 1});
+  WriteSkin();
+  flash_ = kFlashTime;
+}
+
+void Ally::EaseFlash(float dt) {
+  static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
+  if (flash_ <= 0) return;
+  flash_ -= dt;
+  if (flash_ > 0) return;
+  if (Renderer* skin = Skin.get()) {
+    skin->GetPropertyBlock(b);
+    b.SetColor(kFluidEmission, glow_);
+    WriteSkin();
+  }
 }
 
 void Ally::OnAttackFinished() {

@@ -96,6 +96,9 @@ class Ally : public Component {
   void SetBarShown(bool shown);
   void SpawnDeathFX(bool recolour);
   void PruneTargets();
+  // A strike lights the striker up for a moment; its own glow comes back after.
+  void Flash();
+  void EaseFlash(float dt);
 
   // Writes b to the skin and to the figure's other parts, so the whole figure shows it.
   void WriteSkin();
@@ -106,6 +109,8 @@ class Ally : public Component {
   bool Filling = false;
   bool NearAttack = false;
   bool activated_ = false;
+  float flash_ = 0;  // seconds of the strike's light left
+  Color glow_{};     // the glow the flash covers
 };
 
 }  // namespace hue

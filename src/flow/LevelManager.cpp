@@ -285,8 +285,9 @@ std::string LevelManager::LossCauseLine(LevelOutcome::Cause cause) {
 void LevelManager::ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead) {
   const std::vector<std::string>& pictures = isHappy ? HappyEmojis : SadEmojis;
   SceneObject* bubble = EmojiNotif.get();
-  // No pictures or no bubble: nothing to show, and a running display goes on.
-  if (pictures.empty() || !bubble) return;
+  // No pictures or no bubble: nothing to show, and a running display goes on. Once the
+  // level is decided a loss in the crowd is no news: no sad face over a won war.
+  if (pictures.empty() || !bubble || (!isHappy && LevelEnded)) return;
   EmojiShow.Stop();
   bubble->SetActive(false);
   EmojiActive = true;

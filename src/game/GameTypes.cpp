@@ -6,13 +6,16 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "flow/CrowdCounter.h"
 #include "flow/DragHint.h"
 #include "flow/FinishLine.h"
 #include "flow/GameManager.h"
 #include "flow/LevelInfo.h"
 #include "flow/LevelManager.h"
+#include "flow/OrientationNotice.h"
 #include "flow/PanelToggle.h"
 #include "flow/PuzzleHint.h"
+#include "flow/ScorePop.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
 #include "obstacles/Bridge.h"
@@ -54,6 +57,9 @@ void RegisterGameTypes() {
   r.Register<PanelToggle>("PanelToggle");
   r.Register<DragHint>("DragHint");
   r.Register<PuzzleHint>("PuzzleHint");
+  r.Register<CrowdCounter>("CrowdCounter");
+  r.Register<OrientationNotice>("OrientationNotice");
+  r.Register<ScorePop>("ScorePop");
   r.Register<FinishLine>("FinishLine");
   LevelInfo::AddContentChecks(r.Register<LevelInfo>("LevelInfo"));
   LevelManager::AddContentChecks(r.Register<LevelManager>("LevelManager"));

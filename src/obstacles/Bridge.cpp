@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
+#include "player/Player.h"
 
 namespace hue {
 
@@ -27,11 +28,19 @@ void Bridge::Update() {
   if (!Filling || !(FillValue < 1)) return;
   // Seconds of contact: the spray's power plays no part.
   FillValue += world().time.deltaTime;
+  // The planks take the paint that is sprayed on them.
+  static const int kFillColor = Shader::PropertyToID("_FillColor");
+  static const int kEmissionColor = Shader::PropertyToID("_EmissionColor");
+  const Player* player = Player::Main;
   for (const Handle<MeshRenderer>& h : Bridges) {
     MeshRenderer* r = h.get();
     if (!r) continue;
     r->GetPropertyBlock(b);
     b.SetFloat(kFillPos, FillValue);
+    if (player) {
+      b.SetColor(kFillColor, player->SprayColor);
+      b.SetColor(kEmissionColor, player->SprayColor * 0.08f);
+    }
     r->SetPropertyBlock(b);
   }
   if (FillValue >= 1) {

@@ -57,11 +57,18 @@ void Bucket::Update() {
   if (Filling && FillValue < MaxFillValue && player) {
     FillValue += sdt * player->SprayPower;
     if (MeshRenderer* body = BucketMesh.get()) {
+      // It fills with the paint that is sprayed into it.
+      static const int kBottomColor = Shader::PropertyToID("_BottomColor");
+      static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
       body->GetPropertyBlock(b);
       b.SetFloat(kFillPos, FillValue / MaxFillValue);
+      b.SetColor(kBottomColor, player->SprayColor);
+      b.SetColor(kFluidEmission, player->SprayColor * 0.3f);
       body->SetPropertyBlock(b);
     }
     if (FillValue >= MaxFillValue) {
+      // The figure inside comes out in the same paint, the crowd's.
+      if (!figure->Colored) figure->ChangeColor(player->SprayColor);
       Splash();
       if (Animator* anim = Anim.get()) anim->SetTrigger("Start");
     }

@@ -34,8 +34,13 @@ void Gear::Update() {
   if (!Filling || !(FillAmount < 1) || !player) return;
   FillAmount += world().time.smoothDeltaTime * player->SprayPower;
   if (MeshRenderer* r = GearRenderer.get()) {
+    // It fills with the paint that is sprayed on it.
+    static const int kBottomColor = Shader::PropertyToID("_BottomColor");
+    static const int kFluidEmission = Shader::PropertyToID("_FluidEmission");
     r->GetPropertyBlock(b);
     b.SetFloat(kFillPos, FillAmount);
+    b.SetColor(kBottomColor, player->SprayColor);
+    b.SetColor(kFluidEmission, player->SprayColor * 0.3f);
     r->SetPropertyBlock(b);
   }
   if (FillAmount >= 1) WaitForDestroy();

@@ -25,6 +25,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Hasher.h"
+#include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -54,6 +55,7 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Field("SprayPower", &Player::SprayPower)
       .Field("GunMaterial", &Player::GunMaterial)
       .Field("ShootTargetBall", &Player::ShootTargetBall)
+      .Field("SplashFX", &Player::SplashFX)
       .Field("ShootPoint", &Player::ShootPoint)
       .Field("ShootColliders", &Player::ShootColliders)
       .Field("Gun", &Player::Gun)
@@ -375,6 +377,8 @@ void Player::Drown() {
   if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->FreezeAll();
   MoveSpeed = 0;
   SoundPlayer::Play(SoundType::Drown);
+  // A splash where he goes in, so a fall reads as a fall into the water.
+  if (SplashFX) Instantiate(SplashFX, transform().position(), Quat::Identity());
   // A level already decided (lost at the finish, or won) keeps its one outcome.
   if (Referee* level = Referee::Current) level->Decide(LevelOutcome::Result::Lost, LevelOutcome::Cause::Drowned);
 }
@@ -401,6 +405,8 @@ void Player::OnTriggerStay(Collider& other) {
   CastleEntrance = castle ? castle->Entrance() : nullptr;
   CastlePos = castle ? castle->RidePoint() : nullptr;
   Attacking = true;
+  // The war needs no aim: its ring would stay behind on the road.
+  if (SceneObject* marker = ShootTargetBall.get()) marker->SetActive(false);
   StartCrowdWar();
   Referee* level = Referee::Current;
   if (!level) return;

@@ -12,6 +12,8 @@
 
 namespace hue {
 
+class Template;
+
 class Ally;
 class Animator;
 class AudioSource;
@@ -39,9 +41,10 @@ class Player : public CrowdLeader {
   // The gun's material; on first use the gun's renderers get a copy of it that this
   // runner owns, so recolouring the gun never recolours the shared asset.
   std::shared_ptr<Material> GunMaterial;
-  Handle<SceneObject> ShootTargetBall;  // marker on the ground at the aim point
-  Handle<SceneObject> ShootPoint;       // the nozzle: arcs start here
-  Handle<SceneObject> ShootColliders;   // parent of the "SprayCol" hit volumes
+  Handle<SceneObject> ShootTargetBall;       // marker on the ground at the aim point
+  std::shared_ptr<const Template> SplashFX;  // the water thrown up where he falls in; may be absent
+  Handle<SceneObject> ShootPoint;            // the nozzle: arcs start here
+  Handle<SceneObject> ShootColliders;        // parent of the "SprayCol" hit volumes
   Handle<SceneObject> Gun;
   Handle<LineRenderer> ShootLine;
   Handle<ParticleEmitter> SprayParticle;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+
 #include "crowd/CrowdFixture.h"
 #include "platform/content/Template.h"
 #include "platform/particles/ParticleEmitter.h"
@@ -54,6 +57,28 @@ TEST_F(CombatTest, StrikingStartsAtExactlyThreeUnits) {
   EXPECT_FALSE(far->nearAttack());
   EXPECT_EQ(far->AttackDamage, 2.0f);
   EXPECT_NEAR(far->transform().position().z, 4 * w->time.smoothDeltaTime, 1e-5f);
+}
+
+// The strike lands with a flash: the striker lights up for a moment, then wears its own
+// glow again.
+TEST_F(CombatTest, AStrikeFlashesTheStrikerThenItsGlowComesBack) {
+  Ally* m = Member(AllyType::Normal, {0, 0, 0}, 100);
+  Ally* g = Guard({0, 0, 2}, 100);
+  ASSERT_TRUE(m->Skin);
+  const int glowId = Shader::PropertyToID("_FluidEmission");
+  auto glow = [&] {
+    const MaterialProperty* p = m->Skin->FindProperty(glowId);
+    return p ? Color{p->value.x, p->value.y, p->value.z, p->value.w} : Color{};
+  };
+  const Color own = glow();
+  m->Attacking = g->Attacking = true;
+  m->AddTarget(g);
+  g->AddTarget(m);
+  w.Step();
+  ASSERT_TRUE(m->nearAttack());
+  EXPECT_GT(glow().r, 0.8f) << "lit by the strike";
+  w.Run(0.2f);
+  EXPECT_EQ(glow(), own) << "its own glow back";
 }
 
 TEST_F(CombatTest, AnEnemyEngagedByFourLosesSixASecond) {

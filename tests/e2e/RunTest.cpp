@@ -142,6 +142,9 @@ TEST_F(RunTest, ARunIntoAGapWithNoGroundDrowns) {
   EXPECT_LT(fell.z, gapStart + 0.5f);
   EXPECT_EQ(RunnerTrigger(), "JumpDead");
   EXPECT_TRUE(Played(SoundPlayer::Main->Sound_Drown));
+  SceneObject* splash = w->Find("WaterSplash");
+  ASSERT_TRUE(splash) << "the water splashes where he falls in";
+  EXPECT_LT(Distance(splash->transform().position(), fell), 0.5f);
   EXPECT_FALSE(Runner().SprayParticle->isEmitting());
   EXPECT_TRUE(lm->LevelEnded);
   EXPECT_FLOAT_EQ(Runner().MoveSpeed, 0);

@@ -74,6 +74,12 @@ TEST(DrawListTest, FigureMatricesMatchTheParentChainAndQueuesFollowTheShader) {
     const SceneObject* who = s.position.z < 10 ? near : far;
     EXPECT_EQ(Str(s.position), Str(who->transform().position()));
   }
+  // One who has sunk into the water leaves no shadow on the road.
+  far->transform().SetPosition({0, -1.5f, 20});
+  list.BeginFrame();
+  list.Build(*w, ~0u, {0, 0, 0}, programs);
+  ASSERT_EQ(list.shadows().size(), 1u);
+  EXPECT_EQ(Str(list.shadows()[0].position), Str(near->transform().position()));
 }
 
 }  // namespace

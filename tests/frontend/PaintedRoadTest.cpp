@@ -178,10 +178,8 @@ TEST_F(PaintedRoadTest, ASprayedBridgeFillsRisesAndCarriesTheRunner) {
   ASSERT_LT(player->transform().position().z, gapZ - 3) << "the bridge filled too late to rise in time";
   Shoot(45);
   Screenshot risen = Shoot(1, "bridge_risen");
-  // The planks now lie flush with the road and show their paint.
-  const Material* plank = root.Find("Planks/Plank0")->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(0);
-  ASSERT_TRUE(plank);
-  const Color fill = plank->GetColor("_FillColor");
+  // The planks now lie flush with the road and show their paint: the spray's own.
+  const Color fill = player->SprayColor;
   Camera* cam = Camera::main(*tw);
   int painted = 0, of = 0;
   for (float z = gapZ - 1.2f; z <= gapZ + 1.2f; z += 0.3f)

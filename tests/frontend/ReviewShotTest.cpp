@@ -1,8 +1,13 @@
-// Review pictures of every phase a player sees (puzzle, run, war, the castle filling,
-// win and loss) at the game's own size and at a tall phone's, written under the build
-// folder (review/<width>x<height>/) and checked where it matters: the trail behind the
-// runner and the crowd in the spray's colour, the castle's fill, and the score labels of
-// the win and loss menus inked. One play per size; only the pictures kept are drawn.
+// Review pictures of every phase a player sees (puzzle, waiting, settings, gate, run, war,
+// the castle filling, win, bridge and loss) at five phone shapes, the sideways one too,
+// written under the build folder (review/<width>x<height>/) and checked where it matters.
+// On every picture the UI is read from its rectangles and the drawn pixels: each element
+// inside the safe area, no two overlapping unless one sits wholly on the other, every
+// label's text at 4.5:1 against what is drawn behind it. In the puzzle and every run
+// frame the painter is seen: the frame drawn again without him differs where he stands.
+// Also the trail behind the runner and the crowd in the spray's colour, the castle's
+// fill, and the score labels of the win and loss menus. One play per size; only the
+// pictures kept are drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,17 +21,23 @@
 #include "SceneWindowFixture.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
+#include "flow/OrientationNotice.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
+#include "obstacles/Bridge.h"
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
@@ -45,6 +56,26 @@ struct ShotSize {
   int w, h;
 };
 
+// WCAG's relative luminance of an sRGB colour, and the contrast of two luminances.
+float Channel(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(Color c) { return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g) + 0.0722f * Channel(c.b); }
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+std::string PathOf(const SceneObject& o) {
+  std::string path = o.name;
+  for (const Transform* t = o.transform().parent(); t && t->parent(); t = t->parent())
+    path = t->gameObject().name + "/" + path;
+  return path;
+}
+
+// One drawn UI element as the player sees it: a text by the box its letters fill.
+struct Drawn {
+  const Graphic* graphic;
+  Rect box;
+  const Text* text;
+  Color ink;  // the text's colour as it comes out under any veil drawn over it
+};
+
 class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected SceneWindow {
  protected:
   void SetUp() override {
@@ -57,8 +88,14 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     LoadScene("scenes/game");
   }
 
-  // Frames played without drawing them: the picture is drawn only when kept.
+  // Frames played without drawing them: the picture is drawn only when kept. Held
+  // sideways the game asks to turn the phone; the bot plays through that notice, and the
+  // pictures show it.
+  void Notice(bool shown) {
+    for (OrientationNotice* n : tw->FindObjectsOfType<OrientationNotice>()) n->MaxAspect = shown ? 1.0f : 1e9f;
+  }
   void Play(int frames) {
+    Notice(false);
     for (int i = 0; i < frames; ++i) {
       bot.Act(*tw);
       tw->Step(TestWorld::kDt);
@@ -71,6 +108,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   }
   Screenshot Shot(const char* name) {
     bot.Act(*tw);
+    Notice(true);
     Screenshot shot = test::Must(loop->Capture(1, TestWorld::kDt));
     EXPECT_TRUE(test::Ok(shot.WritePng((dir / (std::string(name) + ".png")).string())));
     return shot;
@@ -157,19 +195,199 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     EXPECT_GE(labels, 2) << menu << " shows the score and the best score";
   }
 
+  // The UI drawn on screen now, in drawing order: what floats over the world (the emoji
+  // over a figure, the hand of the lesson, coins flying to the counter) and what dims the
+  // whole screen aside; what an opaque screen-sized panel covers is not seen.
+  std::vector<Drawn> DrawnUi() {
+    std::vector<Drawn> out;
+    for (Canvas* c : Canvas::ActiveCanvases(*tw)) {
+      if (c->worldSpace()) continue;
+      for (const Canvas::Element& e : c->elements()) {
+        const Graphic* g = e.graphic.get();
+        if (!g || !g->isActiveAndEnabled() || g->color.a < 0.05f) continue;
+        bool floating = false;
+        for (const Transform* t = &g->transform(); t; t = t->parent())
+          floating |=
+              t->gameObject().name == "Emoji" || t->gameObject().name == "DragHint" || t->gameObject().name == "Coin";
+        if (floating) continue;
+        const auto* image = dynamic_cast<const Image*>(g);
+        if (image && image->fillMethod != FillMethod::None && image->fillAmount <= 0) continue;
+        Drawn d{g, e.rect, dynamic_cast<const Text*>(g), g->color};
+        if (d.text) {
+          if (d.text->text.empty()) continue;
+          const Vec2 size = d.text->preferredSize() * e.unitScale;
+          const int a = static_cast<int>(d.text->alignment);
+          const float fx = static_cast<float>(a % 3) * 0.5f, fy = 1 - static_cast<float>(a / 3) * 0.5f;
+          d.box = {e.rect.x + (e.rect.width - size.x) * fx, e.rect.y + (e.rect.height - size.y) * fy, size.x, size.y};
+        }
+        if (d.box.width * d.box.height >= 0.5f * static_cast<float>(W * H)) {
+          if (g->color.a >= 0.6f) out.clear();
+          const float a = g->color.a;
+          for (Drawn& under : out)
+            under.ink = {under.ink.r * (1 - a) + g->color.r * a, under.ink.g * (1 - a) + g->color.g * a,
+                         under.ink.b * (1 - a) + g->color.b * a, 1};
+          continue;  // a dimmer
+        }
+        out.push_back(d);
+      }
+    }
+    return out;
+  }
+
+  // Inside the safe area; nothing half over another; each label readable.
+  void CheckUi(const Screenshot& shot, const char* phase) {
+    const Screen& s = tw->screen;
+    const Rect safe{s.safeLeft, s.safeBottom, W - s.safeLeft - s.safeRight, H - s.safeBottom - s.safeTop};
+    const std::vector<Drawn> ui = DrawnUi();
+    auto inside = [](const Rect& in, const Rect& r, float slack) {
+      return r.x >= in.x - slack && r.y >= in.y - slack && r.xMax() <= in.xMax() + slack &&
+             r.yMax() <= in.yMax() + slack;
+    };
+    for (const Drawn& d : ui)
+      EXPECT_TRUE(inside(safe, d.box, 1))
+          << phase << ": " << PathOf(d.graphic->gameObject()) << " at (" << d.box.x << ", " << d.box.y << ") "
+          << d.box.width << "x" << d.box.height << " leaves the safe area";
+    for (size_t i = 0; i < ui.size(); ++i)
+      for (size_t j = i + 1; j < ui.size(); ++j) {
+        const Drawn &a = ui[i], &b = ui[j];
+        const Rect& p = a.box;
+        const Rect& q = b.box;
+        const float w = std::min(p.xMax(), q.xMax()) - std::max(p.x, q.x);
+        const float h = std::min(p.yMax(), q.yMax()) - std::max(p.y, q.y);
+        if (w <= 1 || h <= 1) continue;
+        if (inside(p, q, 1) || inside(q, p, 1)) continue;  // one sits on the other
+        const Transform &ta = a.graphic->transform(), &tb = b.graphic->transform();
+        if (ta.IsChildOf(tb) || tb.IsChildOf(ta)) continue;  // a part of the other
+        if (!a.text && !b.text && ta.parent() == tb.parent() && ta.parent() &&
+            ta.parent()->gameObject().GetComponent<Graphic>())
+          continue;  // two pictures of one element: a bar's fill and its marks
+        ADD_FAILURE() << phase << ": " << PathOf(a.graphic->gameObject()) << " and " << PathOf(b.graphic->gameObject())
+                      << " overlap by " << w << "x" << h;
+      }
+    // A fingertip is about 48 dp wide; a phone is about 411 dp across its narrow side.
+    const float dp = static_cast<float>(std::min(W, H)) / 411.0f;
+    for (const Drawn& d : ui) {
+      if (!d.graphic->gameObject().GetComponent<Button>()) continue;
+      EXPECT_TRUE(d.box.width >= 48 * dp && d.box.height >= 48 * dp)
+          << phase << ": the button " << PathOf(d.graphic->gameObject()) << " is " << d.box.width / dp << "x"
+          << d.box.height / dp << " dp, under a fingertip's 48";
+    }
+    for (const Drawn& d : ui) {
+      if (!d.text) continue;
+      const Color ink = d.ink;
+      std::vector<float> behind;
+      int inked = 0;
+      for (int y = std::max(0, static_cast<int>(d.box.y)); y < std::min(H, static_cast<int>(d.box.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(d.box.x)); x < std::min(W, static_cast<int>(d.box.xMax())); ++x) {
+          const Color px = shot.At(x, y);
+          const float far = Distance(px, ink);
+          if (far < 0.2f)
+            ++inked;
+          else if (far > 0.45f)
+            behind.push_back(Luminance(px));
+        }
+      const std::string name = PathOf(d.graphic->gameObject());
+      EXPECT_GT(inked, 4) << phase << ": " << name << " (\"" << d.text->text << "\") draws no letters";
+      if (behind.size() < 8) continue;
+      std::nth_element(behind.begin(), behind.begin() + static_cast<long>(behind.size() / 2), behind.end());
+      const float ratio = Contrast(Luminance(ink), behind[behind.size() / 2]);
+      EXPECT_GE(ratio, 4.5f) << phase << ": " << name << " (\"" << d.text->text << "\") stands at " << ratio
+                             << ":1 against what is behind it";
+    }
+  }
+
+  // The painter's share of his own screen box that he draws: the frame drawn again, a
+  // moment on, without his meshes differs where he is seen.
+  void ExpectPainterSeen(const Screenshot& with, const char* phase) {
+    if (Sideways()) return ExpectTurnNotice(phase);
+    Player* player = Player::Main.get();
+    ASSERT_TRUE(player);
+    // His box from the feet to the head, whatever is drawn over it.
+    const Camera* cam = Camera::main(*tw);
+    const Vec3 feet = cam->WorldToScreenPoint(player->transform().position());
+    const Vec3 head = cam->WorldToScreenPoint(player->transform().position() + Vec3{0, 1.9f, 0});
+    ASSERT_TRUE(feet.z > 0 && head.z > 0) << phase;
+    const float half = std::fabs(head.y - feet.y) * 0.3f;
+    const Rect box{std::min(feet.x, head.x) - half, std::min(feet.y, head.y), std::fabs(head.x - feet.x) + 2 * half,
+                   std::fabs(head.y - feet.y)};
+    std::vector<Renderer*> his;
+    for (Renderer* r : tw->FindObjectsOfType<Renderer>())
+      if (r->enabled() && r->transform().IsChildOf(player->transform()) &&
+          (dynamic_cast<MeshRenderer*>(r) || dynamic_cast<SkinnedMeshRenderer*>(r)))
+        his.push_back(r);
+    ASSERT_FALSE(his.empty());
+    for (Renderer* r : his) r->SetEnabled(false);
+    Screenshot without = test::Must(loop->Capture(1, 1e-4f));
+    for (Renderer* r : his) r->SetEnabled(true);
+    int area = 0, drawn = 0;
+    for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
+      for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(W, static_cast<int>(box.xMax())); ++x) {
+        ++area;
+        drawn += Distance(with.At(x, y), without.At(x, y)) > 0.1f;
+      }
+    ASSERT_GT(area, 0);
+    EXPECT_GE(drawn * 10, area) << phase << ": the painter draws " << drawn << " of the " << area
+                                << " pixels of his box: he is hidden";
+  }
+
+  bool Sideways() const { return W > H; }
+  void ExpectTurnNotice(const char* phase) {
+    bool shown = false;
+    for (OrientationNotice* n : tw->FindObjectsOfType<OrientationNotice>())
+      shown |= n->Panel && n->Panel->activeInHierarchy();
+    EXPECT_TRUE(shown) << phase << ": held sideways, the game asks to turn the phone";
+  }
+
+  Button* ButtonNamed(SceneObject& under, const char* name) {
+    for (Button* b : tw->FindObjectsOfType<Button>())
+      if (b->gameObject().name == name && b->transform().IsChildOf(under.transform())) return b;
+    return nullptr;
+  }
+
   int W = 0, H = 0;
   fs::path dir;
-  Bot bot{2};
+  Bot bot{6};
 };
 
 TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
+#ifdef HUE_SANITIZE
+  GTEST_SKIP() << "drawn in the debug build only: too slow under the sanitizers";
+#endif
   LevelManager* lm = LevelManager::Instance.get();
   Player* player = Player::Main.get();
   ASSERT_TRUE(lm && player);
 
   Play(20);
-  Shot("1_puzzle");
+  Screenshot puzzle = Shot("01_puzzle");
   EXPECT_EQ(GameReport::Collect(*tw)["phase"], "Puzzle");
+  CheckUi(puzzle, "puzzle");
+  ExpectPainterSeen(puzzle, "puzzle");
+
+  // Waiting for the press that starts the run, and the settings opened from there.
+  ASSERT_TRUE(PlayUntil([&] { return lm->ReadyToPlay && lm->MainMenu && lm->MainMenu->activeInHierarchy(); }));
+  Play(2);
+  CheckUi(Shot("02_waiting"), "waiting");
+  Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
+  ASSERT_TRUE(settings);
+  settings->Click();
+  Screenshot panel = test::Must(loop->Capture(2, TestWorld::kDt));
+  EXPECT_TRUE(test::Ok(panel.WritePng((dir / "03_settings.png").string())));
+  CheckUi(panel, "settings");
+  Button* close = ButtonNamed(*lm->MainMenu, "CloseButton");
+  ASSERT_TRUE(close);
+  close->Click();
+
+  // A colour gate just ahead, the moment before the painter runs through it.
+  auto gateAhead = [&] {
+    const float z = player->transform().position().z;
+    for (ColorGate* g : tw->FindObjectsOfType<ColorGate>())
+      if (g->transform().position().z > z + 1.5f && g->transform().position().z < z + 4) return true;
+    return false;
+  };
+  ASSERT_TRUE(PlayUntil(gateAhead)) << "the first level has a gate";
+  Screenshot gate = Shot("04_gate");
+  CheckUi(gate, "gate");
+  ExpectPainterSeen(gate, "gate");
 
   // The run: the road just behind the runner, where no figure stands, shows the trail.
   // Taken where no gate stands between the camera and the crowd.
@@ -182,51 +400,60 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   };
   ASSERT_TRUE(
       PlayUntil([&] { return player->Allys.size() >= 3 && player->transform().position().z > 30 && !gateBetween(); }));
-  Screenshot run = Shot("2_run");
-  std::vector<Color> sprays{player->SprayColor};
-  for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) sprays.push_back(g->GateColor);
-  std::vector<Rect> figures;
-  Rect box;
-  for (Ally* a : tw->FindObjectsOfType<Ally>())
-    if (FigureBox(a->transform().position(), box)) figures.push_back(box);
-  if (FigureBox(player->transform().position(), box)) figures.push_back(box);
-  for (const Handle<Ally>& a : player->Allys)
-    if (a) sprays.push_back(a->SkinColor);  // the colours the spray had when they joined
-  // Of the road between z0 and z1 from the runner, the samples seen and those in a spray colour.
-  const Vec3 runner = player->transform().position();
-  auto trailOn = [&](float z0, float z1, int& road, int& trail) {
-    road = trail = 0;
-    for (float dz = z0; dz <= z1; dz += 0.25f)
-      for (float dx = -2.0f; dx <= 2.0f; dx += 0.1f) {
-        Vec2 at;
-        if (!Seen({runner.x + dx, 0.02f, runner.z + dz}, at)) continue;
-        if (std::any_of(figures.begin(), figures.end(), [&](const Rect& f) { return f.Contains(at); })) continue;
-        ++road;
-        const Color px = run.At(static_cast<int>(at.x), static_cast<int>(at.y));
-        trail += std::any_of(sprays.begin(), sprays.end(), [&](Color c) { return ShotHue(px, c); });
-      }
-  };
-  int behind = 0, trail = 0, ahead = 0, paintedAhead = 0;
-  trailOn(-6, -1, behind, trail);
-  trailOn(18, 22, ahead, paintedAhead);  // past where the spray lands: not yet painted
-  ASSERT_GE(behind, 10) << "the road behind the runner is in view";
-  ASSERT_GE(ahead, 10) << "the road ahead is in view";
-  EXPECT_GE(trail * 12, behind) << "the trail behind the runner wears the spray's colour (" << trail << " of " << behind
-                                << ")";
-  EXPECT_GT(trail * ahead, 3 * paintedAhead * behind + 1)
-      << "the spray's colour behind the runner is its trail, not the road's (" << trail << " of " << behind
-      << " behind, " << paintedAhead << " of " << ahead << " ahead)";
-  int seen = 0, coloured = 0;
-  CountCrowd(run, seen, coloured);
-  ASSERT_GE(seen, 2);
-  EXPECT_GE(coloured * 2, seen) << "the crowd wears the spray colour";
+  Screenshot run = Shot("05_run");
+  CheckUi(run, "run");
+  ExpectPainterSeen(run, "run");
+  if (!Sideways()) {
+    std::vector<Color> sprays{player->SprayColor};
+    for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) sprays.push_back(g->GateColor);
+    std::vector<Rect> figures;
+    Rect box;
+    for (Ally* a : tw->FindObjectsOfType<Ally>())
+      if (FigureBox(a->transform().position(), box)) figures.push_back(box);
+    if (FigureBox(player->transform().position(), box)) figures.push_back(box);
+    for (const Handle<Ally>& a : player->Allys)
+      if (a) sprays.push_back(a->SkinColor);  // the colours the spray had when they joined
+    // Of the road between z0 and z1 from the runner, the samples seen and those in a spray colour.
+    const Vec3 runner = player->transform().position();
+    auto trailOn = [&](float z0, float z1, int& road, int& trail) {
+      road = trail = 0;
+      for (float dz = z0; dz <= z1; dz += 0.25f)
+        for (float dx = -2.0f; dx <= 2.0f; dx += 0.1f) {
+          Vec2 at;
+          if (!Seen({runner.x + dx, 0.02f, runner.z + dz}, at)) continue;
+          if (std::any_of(figures.begin(), figures.end(), [&](const Rect& f) { return f.Contains(at); })) continue;
+          ++road;
+          const Color px = run.At(static_cast<int>(at.x), static_cast<int>(at.y));
+          trail += std::any_of(sprays.begin(), sprays.end(), [&](Color c) { return ShotHue(px, c); });
+        }
+    };
+    int behind = 0, trail = 0, ahead = 0, paintedAhead = 0;
+    trailOn(-6, -1, behind, trail);
+    trailOn(18, 22, ahead, paintedAhead);  // past where the spray lands: not yet painted
+    ASSERT_GE(behind, 10) << "the road behind the runner is in view";
+    ASSERT_GE(ahead, 10) << "the road ahead is in view";
+    EXPECT_GE(trail * 12, behind) << "the trail behind the runner wears the spray's colour (" << trail << " of "
+                                  << behind << ")";
+    EXPECT_GT(trail * ahead, 3 * paintedAhead * behind + 1)
+        << "the spray's colour behind the runner is its trail, not the road's (" << trail << " of " << behind
+        << " behind, " << paintedAhead << " of " << ahead << " ahead)";
+    int seen = 0, coloured = 0;
+    CountCrowd(run, seen, coloured);
+    ASSERT_GE(seen, 2);
+    EXPECT_GE(coloured * 2, seen) << "the crowd wears the spray colour";
+  }
 
   // The war at the castle: the crowd still in its colour; the castle not yet filled.
   ASSERT_TRUE(PlayUntil([&] { return player->Attacking; }));
   Play(40);
-  Screenshot war = Shot("3_war");
+  Screenshot war = Shot("06_war");
+  CheckUi(war, "war");
+  ExpectPainterSeen(war, "war");
+  int seen = 0, coloured = 0;
   CountCrowd(war, seen, coloured);
-  EXPECT_GE(coloured * 2, seen) << "the crowd at war wears its colour";
+  if (!Sideways()) {
+    EXPECT_GE(coloured * 2, seen) << "the crowd at war wears its colour";
+  }
   ASSERT_TRUE(Castle::Instance && Castle::Instance->FillMaterial);
   const Color fill = Castle::Instance->FillMaterial->GetColor("_FillColor");
   const int before = CastleFillPixels(war, fill);
@@ -234,29 +461,50 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
 
   // Won: the castle fills with colour as the runner rides it.
   ASSERT_TRUE(PlayUntil([&] { return Castle::Instance->currentFillValue() > 0.6f; }));
-  Screenshot castle = Shot("4_castle_fill");
+  Screenshot castle = Shot("07_castle_fill");
+  CheckUi(castle, "castle");
   const int after = CastleFillPixels(castle, fill);
-  EXPECT_GT(after, before * 2 + W * H / 400)
-      << "the filled castle shows its fill colour (" << before << " before, " << after << " now)";
+  if (!Sideways()) {
+    EXPECT_GT(after, before * 2 + W * H / 400)
+        << "the filled castle shows its fill colour (" << before << " before, " << after << " now)";
+  }
 
-  // The level after this one, built when the win menu's button is tapped, is lost: a road to
-  // the finish with nobody on it.
+  ASSERT_TRUE(PlayUntil([&] { return lm->WinMenu && lm->WinMenu->activeInHierarchy(); }));
+  Screenshot win = Shot("08_win");
+  CheckUi(win, "win");
+  if (!Sideways()) ExpectScoreLabelsInked(win, *lm->WinMenu, "the win menu");
+
+  // The second level has bridges: one just ahead of the painter.
+  auto bridgeAhead = [&] {
+    const float z = player->transform().position().z;
+    if (!player->isPlaying()) return false;
+    for (Bridge* b : tw->FindObjectsOfType<Bridge>())
+      if (b->transform().position().z > z + 3 && b->transform().position().z < z + 12) return true;
+    return false;
+  };
+  ASSERT_TRUE(PlayUntil(bridgeAhead, 6000));
+  Screenshot bridge = Shot("09_bridge");
+  CheckUi(bridge, "bridge");
+  ExpectPainterSeen(bridge, "bridge");
+
+  // The level after this one is lost: a road to the finish with nobody on it.
   std::ifstream in(std::string(HUE_SOURCE_DIR) + "/tests/e2e/levels/RoadToTheFinish.json", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   auto fixture = std::make_shared<Template>("e2e/RoadToTheFinish");
   ASSERT_TRUE(test::Ok(fixture->Parse(text.str(), library)));
   lm->DebugLevel = fixture;
-  ASSERT_TRUE(PlayUntil([&] { return lm->WinMenu && lm->WinMenu->activeInHierarchy(); }));
-  ExpectScoreLabelsInked(Shot("5_win"), *lm->WinMenu, "the win menu");
-
+  ASSERT_TRUE(PlayUntil([&] { return GameReport::Outcome(*lm) == "lost"; }, 20000)) << GameReport::Collect(*tw).dump();
   ASSERT_TRUE(PlayUntil([&] { return lm->GameOverMenu && lm->GameOverMenu->activeInHierarchy(); }))
       << GameReport::Collect(*tw).dump();
-  EXPECT_EQ(GameReport::Outcome(*lm), "lost");
-  ExpectScoreLabelsInked(Shot("6_loss"), *lm->GameOverMenu, "the loss menu");
+  Screenshot loss = Shot("10_loss");
+  CheckUi(loss, "loss");
+  if (!Sideways()) ExpectScoreLabelsInked(loss, *lm->GameOverMenu, "the loss menu");
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReviewShotTest, ::testing::Values(ShotSize{540, 960}, ShotSize{1080, 2400}),
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReviewShotTest,
+                         ::testing::Values(ShotSize{540, 960}, ShotSize{720, 1280}, ShotSize{1080, 2400},
+                                           ShotSize{1170, 2532}, ShotSize{2400, 1080}),
                          [](const ::testing::TestParamInfo<ShotSize>& i) {
                            return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
                          });

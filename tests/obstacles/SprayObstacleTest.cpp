@@ -49,6 +49,10 @@ class SprayObstacleTest : public CrowdFixture {
     const MaterialProperty* p = r->FindProperty(Shader::PropertyToID("_FillPos"));
     return p ? p->value.x : 0;
   }
+  static Color Paint(Renderer* r) {
+    const MaterialProperty* p = r->FindProperty(Shader::PropertyToID("_BottomColor"));
+    return p ? Color{p->value.x, p->value.y, p->value.z, p->value.w} : Color{};
+  }
   ParticleEmitter* Burst(SceneObject& root) {
     SceneObject& fx = w->CreateObject("Burst", &root.transform());
     auto* e = fx.AddComponent<ParticleEmitter>();
@@ -69,10 +73,12 @@ TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesI
   bucket->BucketMesh = body;
   ASSERT_EQ(bucket->mainAlly(), inside);
 
+  player->SprayColor = {0.1f, 0.8f, 0.3f, 1};
   Spray({0, 1, 10});
   w.Step(2);  // contact begins
   ASSERT_TRUE(bucket->filling());
   w.Run(1.4f);
+  EXPECT_EQ(Paint(body), player->SprayColor) << "it fills with the spray's paint";
   EXPECT_LT(bucket->fillValue(), 3.0f);
   w.Run(0.15f);
   EXPECT_GE(bucket->fillValue(), 3.0f);
@@ -94,6 +100,8 @@ TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesI
   EXPECT_EQ(bucket->mainAlly(), nullptr);
   EXPECT_TRUE(inside->Colored);
   EXPECT_EQ(inside->Type, AllyType::Normal);
+  EXPECT_EQ(inside->SkinColor, player->SprayColor) << "the freed figure joins in the crowd's paint";
+  EXPECT_EQ(Paint(inside->Skin.get()), player->SprayColor);
   EXPECT_EQ(Score(), score + 5);
   EXPECT_EQ(CountPlayed("join"), 1);
   EXPECT_EQ(CountPlayed("obstacle"), 1);
@@ -146,6 +154,7 @@ TEST_F(SprayObstacleTest, GearBurstsAfterHalfASecondAtPowerTwoAndItsRootGoesASec
   w.Run(0.1f);
   EXPECT_GE(gear->fillAmount(), 1.0f);
   EXPECT_NEAR(FillPos(mesh), gear->fillAmount(), 1e-6f);
+  EXPECT_EQ(Paint(mesh), player->SprayColor) << "it fills with the spray's paint";
   EXPECT_FALSE(mesh->enabled());
   EXPECT_TRUE(fx->gameObject().GetComponent<MeshRenderer>()->enabled());
   EXPECT_TRUE(fx->isPlaying());

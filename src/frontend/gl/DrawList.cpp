@@ -71,7 +71,9 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
       const float radius = m->GetFloat(kBlobShadow);
-      if (radius > 0 && shadowOwners_.insert(owner).second) shadows_.push_back({owner->position(), radius});
+      // One who has sunk below the road's top (into the water) leaves no shadow on it.
+      if (radius > 0 && owner->position().y > -0.3f && shadowOwners_.insert(owner).second)
+        shadows_.push_back({owner->position(), radius});
     }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
     int count = std::max(1, r->materialCount());

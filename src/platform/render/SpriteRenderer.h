@@ -12,6 +12,9 @@ class SpriteRenderer : public Renderer {
   Color color = Color::White();
   Vec2 size{1, 1};  // world units at scale 1
 
+  // A picture named here is read when the sprite is built, not when it is first drawn.
+  void Awake() override;
+
   static void Reflect(TypeBuilder<SpriteRenderer>& t) {
     ReflectRenderer(t);
     t.Field("sprite", &SpriteRenderer::sprite)

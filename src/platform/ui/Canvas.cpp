@@ -51,6 +51,8 @@ float Canvas::scaleFactor() const {
   float h = static_cast<float>(std::max(1, s.height));
   float logW = portable::Log2(w / rw);
   float logH = portable::Log2(h / rh);
+  if (screenMatchMode == ScreenMatchMode::Expand) return portable::Exp2(std::min(logW, logH));
+  if (screenMatchMode == ScreenMatchMode::Shrink) return portable::Exp2(std::max(logW, logH));
   return portable::Exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
 }
 

@@ -29,15 +29,26 @@ struct UiDrawList;
 
 enum class CanvasRenderMode { ScreenSpace, WorldSpace };
 
+// How a screen-space canvas scales its reference resolution to the screen: by a blend of
+// width and height, or so the whole reference fits the screen (Expand: a portrait layout
+// keeps its size on a phone held sideways) or covers it (Shrink).
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
 template <>
 struct EnumNames<CanvasRenderMode> {
   static constexpr std::array<const char*, 2> names{"ScreenSpace", "WorldSpace"};
+};
+
+template <>
+struct EnumNames<ScreenMatchMode> {
+  static constexpr std::array<const char*, 3> names{"MatchWidthOrHeight", "Expand", "Shrink"};
 };
 
 class Canvas : public Component {
  public:
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
   Vec2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;  // 0: scale by the width, 1: by the height
   bool useSafeArea = true;       // screen space: top elements stay inside the insets
   int sortOrder = 0;             // higher draws later, on top
@@ -96,6 +107,7 @@ class Canvas : public Component {
   static void Reflect(TypeBuilder<Canvas>& t) {
     t.Field("renderMode", &Canvas::renderMode)
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("useSafeArea", &Canvas::useSafeArea)
         .Field("sortOrder", &Canvas::sortOrder)

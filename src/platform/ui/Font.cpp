@@ -46,6 +46,11 @@ std::string& DefaultPathSetting() {
   return path;
 }
 
+std::string& DisplayPathSetting() {
+  static std::string path = Font::kDisplayPath;
+  return path;
+}
+
 std::map<std::string, std::shared_ptr<Font>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<Font>, std::less<>> cache;
   return cache;
@@ -71,6 +76,13 @@ Font::~Font() = default;
 
 const std::string& Font::DefaultPath() { return DefaultPathSetting(); }
 void Font::SetDefaultPath(std::string path) { DefaultPathSetting() = std::move(path); }
+const std::string& Font::DisplayPath() { return DisplayPathSetting(); }
+void Font::SetDisplayPath(std::string path) { DisplayPathSetting() = std::move(path); }
+
+std::shared_ptr<Font> Font::Display(Log* log) {
+  if (auto f = Get(DisplayPath(), log)) return f;
+  return Default(log);
+}
 
 Result<std::shared_ptr<Font>> Font::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -23,6 +23,8 @@ class Font {
  public:
   // Where Debian's fonts-dejavu-core puts DejaVu Sans.
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // The bold display face of numbers and titles: League Spartan, from fonts-league-spartan.
+  static constexpr const char* kDisplayPath = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
   // The sizes atlases are rasterised at; larger text scales the largest one up.
   static constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96};
 
@@ -33,6 +35,10 @@ class Font {
   // written to `log` (when given) the first time only.
   static std::shared_ptr<Font> Get(const std::string& path, Log* log);
   static std::shared_ptr<Font> Default(Log* log) { return Get(DefaultPath(), log); }
+  // The display face, likewise a setting; the UI font stands in when it can't be read.
+  static const std::string& DisplayPath();
+  static void SetDisplayPath(std::string path);
+  static std::shared_ptr<Font> Display(Log* log);
   // Reads a font file.
   static Result<std::shared_ptr<Font>> Load(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/content/AssetLibrary.h"
@@ -48,12 +49,67 @@ void RadialFan(UiDrawList& out, const Rect& r, Color c, Vec2 start, float turns,
   out.AddTriangle(centre, prev, at(edge(total)));
 }
 
+// A rectangle with corners rounded by `radius` (kept to half its shorter side): a fan
+// from its centre over the corner arcs; uv maps `uvRect` over `r`.
+void RoundedRect(UiDrawList& out, const Rect& r, const Rect& uvRect, float radius, Color c) {
+  if (r.width <= 0 || r.height <= 0) return;
+  radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
+  if (!(radius > 0.5f)) {
+    out.AddQuad(r, uvRect, c);
+    return;
+  }
+  auto at = [&](Vec2 p) {
+    Vec2 uv{uvRect.x + (p.x - r.x) / r.width * uvRect.width, uvRect.y + (p.y - r.y) / r.height * uvRect.height};
+    return out.AddVertex(p, uv, c);
+  };
+  constexpr int kSteps = 6;  // per quarter turn
+  const Vec2 centres[4] = {{r.xMax() - radius, r.yMax() - radius},
+                           {r.x + radius, r.yMax() - radius},
+                           {r.x + radius, r.y + radius},
+                           {r.xMax() - radius, r.y + radius}};
+  const uint32_t centre = at(r.center());
+  uint32_t first = 0, prev = 0;
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = (static_cast<float>(k) + static_cast<float>(i) / kSteps) * 0.5f * kPi;
+      const uint32_t v = at({centres[k].x + std::cos(a) * radius, centres[k].y + std::sin(a) * radius});
+      if (k == 0 && i == 0)
+        first = v;
+      else
+        out.AddTriangle(centre, prev, v);
+      prev = v;
+    }
+  out.AddTriangle(centre, prev, first);
+}
+
 }  // namespace
 
-void Image::Populate(UiDrawList& out, const Rect& r, float /*unitScale*/) const {
+void Image::Populate(UiDrawList& out, const Rect& r, float unitScale) const {
   if (r.width <= 0 || r.height <= 0) return;
-  out.SetTexture(texture());
   const float f = Clamp01(fillAmount);
+  const bool shaped = fillMethod == FillMethod::None || fillMethod == FillMethod::Horizontal;
+  if (shaped && (cornerRadius > 0 || outlineColor.a > 0 || shadowColor.a > 0)) {
+    // Shadow and rim are plain colour, drawn under the picture.
+    const float radius = std::max(0.0f, cornerRadius) * unitScale;
+    const float rim = outlineColor.a > 0 ? std::max(0.0f, outlineWidth) * unitScale : 0;
+    Rect shape = r;
+    if (fillMethod == FillMethod::Horizontal) {
+      if (f <= 0) return;
+      shape = {r.x + (fillOrigin == 1 ? (1 - f) * r.width : 0), r.y, f * r.width, r.height};
+    }
+    out.SetTexture(nullptr);
+    const Rect outer{shape.x - rim, shape.y - rim, shape.width + 2 * rim, shape.height + 2 * rim};
+    if (shadowColor.a > 0)
+      RoundedRect(
+          out, {outer.x + shadowOffset.x * unitScale, outer.y + shadowOffset.y * unitScale, outer.width, outer.height},
+          {0, 0, 1, 1}, radius + rim, shadowColor);
+    if (rim > 0) RoundedRect(out, outer, {0, 0, 1, 1}, radius + rim, outlineColor);
+    out.SetTexture(texture());
+    const float u0 = (shape.x - r.x) / r.width;
+    RoundedRect(out, shape, {u0, 0, shape.width / r.width, 1}, radius, color);
+    return;
+  }
+  out.SetTexture(texture());
   switch (fillMethod) {
     case FillMethod::None:
       out.AddQuad(r, {0, 0, 1, 1}, color);

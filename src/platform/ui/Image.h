@@ -1,7 +1,9 @@
 #pragma once
 // A UI picture: a texture asset by name (none: a plain rectangle), tinted by its
 // colour, optionally filled to a fraction: horizontally, vertically or radially
-// (a sweep round the centre starting at fillOrigin).
+// (a sweep round the centre starting at fillOrigin). A plain or horizontally filled one
+// may round its corners and stand on a drop shadow inside an outline: the chunky panels
+// and buttons of the game's menus.
 #include <array>
 #include <memory>
 #include <string>
@@ -28,6 +30,11 @@ class Image : public Graphic {
   int fillOrigin = 0;
   float fillAmount = 1;  // 0..1
   bool fillClockwise = true;
+  float cornerRadius = 0;          // canvas units; 0: square corners
+  Color outlineColor{0, 0, 0, 0};  // a rim round the shape, when visible
+  float outlineWidth = 0;          // canvas units
+  Color shadowColor{0, 0, 0, 0};   // a copy under the shape, when visible
+  Vec2 shadowOffset{0, -6};        // canvas units
 
   // The picture's texture; null when none is named or the name is unknown.
   std::shared_ptr<RenderTexture> texture() const;
@@ -40,7 +47,12 @@ class Image : public Graphic {
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("fillClockwise", &Image::fillClockwise);
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("cornerRadius", &Image::cornerRadius)
+        .Field("outlineColor", &Image::outlineColor)
+        .Field("outlineWidth", &Image::outlineWidth)
+        .Field("shadowColor", &Image::shadowColor)
+        .Field("shadowOffset", &Image::shadowOffset);
   }
 
  private:

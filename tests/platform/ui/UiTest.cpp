@@ -95,6 +95,7 @@ TEST_F(UiTest, ScaleFollowsTheScreenByWidthHeightOrABlend) {
   struct Case {
     int w, h;
     float match, scale;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
   };
   const Case cases[] = {
       {540, 960, 0, 0.5f},
@@ -103,10 +104,16 @@ TEST_F(UiTest, ScaleFollowsTheScreenByWidthHeightOrABlend) {
       {1280, 720, 0, 1280.0f / 1080.0f},
       {1280, 720, 1, 720.0f / 1920.0f},
       {1280, 720, 0.5f, std::sqrt(1280.0f / 1080.0f * 720.0f / 1920.0f)},
+      // Expand fits the whole reference on the screen: by the width on a tall phone, by the
+      // height on one held sideways; Shrink covers the screen with it.
+      {1080, 2400, 0, 1.0f, ScreenMatchMode::Expand},
+      {2400, 1080, 0, 1080.0f / 1920.0f, ScreenMatchMode::Expand},
+      {2400, 1080, 0, 2400.0f / 1080.0f, ScreenMatchMode::Shrink},
   };
   for (const Case& c : cases) {
     tw.Reset();
     Canvas& canvas = MakeCanvas(c.w, c.h, c.match);
+    canvas.screenMatchMode = c.mode;
     EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
     // A 200 x 100 badge in the top right corner, 20 and 40 units in from the edges.
     Image& badge = AddImage(canvas.transform(), "Badge", {1, 1}, {1, 1}, {1, 1}, {200, 100}, {-20, -40});
@@ -236,6 +243,45 @@ TEST_F(UiTest, FillsCoverTheirFraction) {
   canvas.BuildDrawList(list, nullptr);
   EXPECT_TRUE(Covered(list, {r.x + 0.75f * r.width, r.y + 0.25f * r.height}));
   EXPECT_FALSE(Covered(list, {r.x + 0.25f * r.width, r.y + 0.25f * r.height}));
+}
+
+// A chunky panel: its corners rounded off, its rim round it and its shadow under it,
+// all plain colour under the panel's own; a bar filled to a fraction rounds its fill.
+TEST_F(UiTest, ARoundedPanelClearsItsCornersAndStandsOnItsRimAndShadow) {
+  Canvas& canvas = MakeCanvas(1080, 1920);
+  Image& panel = AddImage(canvas.transform(), "Panel", {0, 0}, {0, 0}, {0, 0}, {400, 200}, {100, 100});
+  const Rect r{100, 100, 400, 200};
+  panel.cornerRadius = 40;
+  UiDrawList list;
+  canvas.BuildDrawList(list, nullptr);
+  EXPECT_FALSE(Covered(list, {r.x + 3, r.y + 3})) << "the corner is rounded off";
+  EXPECT_FALSE(Covered(list, {r.xMax() - 3, r.yMax() - 3}));
+  for (Vec2 p : {r.center(), Vec2{r.x + 2, r.center().y}, Vec2{r.center().x, r.yMax() - 2}, Vec2{r.x + 14, r.y + 14}})
+    EXPECT_TRUE(Covered(list, p)) << p.x << ", " << p.y;
+  EXPECT_NEAR(Coverage(list, r), 1 - (4 - kPi) * 40 * 40 / (400 * 200), 0.01f);
+
+  panel.outlineColor = {0, 0, 0, 1};
+  panel.outlineWidth = 5;
+  panel.shadowColor = {0, 0, 0, 0.3f};
+  panel.shadowOffset = {0, -20};
+  list.Clear();
+  canvas.BuildDrawList(list, nullptr);
+  EXPECT_TRUE(Covered(list, {r.center().x, r.y - 3})) << "the rim stands out of the panel";
+  EXPECT_TRUE(Covered(list, {r.center().x, r.y - 20})) << "the shadow shows below it";
+  EXPECT_FALSE(Covered(list, {r.center().x, r.yMax() + 10})) << "and nothing above it";
+  // Drawn shadow first, the panel's own colour last.
+  EXPECT_FLOAT_EQ(list.vertices.front().color.a, 0.3f);
+  EXPECT_EQ(list.vertices.back().color.r, panel.color.r);
+
+  // A bar filled to 30 %: the fill rounds its own end, not the bar's.
+  panel.outlineColor = panel.shadowColor = {0, 0, 0, 0};
+  panel.fillMethod = FillMethod::Horizontal;
+  panel.fillAmount = 0.3f;
+  list.Clear();
+  canvas.BuildDrawList(list, nullptr);
+  EXPECT_TRUE(Covered(list, {r.x + 0.15f * r.width, r.center().y}));
+  EXPECT_FALSE(Covered(list, {r.x + 0.3f * r.width - 2, r.y + 2})) << "the fill's end is rounded";
+  EXPECT_FALSE(Covered(list, {r.x + 0.5f * r.width, r.center().y}));
 }
 
 TEST_F(UiTest, HitsListTopmostFirstAndOnlyRaycastTargets) {
@@ -526,6 +572,41 @@ TEST(UiTextTest, AMissingFontMeasuresEmptyAndIsLoggedOnce) {
   int mentions = 0;
   for (const auto& line : tw->log.lines)
     if (line.text.find("UiTestMissing.ttf") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1);
+}
+
+// Titles and numbers in the display face, with an outline stamped round the letters
+// under them; a display face that can't be read leaves the UI font in its place.
+TEST(UiTextTest, DisplayTextAndItsOutline) {
+  TestWorld tw;
+  SceneObject& o = tw->CreateObject("Label");
+  auto* t = o.AddComponent<Text>();
+  t->text = "Level 3";
+  t->fontSize = 40;
+  const Vec2 plain = t->preferredSize();
+  t->display = true;
+  ASSERT_TRUE(Font::Get(Font::DisplayPath(), &tw->log)) << "the display face is missing at " << Font::DisplayPath();
+  EXPECT_NE(t->font(), Font::Default(&tw->log));
+  EXPECT_NE(t->preferredSize().x, plain.x) << "another face, other widths";
+
+  UiDrawList bare;
+  t->Populate(bare, {0, 0, 300, 100}, 1);
+  t->outlineColor = {0, 0, 0, 1};
+  t->outlineWidth = 2;
+  UiDrawList outlined;
+  t->Populate(outlined, {0, 0, 300, 100}, 1);
+  ASSERT_EQ(outlined.vertices.size(), bare.vertices.size() * 9) << "eight stamps round the letters";
+  EXPECT_EQ(outlined.vertices.front().color.r, 0) << "the outline first";
+  EXPECT_EQ(outlined.vertices.back().color.r, 1) << "the letters on top";
+
+  const std::string saved = Font::DisplayPath();
+  Font::SetDisplayPath("/nonexistent/fonts/UiTestMissingDisplay.otf");
+  EXPECT_EQ(t->font(), Font::Default(&tw->log));
+  EXPECT_NEAR(t->preferredSize().x, plain.x, 1e-3f);
+  Font::SetDisplayPath(saved);
+  int mentions = 0;
+  for (const auto& line : tw->log.lines)
+    if (line.text.find("UiTestMissingDisplay.otf") != std::string::npos) ++mentions;
   EXPECT_EQ(mentions, 1);
 }
 
