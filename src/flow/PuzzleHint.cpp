@@ -36,7 +36,8 @@ bool PuzzleHint::Path(Vec2& from, Vec2& to) const {
   for (PipePart* p : world().FindObjectsOfType<PipePart>()) {
     if (p->Attached || p->gameObject().destroying()) continue;
     const Vec3 s = cam->WorldToScreenPoint(p->transform().position());
-    if (!first || s.x < left) first = p, left = s.x, from = {s.x, s.y};
+    if (!first || s.x < left)
+      first = p, left = s.x, from = {s.x, s.y + 0.02f * static_cast<float>(world().screen.height)};
   }
   for (size_t i = 0; i < puzzle->Grids.size() && i < puzzle->GridStatus.size(); ++i) {
     if (puzzle->GridStatus[i]) continue;
@@ -82,10 +83,8 @@ void PuzzleHint::Update() {
     const float scale = pressing ? 0.92f : 1.0f;
     hand->transform().SetLocalScale({scale, scale, 1});
   }
-  if (SceneObject* ring = Press.get()) {
-    ring->SetActive(pressing);
-    if (auto* r = ring->GetComponent<UIRect>()) r->SetPosition({at.x, at.y, 0});
-  }
+  // The ring sits under the fingertip, as a part of the hand.
+  if (SceneObject* ring = Press.get()) ring->SetActive(pressing);
 }
 
 }  // namespace hue

@@ -16,7 +16,7 @@ class PuzzleHint : public Component {
  public:
   Handle<SprayCombiner> Puzzle;
   Handle<UIRect> Hand;        // the hand's picture; its fingertip is the rect's pivot
-  Handle<SceneObject> Press;  // the ring under the fingertip while it presses; may be absent
+  Handle<SceneObject> Press;  // the ring under the fingertip while it presses, a part of the hand; may be absent
   float Period = 2.2f;        // seconds of one press, drag and lift
   int ShowOnLevel = 1;        // the level number the hint belongs to
 
