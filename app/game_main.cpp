@@ -74,6 +74,11 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& o) {
   CLI::App cli{"Hue Rush"};
   cli.add_option("--width", o.window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
   cli.add_option("--height", o.window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
+  float sceneMegapixels = o.window.sceneMaxPixels / 1e6f;
+  cli.add_option("--scene-megapixels", sceneMegapixels,
+                 "A larger window draws its 3D scene at this many megapixels and scales it up, the UI at full "
+                 "resolution (default 0.8; 0 draws the scene at full resolution)")
+      ->check(hue::cli::Number(0, 100));
   cli.add_option("--screenshot", o.screenshot, "Render off screen and write the last frame to this PNG file");
   cli.add_option("--frames", o.frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
       ->check(hue::cli::Whole(1, 1000000));
@@ -106,6 +111,7 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& o) {
   o.sizeGiven = cli.count("--width") + cli.count("--height") > 0;
   o.framesGiven = cli.count("--frames") > 0;
   o.window.offscreen = o.capture();
+  o.window.sceneMaxPixels = sceneMegapixels * 1e6f;
   return std::nullopt;
 }
 

@@ -20,6 +20,7 @@
 #include "frontend/web/WebLoop.h"
 #include "game/Boot.h"
 #include "game/GameReport.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
 #include "platform/base/Json.h"
 #include "platform/base/JsonCheck.h"
@@ -256,6 +257,9 @@ int main() {
     return 1;
   }
   game->started = true;
+  // The page has no thread to make the sounds on: they are synthesized now, while it
+  // still shows it is loading, rather than on a sound's first play in the middle of play.
+  for (const auto& clip : game->boot.library().All<AudioClip>()) clip->samples();
   hue_page_ready(1, "");
   emscripten_set_main_loop_arg(Tick, nullptr, 0, false);
   return 0;

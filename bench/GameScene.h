@@ -61,12 +61,14 @@ struct GameScene {
   int frame = 0;
 
   // The scene as the game boots it, the saved level (the first) built; exits on failure.
-  GameScene() {
+  // The record lives in memory, or in `record` (a file store, as the game keeps it).
+  explicit GameScene(KeyValueStore* record = nullptr) {
     BootOptions o;
     o.seed = 1234;
     o.width = kWidth;
     o.height = kHeight;
-    if (Status loaded = boot.Load(o, {&store, &analytics, &app}); !loaded) Die(loaded.error().message);
+    if (Status loaded = boot.Load(o, {record ? record : &store, &analytics, &app}); !loaded)
+      Die(loaded.error().message);
     world = &boot.world();
     if (Status started = boot.Start(); !started) Die(started.error().message);
     level = LevelManager::Instance;

@@ -1,10 +1,15 @@
 // The worst frame a player sees from pressing "next level" until the new level's roads
 // have had their paint refresh: the press's frame (the old level torn down, the new one
-// built) and every frame after it up to and past the refresh 0.2 s later. The save the
-// build makes is timed apart and left out: its cost is the store's, not the frame's.
-// The median over 5 builds, against one 4 MiB memcpy measured in the same run.
+// built, the record saved to its file) and every frame after it up to and past the
+// refresh 0.2 s later. Every shipped level is built in turn, the whole round several
+// times; each frame of each build is judged on its best round (a frame slow in every
+// round is the game's, one slow once was the machine's), and the worst of them over
+// all levels is the figure, against one 4 MiB memcpy measured in the same run.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "GameScene.h"
 #include "state/GameData.h"
@@ -14,41 +19,56 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  bench::GameScene scene;
-  scene.Step(30);
-
-  auto seconds = [](Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); };
-  // What one save costs, best of many: taken off the build frame that makes it.
+  char dirTemplate[] = "/tmp/hue-bench-build-XXXXXX";
+  if (!mkdtemp(dirTemplate)) bench::GameScene::Die("cannot make a save folder");
+  const std::filesystem::path dir = dirTemplate;
+  constexpr int kRounds = 3, kFrames = 20;  // 20 frames: a third of a second
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> best;  // [build][frame]
   double save = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    auto t0 = Clock::now();
-    GameData::Save();
-    save = std::min(save, seconds(t0));
-  }
-
-  constexpr int kBuilds = 5, kFrames = 20;  // 20 frames: a third of a second
-  std::vector<double> worst;
-  for (int b = 0; b < kBuilds; ++b) {
-    double w = 0;
-    auto t0 = Clock::now();
-    scene.level->Restart(true);
-    scene.Step();
-    w = std::max(0.0, seconds(t0) - save);
-    for (int f = 1; f < kFrames; ++f) {
-      t0 = Clock::now();
-      scene.Step();
-      w = std::max(w, seconds(t0));
+  {
+    FileStore record(dir);
+    bench::GameScene scene(&record);
+    scene.Step(30);
+    auto seconds = [](Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); };
+    for (int i = 0; i < 5; ++i) {
+      auto t0 = Clock::now();
+      GameData::Save();
+      save = std::min(save, seconds(t0));
     }
-    worst.push_back(w);
-    std::printf("build %d: %s, %zu roads\n", b + 1, scene.level->currentTemplate()->name().c_str(),
-                scene.Roads().size());
+    constexpr int levels = 12;  // the levels a player meets first, the repeated ones among them
+    for (int round = 0; round < kRounds; ++round)
+      for (int b = 0; b < levels; ++b) {
+        GameData::Main->LevelIdx = b;  // "next level" builds level b + 1
+        auto t0 = Clock::now();
+        scene.level->Restart(true);
+        scene.Step();
+        std::vector<double> frames{seconds(t0)};
+        for (int f = 1; f < kFrames; ++f) {
+          t0 = Clock::now();
+          scene.Step();
+          frames.push_back(seconds(t0));
+        }
+        if (round == 0) {
+          names.push_back(scene.level->currentTemplate()->name());
+          best.push_back(frames);
+        } else {
+          for (int f = 0; f < kFrames; ++f) best[b][f] = std::min(best[b][f], frames[f]);
+        }
+      }
   }
-  std::sort(worst.begin(), worst.end());
-  const double median = worst[worst.size() / 2];
+  std::filesystem::remove_all(dir);
   const double copy = bench::MemcpySeconds();
+  double worst = 0;
+  size_t worstBuild = 0;
   std::printf("worst frame per build (ms):");
-  for (double w : worst) std::printf(" %.3f", w * 1e3);
-  std::printf("; save %.3f ms; 4 MiB memcpy %.3f ms\n", save * 1e3, copy * 1e3);
-  std::printf("RATIO bench_build_frame %.2f goal <= 40\n", median / copy);
+  for (size_t b = 0; b < best.size(); ++b) {
+    const double w = *std::max_element(best[b].begin(), best[b].end());
+    std::printf(" %s %.2f", names[b].c_str(), w * 1e3);
+    if (w > worst) worst = w, worstBuild = b;
+  }
+  std::printf("\nworst %s %.3f ms (a save to the record's file %.3f ms of it at best); 4 MiB memcpy %.3f ms\n",
+              names[worstBuild].c_str(), worst * 1e3, save * 1e3, copy * 1e3);
+  std::printf("RATIO bench_build_frame %.2f goal <= 40\n", worst / copy);
   return 0;
 }

@@ -272,8 +272,9 @@ int main(int argc, char** argv) {
       std::printf("%s: best of builds 1-10 %.1f us, from build 21 on %.1f us; allocations first %ld, last %ld\n",
                   name.c_str(), p.early * 1e6, p.late * 1e6, p.firstAllocs, p.lastAllocs);
   // Each template built late against itself built early: the worst of them is the
-  // figure, so one template that slows down is not hidden by the others.
-  double worst = last / first;
+  // figure, so one template that slows down is not hidden by the others. (Level 30
+  // against level 1 compares two templates of different sizes: it is shown, not judged.)
+  double worst = 0;
   for (const auto& [name, p] : byTemplate)
     if (p.early < 1e9 && p.late < 1e9) {
       std::printf("RATIO bench_generate_%s %.2f goal <= 1.5\n", name.c_str(), p.late / p.early);

@@ -8,7 +8,9 @@
 // stretched tall in UV; those are real paint texels, so the ratio sits near 10 rather
 // than at the texture's size over the brush's (8 to 14 measured on a loaded machine). The goal,
 // at most a fifth of the full passes, keeps a margin below that.
-// Also reports heap allocations per stroke in steady state (there should be none).
+// Also reports heap allocations per stroke in steady state (there should be none), and
+// a stroke on a road painted all over against the same stroke on a fresh road: a stroke
+// costs what it touches, not what the road holds (each the best of many single strokes).
 #include <benchmark/benchmark.h>
 
 #define HUE_COUNT_ALLOCATIONS
@@ -40,13 +42,13 @@ struct Road {
   CommandBuffer full{"full passes"};
   float z = -2.5f;
 
-  Road() {
+  explicit Road(Vec3 scale = {4, 0.5f, 6}) {
     pm = world.CreateObject("PaintManager").AddComponent<PaintManager>();
     // A road piece as the scenes build them: the unit cube, scaled.
     SceneObject& o = world.CreateObject("RoadPiece");
     o.tag = "Ground";
     o.transform().SetPosition({0, -0.25f, 0});
-    o.transform().SetLocalScale({4, 0.5f, 6});
+    o.transform().SetLocalScale(scale);
     auto* r = o.AddComponent<MeshRenderer>();
     r->mesh = std::make_shared<Mesh>(MeshBuilder::Box({1, 1, 1}));
     r->materials.push_back(std::make_shared<Material>("Road"));
@@ -99,22 +101,48 @@ BENCHMARK(BM_FullPassStroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  Road r;
-  for (int i = 0; i < 12; ++i) r.Local();  // warm: reused buffers reach their size
-  const long before = hue::bench::allocations.load();
-  for (int i = 0; i < 12; ++i) r.Local();
-  std::printf("heap allocations per stroke: %.1f\n", static_cast<double>(hue::bench::allocations.load() - before) / 12);
-  long brush = 0, extension = 0;
-  for (const RectInt& b : r.pm->lastBrushRects()) brush += static_cast<long>(b.width) * b.height;
-  for (const RectInt& e : r.pm->lastExtendRects()) extension += static_cast<long>(e.width) * e.height;
-  std::printf("texels per stroke: brush %ld, extension %ld of %d, in %zu regions\n", brush, extension,
-              Paintable::TEXTURE_SIZE * Paintable::TEXTURE_SIZE, r.pm->lastBrushRects().size());
-  double local = 1e9, full = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    local = std::min(local, hue::bench::SecondsPerCall([&] { r.Local(); }));
-    full = std::min(full, hue::bench::SecondsPerCall([&] { r.Full(); }));
-  }
-  std::printf("stroke: local %.3f ms, full passes %.3f ms\n", local * 1e3, full * 1e3);
-  std::printf("RATIO bench_paint %.1f goal >= 5\n", full / local);
+  {
+    Road r;
+    for (int i = 0; i < 12; ++i) r.Local();  // warm: reused buffers reach their size
+    const long before = hue::bench::allocations.load();
+    for (int i = 0; i < 12; ++i) r.Local();
+    std::printf("heap allocations per stroke: %.1f\n",
+                static_cast<double>(hue::bench::allocations.load() - before) / 12);
+    long brush = 0, extension = 0;
+    for (const RectInt& b : r.pm->lastBrushRects()) brush += static_cast<long>(b.width) * b.height;
+    for (const RectInt& e : r.pm->lastExtendRects()) extension += static_cast<long>(e.width) * e.height;
+    std::printf("texels per stroke: brush %ld, extension %ld of %d, in %zu regions\n", brush, extension,
+                Paintable::TEXTURE_SIZE * Paintable::TEXTURE_SIZE, r.pm->lastBrushRects().size());
+    double local = 1e9, full = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      local = std::min(local, hue::bench::SecondsPerCall([&] { r.Local(); }));
+      full = std::min(full, hue::bench::SecondsPerCall([&] { r.Full(); }));
+    }
+    std::printf("stroke: local %.3f ms, full passes %.3f ms\n", local * 1e3, full * 1e3);
+    std::printf("RATIO bench_paint %.1f goal >= 5\n", full / local);
+  }  // the scene's one paint manager goes with its road
+
+  // One stroke at one spot of a road piece of a shipped level's size, each timed alone
+  // after `prepare`, best of many.
+  Road game({6.5f, 0.5f, 70});
+  const Vec3 spot{0.4f, 0, 0.5f};
+  auto one = [&](auto&& prepare) {
+    double best = 1e9;
+    for (int i = 0; i < 300; ++i) {
+      prepare();
+      const auto t0 = std::chrono::steady_clock::now();
+      game.pm->paint(game.road, spot, 0.75f, 0.4f, 0.4f, Color(0.2f, 0.6f, 1, 1));
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+  };
+  const double fresh = one([&] { game.road->Refresh(); });
+  for (float z = -35; z <= 35; z += 0.5f)
+    for (float x = -3; x <= 3; x += 0.5f)
+      game.pm->paint(game.road, {x, 0, z}, 0.75f, 0.4f, 0.4f, Color(1, 0.3f, 0.1f, 1));
+  const double painted = one([] {});
+  std::printf("one stroke: on a fresh road %.1f us, on a road painted all over (%.2f MiB of mask) %.1f us\n",
+              fresh * 1e6, game.road->getMask()->heldBytes() / 1048576.0, painted * 1e6);
+  std::printf("RATIO bench_paint_painted_road %.2f goal <= 1.2\n", painted / fresh);
   return 0;
 }

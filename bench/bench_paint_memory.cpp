@@ -1,6 +1,8 @@
 // The texel memory of the paint textures, by the texture store's own count: the first
 // level's roads unpainted, then after a fixed spraying run that strokes every road end to
 // end along its middle, each against the same roads fully allocated (4 x 4 MiB each).
+// The tiles the store keeps for reuse (the pool the paint manager reserves) are memory
+// the game holds too: they are counted.
 #include "GameScene.h"
 
 #include "platform/render/MeshRenderer.h"
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
   if (roads.empty()) bench::GameScene::Die("the first level has no road");
   const double full =
       static_cast<double>(roads.size()) * 4 * (size_t{Paintable::TEXTURE_SIZE} * Paintable::TEXTURE_SIZE * 4);
-  const size_t unpainted = bench::PaintBytes(roads);
+  auto held = [] { return RenderTexture::TotalHeldBytes() + RenderTexture::PooledBytes(); };
+  const size_t unpainted = held();
 
   // The run: strokes a metre apart along each road's long axis, the game's brush.
   PaintManager* pm = PaintManager::instance.get();
@@ -30,9 +33,12 @@ int main(int argc, char** argv) {
       pm->paint(p, at, 1.5f, 0.5f, 1.0f, Color(0.95f, 0.35f, 0.1f, 1));
     }
   }
-  const size_t after = bench::PaintBytes(roads);
-  std::printf("%zu roads, %d strokes: unpainted %.2f MiB, after the run %.2f MiB, fully allocated %.0f MiB\n",
-              roads.size(), strokes, unpainted / 1048576.0, after / 1048576.0, full / 1048576.0);
+  const size_t after = held();
+  std::printf(
+      "%zu roads, %d strokes: unpainted %.2f MiB, after the run %.2f MiB (of which pooled %.2f MiB), fully allocated "
+      "%.0f MiB\n",
+      roads.size(), strokes, unpainted / 1048576.0, after / 1048576.0, RenderTexture::PooledBytes() / 1048576.0,
+      full / 1048576.0);
   std::printf("RATIO paint_memory_unpainted %.3f goal <= 0.1\n", static_cast<double>(unpainted) / full);
   std::printf("RATIO paint_memory_after_run %.3f goal <= 0.5\n", static_cast<double>(after) / full);
   return 0;

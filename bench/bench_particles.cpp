@@ -53,16 +53,15 @@ struct Shower {
     for (const ParticleEmitter* e : emitters) n += e->particleCount();
     return n;
   }
-  double FrameSeconds() {
-    using Clock = std::chrono::steady_clock;
+  void Settle() {
     for (int i = 0; i < 60; ++i) world->Step(1.0f / 60.0f);
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-      auto t0 = Clock::now();
-      for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 30);
-    }
-    return best;
+  }
+  // The mean frame of one short batch.
+  double BatchSeconds() {
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
+    for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
+    return std::chrono::duration<double>(Clock::now() - t0).count() / 30;
   }
 };
 
@@ -73,7 +72,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   RegisterGameTypes();
   Shower small(2000), large(8000);
-  const double a = small.FrameSeconds(), b = large.FrameSeconds();
+  small.Settle();
+  large.Settle();
+  // Batches of the two taken in turn, each judged on its best: a busy spell of the
+  // machine lands on both sizes alike, and the best batch is what the code costs.
+  double a = 1e9, b = 1e9;
+  for (int round = 0; round < 12; ++round) {
+    a = std::min(a, small.BatchSeconds());
+    b = std::min(b, large.BatchSeconds());
+  }
   std::printf("%d live particles %.3f ms a frame, %d live %.3f ms\n", small.live(), a * 1e3, large.live(), b * 1e3);
   if (small.live() < 1900 || large.live() < 7600) {
     std::fprintf(stderr, "bench_particles: the showers did not hold their count\n");

@@ -3,6 +3,10 @@
 // follows (the texels gathered as the window's texture cache gathers them), against one
 // 4 MiB memcpy measured in the same run. A refresh used to fault in 16 MiB and rasterize
 // the island map; now the map is the mesh's and the textures hold no texel until painted.
+// The map is made once, by the first refresh of a road of its mesh in a new scene (at the
+// game's start): that refresh is timed too, in fresh scenes, best of several.
+#include <chrono>
+
 #include "GameScene.h"
 
 namespace {
@@ -24,6 +28,16 @@ void Upload(RenderTexture& t, std::vector<RectInt>& rects, std::vector<uint8_t>&
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  // The first refresh of a scene: its road's island map is made.
+  double first = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    bench::GameScene fresh;
+    Paintable* road = fresh.Roads().empty() ? nullptr : fresh.Roads().front();
+    if (!road) bench::GameScene::Die("the first level has no road");
+    const auto t0 = std::chrono::steady_clock::now();
+    road->Refresh();
+    first = std::min(first, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
   bench::GameScene scene;
   scene.Step(30);  // the level's own road refresh has run
   std::vector<Paintable*> roads = scene.Roads();
@@ -44,7 +58,11 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 3; ++round) refresh = std::min(refresh, bench::SecondsPerCall(once));
   if (changed == 0) bench::GameScene::Die("the stroke painted nothing");
   const double copy = bench::MemcpySeconds();
-  std::printf("refresh + first stroke + upload %.3f ms, 4 MiB memcpy %.3f ms\n", refresh * 1e3, copy * 1e3);
+  std::printf(
+      "refresh + first stroke + upload %.3f ms, a scene's first refresh (its map made) %.3f ms, 4 MiB memcpy %.3f ms\n",
+      refresh * 1e3, first * 1e3, copy * 1e3);
   std::printf("RATIO bench_refresh %.2f goal <= 10\n", refresh / copy);
+  // Made within the start of the game, before the first puzzle frame: the start's budget.
+  std::printf("RATIO bench_refresh_map_made %.2f goal <= 250\n", first / copy);
   return 0;
 }

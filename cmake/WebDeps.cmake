@@ -1,5 +1,5 @@
-# nlohmann/json, CLI11 and stb for the emscripten build: header-only, taken from the host's
-# include folder through links in the build tree, never the host folder itself.
+# nlohmann/json, CLI11 and stb for the emscripten and cross builds: header-only, taken from
+# the host's include folder through links in the build tree, never the host folder itself.
 set(HUE_WEB_DEPS_DIR ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${HUE_WEB_DEPS_DIR})
 foreach(dep nlohmann CLI stb)

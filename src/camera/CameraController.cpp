@@ -103,6 +103,13 @@ void CameraController::HashState(Hasher& h) const {
   h.Add(TransitionTime);
   h.Add(TransitionStartPos);
   h.Add(TransitionStartDir);
+  const CameraView* view = CurrentView.get();
+  h.Add(view ? std::string_view(view->gameObject().name) : std::string_view());
+  const SceneObject* target = Target.get();
+  h.Add(target ? std::string_view(target->name) : std::string_view());
+  // Where the camera stands, shake and all, as the player sees it.
+  h.Add(transform().position());
+  h.Add(transform().rotation());
 }
 
 }  // namespace hue

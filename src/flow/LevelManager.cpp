@@ -569,6 +569,10 @@ void LevelManager::Generate(bool NewLevel) {
     if (Text* text = t.get()) text->text = levelLabel;
   ShowCoins();
   ShowRunScore();
+  // The main menu shows the saved best from the first build on, not only once a level ends.
+  const std::string best = std::to_string(data->BestScore);
+  for (const Handle<Text>& t : BestScoreText)
+    if (Text* text = t.get()) text->text = best;
 
   CurrentTemplate = ChooseLevel(NewLevel);
   if (CurrentTemplate) CurrentLevel = Instantiate(CurrentTemplate);

@@ -92,12 +92,12 @@ std::shared_ptr<RenderTexture> PaintManager::CachedIslands(const Renderer& r, in
   h.Add(static_cast<uint64_t>(src.count));
   h.Bytes(src.indices, src.count * sizeof(uint32_t));
   key = h.value() | 1;  // 0 stands for "not cacheable"
-  std::erase_if(islands_, [](const IslandMap& m) { return m.texture.expired(); });
+  std::erase_if(islands_, [](const IslandMap& m) { return !m.texture->IsCreated(); });
   for (const IslandMap& m : islands_) {
     if (m.key != key || m.width != width || m.height != height || m.uvs != *src.uvs ||
         !std::equal(m.indices.begin(), m.indices.end(), src.indices, src.indices + src.count))
       continue;
-    if (auto t = m.texture.lock(); t && t->IsCreated()) return t;
+    return m.texture;
   }
   return nullptr;
 }
@@ -173,8 +173,9 @@ void PaintManager::paint(Paintable* paintable, Vec3 pos, float radius, float har
     command.DrawRenderer(r, paintMaterial.get(), 0, 0);
   }
   command.DisableScissorRect();
+  // The support was the mask's copy before this stroke: the brush's regions make it one again.
   command.SetRenderTarget(support);
-  command.CopyTexture(mask, support);
+  for (const RectInt& b : brushRects_) command.CopyTexture(mask, support, b);
   command.SetRenderTarget(shown);
   for (const RectInt& e : extendRects_) {
     command.EnableScissorRect(e);

@@ -47,7 +47,8 @@ class PaintManager : public Component {
 
   // Marks the surface's UV islands in its island texture; the other three start empty.
   // Surfaces of one mesh share one island map (made by the first, read by all): it is
-  // never painted into.
+  // never painted into, and the manager keeps it while the scene lasts, so a level start
+  // that refreshes every road rasterizes none again.
   void initTextures(Paintable* paintable);
   // One brush stroke at world position `pos`; `color` none paints opaque red. A missing
   // surface (or one whose textures are released) takes no paint.
@@ -84,7 +85,7 @@ class PaintManager : public Component {
     int width, height;
     std::vector<Vec2> uvs;  // what the map was made from, compared in full on a hit
     std::vector<uint32_t> indices;
-    std::weak_ptr<RenderTexture> texture;
+    std::shared_ptr<RenderTexture> texture;
   };
   PaintDevice device_;
   ShaderKernel* paintKernel_ = nullptr;

@@ -1,6 +1,7 @@
 #include "painting/Paintable.h"
 
 #include "painting/PaintManager.h"
+#include "platform/base/Hasher.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -72,6 +73,12 @@ void Paintable::ReleaseTextures() {
   ReleaseIfAny(extendIslandsRenderTexture);
   ReleaseIfAny(supportTexture);
   released_ = true;
+}
+
+void Paintable::HashState(Hasher& h) const {
+  // The paint and what shows of it. The support is the mask again after every stroke (and a
+  // whole copy, so hashing it would read every tile each stroke); the island map is the mesh's.
+  for (const auto* t : {&maskRenderTexture, &extendIslandsRenderTexture}) h.Add(*t ? (*t)->ContentHash() : uint64_t{0});
 }
 
 }  // namespace hue

@@ -51,6 +51,8 @@ class Paintable : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // The paint as held in the mask and as shown, tile by tile.
+  void HashState(Hasher& h) const override;
 
   static void Reflect(TypeBuilder<Paintable>& t);
 

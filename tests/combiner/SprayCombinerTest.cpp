@@ -167,10 +167,14 @@ TEST_F(SprayCombinerTest, DropSnapsToTheNearestFreeSlotWithinOneHundredPixels) {
   EXPECT_EQ(combiner->GridStatus[2], pieces[1]);
   EXPECT_EQ(combiner->CurrentOutput, 5);
 
-  // Just beyond the radius of the last free slot.
-  Drag(pieces[2], {SlotScreen(0).x - 101, SlotScreen(0).y});
-  EXPECT_FALSE(pieces[2]->Attached);
-  EXPECT_FALSE(combiner->GridStatus[0]);
+  // Just beyond the radius of the last free slot, and right on its edge.
+  for (float off : {101.0f, 100.0f}) {
+    const Vec2 at{SlotScreen(0).x - off, SlotScreen(0).y};
+    ASSERT_EQ(Distance(Vec3{at.x, at.y, 0}, Vec3{SlotScreen(0).x, SlotScreen(0).y, 0}), off);
+    Drag(pieces[2], at);
+    EXPECT_FALSE(pieces[2]->Attached) << off;
+    EXPECT_FALSE(combiner->GridStatus[0]) << off;
+  }
   Drag(pieces[2], {SlotScreen(0).x - 99, SlotScreen(0).y});
   EXPECT_EQ(pieces[2]->GridPos, 0);
   EXPECT_EQ(combiner->CurrentOutput, 3);  // -1, x2, +3

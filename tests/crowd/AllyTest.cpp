@@ -8,6 +8,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/Image.h"
+#include "testing/Near.h"
 
 namespace hue::test {
 namespace {
@@ -42,6 +43,10 @@ class AllyTest : public CrowdFixture {
     Vec4 v = a->Skin->FindProperty(Shader::PropertyToID("_BottomColor"))->value;
     return {v.x, v.y, v.z, v.w};
   }
+  static Color Glow(const Ally* a) {
+    Vec4 v = a->Skin->FindProperty(Shader::PropertyToID("_FluidEmission"))->value;
+    return {v.x, v.y, v.z, v.w};
+  }
   static bool BarShown(const Ally* a) { return a->FillBar->transform().parent()->gameObject().activeSelf(); }
 };
 
@@ -53,6 +58,7 @@ TEST_F(AllyTest, SprayedFigureTakesTheColourFillsAndJoins) {
   w.Step();  // the stay sets Filling; this frame's update starts the fill
   EXPECT_TRUE(a->filling());
   EXPECT_EQ(Bottom(a).g, player->SprayColor.g);
+  EXPECT_TRUE(Near(Glow(a), player->SprayColor * 0.5f, 1e-6f)) << "the glow is half the colour";
   EXPECT_EQ(a->SkinColor.g, player->SprayColor.g);
   // A gate in the middle of the fill does not recolour the figure.
   player->SprayColor = {1, 0, 0, 1};
@@ -90,6 +96,16 @@ TEST_F(AllyTest, JoinsOnTheFrameItBecomesFullEvenAsTheSprayLeaves) {
   w.Step(20);
   EXPECT_TRUE(a->Colored);
   EXPECT_EQ(Score(), before + 5);
+  EXPECT_EQ(player->Allys.size(), 1u);
+}
+
+TEST_F(AllyTest, JoiningTwiceScoresAndSoundsTwiceButCountsOnce) {
+  Ally* a = Grey();
+  const int score = Score();
+  a->FollowPlayer();
+  a->FollowPlayer();
+  EXPECT_EQ(Score(), score + 10);
+  EXPECT_EQ(CountPlayed("join"), 2);
   EXPECT_EQ(player->Allys.size(), 1u);
 }
 
@@ -165,6 +181,21 @@ TEST_F(AllyTest, StartOfARunDropsTheFallenFromOpponentLists) {
   lm->StartGame();
   ASSERT_EQ(a->AttackTarget.size(), 1u);
   EXPECT_EQ(a->AttackTarget[0].get(), c);
+}
+
+// The first touch of the spray splashes the figure's new colour on the road at its feet.
+TEST_F(AllyTest, TheFirstTouchSplashesTheRoadBelowInTheSprayColour) {
+  Paintable* road = PaintedRoad();
+  Ally* a = Grey({0.5f, 0, 8});
+  const Vec3 feet = a->transform().position();
+  ASSERT_EQ(PaintAt(*road, feet).a, 0);
+  Spray({0.5f, 1, 8});
+  w.Step(2);
+  ASSERT_TRUE(a->filling());
+  const Color splash = PaintAt(*road, feet);
+  EXPECT_GT(splash.a, 0.5f);
+  EXPECT_TRUE(SameHue(splash, player->SprayColor, 0.03f)) << Str(splash);
+  EXPECT_EQ(PaintAt(*road, feet + Vec3{0, 0, 3}).a, 0) << "a splash, not the whole road";
 }
 
 }  // namespace

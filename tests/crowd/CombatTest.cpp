@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 
@@ -8,6 +12,7 @@
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "testing/Near.h"
 #include "testing/Results.h"
 
 namespace hue::test {
@@ -36,27 +41,184 @@ class CombatTest : public CrowdFixture {
   std::shared_ptr<const Template> burst;
 };
 
-TEST_F(CombatTest, StrikingStartsAtExactlyThreeUnits) {
-  Ally* m = Member(AllyType::Normal, {0, 0, 0}, 2);
-  Ally* g = Guard({0, 0, 3}, 2);
-  g->Attacking = true;
-  m->Attacking = true;
-  m->AddTarget(g);
-  g->AddTarget(m);
-  w.Step();
-  EXPECT_TRUE(m->nearAttack());
-  EXPECT_LT(m->AttackDamage, 2.0f);
-  EXPECT_TRUE(LastTrigger(m) == "Attack1" || LastTrigger(m) == "Attack2");
+// How a fighter moves, by its role and where its opponents stand: it strikes once its
+// first opponent is within 3 units (others near by do not count), else walks to that one,
+// an enemy at 2 a second and the crowd at 4.
+TEST_F(CombatTest, FightersStrikeWithinThreeOfTheFirstOpponentElseApproachIt) {
+  struct Row {
+    const char* what;
+    AllyType type;
+    float first, second;  // z of the opponents (second: 0 for none)
+    bool strikes;
+    float speed;
+  };
+  const Row rows[] = {
+      {"a member at 3", AllyType::Normal, 3, 0, true, 0},
+      {"a member a hair further", AllyType::Normal, 3.001f, 0, false, 4},
+      {"a rainbow figure further", AllyType::Rainbow, 5, 0, false, 4},
+      {"an enemy at 3", AllyType::Enemy, 3, 0, true, 0},
+      {"an enemy further", AllyType::Enemy, 3.001f, 0, false, 2},
+      {"a member with a second opponent near", AllyType::Normal, 10, 1, false, 4},
+      {"an enemy with a second opponent near", AllyType::Enemy, 10, 1, false, 2},
+  };
+  float x = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    x += 20;
+    Ally* f = r.type == AllyType::Normal ? Member(r.type, {x, 0, 0}, 2) : Figure(r.type, {x, 0, 0}, 2);
+    const AllyType other = r.type == AllyType::Enemy ? AllyType::Normal : AllyType::Enemy;
+    f->Attacking = true;
+    f->AddTarget(Figure(other, {x, 0, r.first}, 2));
+    if (r.second > 0) f->AddTarget(Figure(other, {x, 0, r.second}, 2));
+    w.Step();
+    EXPECT_EQ(f->nearAttack(), r.strikes);
+    if (r.strikes) {
+      EXPECT_LT(f->AttackDamage, 2.0f);
+      EXPECT_TRUE(LastTrigger(f) == "Attack1" || LastTrigger(f) == "Attack2") << LastTrigger(f);
+      EXPECT_NEAR(f->transform().position().z, 0, 1e-6f);
+    } else {
+      EXPECT_EQ(f->AttackDamage, 2.0f);
+      EXPECT_NEAR(f->transform().position().z, r.speed * w->time.smoothDeltaTime, 1e-5f);
+    }
+  }
+}
 
-  // A hair further and the member approaches instead, at 4 a second.
-  Ally* far = Member(AllyType::Normal, {5, 0, 0}, 2);
-  Ally* g2 = Guard({5, 0, 3.001f}, 2);
-  far->Attacking = true;
-  far->AddTarget(g2);
+// An opponent leaving while the fighter strikes another does not restart the strike.
+TEST_F(CombatTest, LosingOneOfTwoOpponentsKeepsTheStrikeGoing) {
+  Ally* e = Figure(AllyType::Enemy, {0, 0, 0}, 50);
+  Ally* a = Member(AllyType::Normal, {0, 0, 2}, 50);
+  Ally* b = Member(AllyType::Normal, {1, 0, 2}, 50);
+  e->Attacking = true;
+  e->AddTarget(a);
+  e->AddTarget(b);
   w.Step();
-  EXPECT_FALSE(far->nearAttack());
-  EXPECT_EQ(far->AttackDamage, 2.0f);
-  EXPECT_NEAR(far->transform().position().z, 4 * w->time.smoothDeltaTime, 1e-5f);
+  ASSERT_TRUE(e->nearAttack());
+  const size_t strikes = e->Anim->triggerHistory().size();
+  e->RemoveTarget(b);
+  EXPECT_TRUE(e->nearAttack());
+  w.Step(3);
+  EXPECT_TRUE(e->nearAttack());
+  EXPECT_EQ(e->Anim->triggerHistory().size(), strikes) << "no second strike begun: " << LastTrigger(e);
+}
+
+// What a fall sounds like and how its burst looks: a crowd member's fall plays a death, a
+// guard's or a road enemy's does not; the burst takes the fallen's colour, except a rainbow
+// figure's, which keeps its own colours.
+TEST_F(CombatTest, AFallPlaysDeathForTheCrowdOnlyAndTheBurstTakesTheColourButARainbowsKeepsItsOwn) {
+  struct Row {
+    const char* what;
+    AllyType type;
+    bool guard;
+    int deaths;
+    bool recoloured;
+  };
+  const Row rows[] = {
+      {"a member", AllyType::Normal, false, 1, true},
+      {"a rainbow member", AllyType::Rainbow, false, 1, false},
+      {"a guard", AllyType::Enemy, true, 0, true},
+      {"an enemy on the road", AllyType::Enemy, false, 0, true},
+  };
+  Guard({0, 0, 400}, 50);  // a guard far off: no fall here decides the level
+  float x = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    x += 20;
+    Ally* f =
+        r.type == AllyType::Enemy ? Figure(r.type, {x, 0, 0}, 0.001f, r.guard) : Member(r.type, {x, 0, 0}, 0.001f);
+    f->SkinColor = {0.9f, 0.3f, 0.1f, 1};
+    f->DeathFX = burst;
+    Ally* o =
+        r.type == AllyType::Enemy ? Member(AllyType::Normal, {x, 0, 2}, 50) : Figure(AllyType::Enemy, {x, 0, 2}, 50);
+    Handle<Ally> fallen = f;
+    f->Attacking = o->Attacking = true;
+    f->AttackTarget = {o};
+    o->AttackTarget = {f};
+    const int deaths = CountPlayed("death");
+    const size_t bursts = Bursts().size();
+    w.Step(2);
+    ASSERT_TRUE(Gone(fallen));
+    EXPECT_EQ(CountPlayed("death") - deaths, r.deaths);
+    ASSERT_EQ(Bursts().size(), bursts + 1);
+    const Color c = Bursts().back()->startColor.min;
+    EXPECT_TRUE(Near(c, r.recoloured ? Color{0.9f, 0.3f, 0.1f, 1} : Color{1, 1, 1, 1}, 1e-6f)) << Str(c);
+  }
+  EXPECT_FALSE(lm->LevelEnded);
+}
+
+// A figure left with nobody to fight idles in one of four ways, each about as often.
+TEST_F(CombatTest, AFigureLeftWithNoOpponentIdlesInOneOfFourWays) {
+  player->Attacking = true;
+  lm->Guards = {Handle<Ally>()};  // the one guard drawn is gone already
+  std::vector<Ally*> crowd;
+  for (int i = 0; i < 400; ++i) {
+    Ally* a = Figure(AllyType::Normal, {static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
+    a->Attacking = true;
+    crowd.push_back(a);
+  }
+  w.Step();
+  std::map<std::string, int> idles;
+  for (Ally* a : crowd) {
+    EXPECT_FALSE(a->Attacking);
+    ++idles[LastTrigger(a)];
+  }
+  ASSERT_EQ(idles.size(), 4u) << "Idle1 " << idles["Idle1"];
+  for (const char* idle : {"Idle1", "Idle2", "Idle3", "Idle4"}) {
+    EXPECT_GT(idles[idle], 60) << idle;
+    EXPECT_LT(idles[idle], 140) << idle;
+  }
+}
+
+// The war's entry points at their edges: a figure already fighting keeps its opponent, one
+// entering a decided war dances, a missing opponent adds nothing, and a figure with no
+// stamina left at the start of a fight strikes without falling.
+TEST_F(CombatTest, StartWarAndAddTargetAtTheirEdges) {
+  Ally* g = Guard({0, 0, 2}, 50);
+  Ally* busy = Member(AllyType::Normal, {0, 0, 0}, 50);
+  Guard({0, 0, 30}, 50);
+  player->Attacking = true;
+  busy->AttackTarget = {g};
+  busy->Attacking = true;
+  const std::string before = LastTrigger(busy);
+  busy->StartWar();
+  ASSERT_EQ(busy->AttackTarget.size(), 1u);
+  EXPECT_EQ(busy->AttackTarget[0].get(), g);
+  EXPECT_EQ(LastTrigger(busy), before);
+
+  busy->AddTarget(nullptr);
+  EXPECT_EQ(busy->AttackTarget.size(), 1u) << "no opponent added";
+
+  Ally* spent = Member(AllyType::Normal, {4, 0, 0}, 0);
+  spent->AttackTarget = {g};
+  spent->Attacking = true;
+  g->AttackTarget = {busy, spent};
+  g->Attacking = true;
+  Handle<Ally> spentHandle = spent;
+  w.Step(30);
+  ASSERT_FALSE(Gone(spentHandle)) << "no stamina to lose, so no fall";
+  EXPECT_EQ(spent->AttackDamage, 0);
+
+  lm->LevelEnded = true;
+  Ally* late = Member(AllyType::Normal, {8, 0, 0}, 50);
+  late->StartWar();
+  EXPECT_EQ(LastTrigger(late), "Dance1");
+}
+
+// A figure falling in the fight splashes its colour on the road where it stood.
+TEST_F(CombatTest, AFallSplashesTheFallensColourOnTheRoad) {
+  Paintable* road = PaintedRoad();
+  Ally* m = Member(AllyType::Normal, {0.5f, 0, 8}, 0.001f);
+  const Color skin{0.9f, 0.3f, 0.1f, 1};
+  m->SkinColor = skin;
+  Ally* e = Figure(AllyType::Enemy, {0.5f, 0, 10}, 50);
+  const Vec3 feet = m->transform().position();
+  m->Attacking = e->Attacking = true;
+  m->AttackTarget = {e};
+  e->AttackTarget = {m};
+  ASSERT_EQ(PaintAt(*road, feet).a, 0);
+  w.Step(2);
+  const Color splash = PaintAt(*road, feet);
+  EXPECT_GT(splash.a, 0.5f);
+  EXPECT_TRUE(SameHue(splash, skin, 0.03f)) << Str(splash);
 }
 
 // The strike lands with a flash: the striker lights up for a moment, then wears its own
@@ -190,6 +352,24 @@ TEST_F(CombatTest, LossesOnTheRoadNeverEndTheLevel) {
   EXPECT_FALSE(lm->LevelEnded);
   EXPECT_FALSE(e->Attacking);
   EXPECT_EQ(LastTrigger(e), "Idle1");
+}
+
+// On the road a member that beats its enemy runs back to its slot.
+TEST_F(CombatTest, AMemberThatWinsOnTheRoadRunsBackToItsSlot) {
+  Ally* e = Figure(AllyType::Enemy, {0, 0, 2}, 0.001f);
+  Handle<Ally> enemy = e;
+  Ally* m = Member(AllyType::Normal, {0, 0, 0}, 50);
+  Guard({0, 0, 40}, 50);
+  w.Step();
+  e->AddTarget(m);
+  e->Attacking = true;
+  m->AttackTarget.emplace_back(e);
+  m->Attacking = true;
+  w.Step(3);
+  ASSERT_TRUE(Gone(enemy));
+  EXPECT_FALSE(m->Attacking);
+  EXPECT_EQ(LastTrigger(m), "Run");
+  EXPECT_FALSE(lm->LevelEnded);
 }
 
 TEST_F(CombatTest, EngagementPairsAnEnemyWithAColouredFigureOnly) {

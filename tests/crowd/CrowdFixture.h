@@ -12,15 +12,21 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
+#include "painting/PaintManager.h"
+#include "painting/Paintable.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
 #include "player/Player.h"
 #include "state/GameData.h"
+#include "support/GameLayers.h"
 #include "testing/TestWorld.h"
 
 namespace hue::test {
@@ -91,6 +97,31 @@ class CrowdFixture : public ::testing::Test {
     return n;
   }
 
+  // A paintable road piece, 4 wide and 20 long, centred at `at` on the ground layer, with
+  // the paint manager that draws on it.
+  Paintable* PaintedRoad(Vec3 at = {0, 0, 10}) {
+    if (!PaintManager::instance) w->CreateObject("PaintManager").AddComponent<PaintManager>();
+    SceneObject& o = w->CreateObject("road");
+    o.tag = "Ground";
+    o.layer = GameLayers::kGrounds;
+    o.transform().SetPosition(at);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->mesh = std::make_shared<Mesh>(MeshBuilder::Plane({4, 20}, 1, 10));
+    r->materials.push_back(std::make_shared<Material>("Road"));
+    o.AddComponent<BoxCollider>()->size = {4, 0.1f, 20};
+    auto* p = o.AddComponent<Paintable>();
+    p->Refresh();
+    road_ = at;
+    return p;
+  }
+  // The paint of the road at the ground point below `p`.
+  static Color PaintAt(const Paintable& road, Vec3 p, Vec3 origin) {
+    const int n = Paintable::TEXTURE_SIZE;
+    const int x = static_cast<int>((p.x - origin.x + 2) / 4 * n), y = static_cast<int>((p.z - origin.z + 10) / 20 * n);
+    return road.getMask()->GetPixel(x, y);
+  }
+  Color PaintAt(const Paintable& road, Vec3 p) const { return PaintAt(road, p, road_); }
+
   static std::string LastTrigger(const Ally* a) { return a->Anim ? a->Anim->lastTrigger() : ""; }
   int Score() const { return GameData::Main ? GameData::Main->MainScore : -1; }
   static bool Gone(const Handle<Ally>& a) { return !a || a->gameObject().destroying(); }
@@ -102,6 +133,7 @@ class CrowdFixture : public ::testing::Test {
   SoundPlayer* sound = nullptr;
   LevelManager* lm = nullptr;
   int made_ = 0;
+  Vec3 road_;
 };
 
 }  // namespace hue::test

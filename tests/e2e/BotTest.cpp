@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundPlayer.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
@@ -91,6 +92,12 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   EXPECT_FALSE(w->input.PointerHeld());
   EXPECT_TRUE(lm->WinMenu->activeInHierarchy()) << "the win menu waits for the player";
   EXPECT_EQ(w.analytics.events.size(), 2u) << "the game-started and the game-finished event";
+
+  // Without an audio device nothing is ever mixed, so no sound was synthesized.
+  const SoundPlayer* sounds = SoundPlayer::Main.get();
+  ASSERT_TRUE(sounds && sounds->Sound_Win && sounds->Sound_Join1);
+  for (const auto& clip : {sounds->Sound_Win, sounds->Sound_Join1, sounds->Sound_Attack1})
+    EXPECT_FALSE(clip->made()) << clip->name();
 }
 
 // Every join, every crowd member's fall and the end of the level buzz the device while the

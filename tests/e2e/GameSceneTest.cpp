@@ -6,16 +6,69 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "camera/CameraController.h"
 #include "e2e/GameSceneFixture.h"
+#include "painting/PaintManager.h"
+#include "painting/Paintable.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/WorldHash.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/ui/Image.h"
 
 namespace hue::test {
 namespace {
 
 using GameSceneTest = GameSceneFixture;
+
+// The stored plays end in a world hash: it must move with whatever a player sees change,
+// the paint on the road, a figure's pose, the camera's view and the labels, and only then.
+TEST_F(GameSceneTest, TheWorldHashSeesPaintPosesTheCameraAndTheLabels) {
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"a splash on the road",
+       [this] {
+         Paintable* road = nullptr;
+         for (Paintable* p : w->FindObjectsOfType<Paintable>())
+           if (!road && p->texturesReady()) road = p;
+         ASSERT_TRUE(road);
+         // The middle of the surface's first triangle.
+         const Mesh& m = *road->getRenderer()->drawnMesh();
+         Vec3 mid;
+         for (int k = 0; k < 3; ++k) mid = mid + m.positions[m.indices[static_cast<size_t>(k)]] * (1.0f / 3);
+         PaintManager::instance->paint(road, road->transform().TransformPoint(mid), 0.3f, 0.1f, 0.9f,
+                                       Color{1, 0, 0, 1});
+       }},
+      {"the runner's pose",
+       [this] {
+         Animator* a = Player::Main->gameObject().GetComponentInChildren<Animator>(true);
+         a->SetTrigger("Dance1");
+         a->Advance(0);  // taken at once, as the frame's animation step takes it
+       }},
+      {"the camera's view", [this] { lm->Cam->SnapView(lm->OnWinView.get()); }},
+      {"the level label", [this] { Label("UI/MainMenu/Level").text = "Level 99"; }},
+      {"the progress bar", [this] { lm->ProgressBar->fillAmount = 0.5f; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Launch();
+    const uint64_t base = HashWorld(*w);
+    r.change();
+    const uint64_t after = HashWorld(*w);
+    if (std::string(r.what) == "nothing") {
+      EXPECT_EQ(after, base);
+    } else {
+      EXPECT_NE(after, base);
+    }
+  }
+}
 
 TEST_F(GameSceneTest, PuzzleThenNextButtonThenReplayOfTheSameLevel) {
   Launch();

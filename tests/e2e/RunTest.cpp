@@ -1,17 +1,20 @@
 // Runs played headless on the game's scene with small levels of their own: a press on
 // the road starts the run, the spray stops at the finish, the runner reaches it with no
 // crowd and loses; a gap without ground drowns the runner; presses over the menus and
-// after a loss start nothing.
+// after a loss start nothing. Each phase puts the camera on its own view, and the runner
+// faces where he walks.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "audio/SoundPlayer.h"
+#include "camera/CameraController.h"
 #include "e2e/GameSceneFixture.h"
 #include "objects/Castle.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/particles/ParticleEmitter.h"
+#include "testing/Near.h"
 
 namespace hue::test {
 namespace {
@@ -70,8 +73,118 @@ class RunTest : public GameSceneFixture {
     return false;
   }
 
+  CameraController& Rig() const { return *lm->Cam; }
+  // The rig is on `view`: with a switch just made (a transition of a second under way), or
+  // standing on the view's pose.
+  ::testing::AssertionResult OnView(const Handle<CameraView>& view, bool switching) const {
+    CameraController& rig = Rig();
+    if (rig.CurrentView != view)
+      return ::testing::AssertionFailure()
+             << "the rig is on " << (rig.CurrentView ? rig.CurrentView->gameObject().name : "no view") << ", not "
+             << view->gameObject().name;
+    const float t = rig.transitionTime();
+    if (switching && (t < 0.9f || t > 1))
+      return ::testing::AssertionFailure() << view->gameObject().name << ": no switch under way (" << t << " left)";
+    if (!switching && t > 0)
+      return ::testing::AssertionFailure() << view->gameObject().name << ": still gliding (" << t << " left)";
+    if (!switching && !Near(rig.transform().position(), view->transform().position(), 1e-3f))
+      return ::testing::AssertionFailure() << "the rig stands off " << view->gameObject().name;
+    return ::testing::AssertionSuccess();
+  }
+  // Degrees between the runner's facing and `want`.
+  float TurnedFrom(Quat want) const {
+    return std::acos(std::min(1.0f, std::fabs(Dot(Runner().transform().rotation(), want)))) * 2 / kDeg2Rad;
+  }
+
   static constexpr Vec2 kRoad{270, 520};
 };
+
+// Every phase moves the camera: a level build snaps to the idle view, the press glides to
+// the run's view, the finish to the fight's, the war won to the win's; the win's
+// own sequence switches to the win view too, wherever the camera stood.
+TEST_F(RunTest, EachPhaseSwitchesTheCameraToItsView) {
+  Launch();
+  EXPECT_TRUE(OnView(lm->OnIdleView, false)) << "at start";
+  ReadyToRun("RoadToTheFinish");
+  w.Step();
+  EXPECT_TRUE(OnView(lm->OnIdleView, false)) << "after a build";
+
+  PressRoad();
+  EXPECT_TRUE(OnView(lm->OnGameView, true)) << "at the press";
+  w->input.ReleasePointer();
+  lm->LevelEnded = true;  // the fight is decided for it, as in the win below
+  ASSERT_TRUE(RunUntil([&] { return Runner().Attacking; }, 8));
+  EXPECT_TRUE(OnView(lm->OnAttackView, true)) << "at the finish";
+  EXPECT_EQ(Rig().Target.get(), Castle::Instance->AttackCameraTarget());
+  w.Run(2);
+  EXPECT_TRUE(OnView(lm->OnAttackView, false));
+
+  lm->SetWin();
+  w.Step();
+  EXPECT_TRUE(OnView(lm->OnWinView, true)) << "at SetWin";
+  w.Run(2);
+  EXPECT_TRUE(OnView(lm->OnWinView, false));
+
+  // The next build snaps back, however far the rig stood, and a war won glides to the win.
+  Tap("UI/WinMenu/NextButton");
+  EXPECT_TRUE(OnView(lm->OnIdleView, false)) << "after the next build";
+  PlayFixture("RoadToTheFinish");
+  EXPECT_TRUE(OnView(lm->OnIdleView, false)) << "after a replay's build";
+  lm->StartGame();
+  w.Step();
+  PressRoad();
+  w->input.ReleasePointer();
+  lm->LevelEnded = true;
+  ASSERT_TRUE(RunUntil([&] { return Runner().Attacking; }, 8));
+  w.Run(2);
+  // The last guard falls: the win is decided, as the crowd decides it, and the runner celebrates.
+  lm->LevelEnded = false;
+  ASSERT_TRUE(lm->Decide(LevelOutcome::Result::Won));
+  Runner().Celebrate();
+  EXPECT_TRUE(OnView(lm->OnWinView, true)) << "at the decided win";
+}
+
+// The runner faces ahead at the press whatever he faced before, turns towards where the
+// war walk takes him, and at his stand turns as the castle's entrance faces.
+TEST_F(RunTest, TheRunnerFacesTheRoadThenHisWalkThenTheEntrance) {
+  Launch();
+  ReadyToRun("RoadToTheFinish");
+  const Quat askew = Quat::Euler({0, 70, 0});
+  Runner().transform().SetRotation(askew);
+  PressRoad();
+  EXPECT_LT(TurnedFrom(Quat::Identity()), 0.01f) << "the press faces the road";
+  w->input.ReleasePointer();
+  lm->LevelEnded = true;
+  ASSERT_TRUE(RunUntil([&] { return Runner().Attacking; }, 8));
+
+  // Off to the side of his stand point: he turns to it as he walks.
+  Castle& castle = *Castle::Instance;
+  const Vec3 stand = castle.WarStandPoint()->transform().position();
+  // (The walk goes straight ahead; the side step stays within reach of the stand.)
+  Runner().transform().SetPosition({stand.x + 0.8f, 0, stand.z - 6});
+  Runner().transform().SetRotation(askew);
+  w.Run(0.3f);
+  ASSERT_GT(Distance(Runner().transform().position(), stand), 1.0f) << "still walking";
+  const Vec3 to = stand - Runner().transform().position();
+  EXPECT_LT(TurnedFrom(Quat::LookRotation(Vec3{to.x, 0, to.z}.Normalized())), 15.0f);
+  EXPECT_GT(TurnedFrom(askew), 30.0f);
+
+  // At the stand point he turns as the entrance faces.
+  ASSERT_TRUE(RunUntil([&] { return Distance(Runner().transform().position(), stand) <= 1; }, 5));
+  Runner().transform().SetRotation(askew);
+  w.Run(1);
+  EXPECT_LT(TurnedFrom(castle.Entrance()->transform().rotation()), 1.0f);
+}
+
+// The main menu shows the saved best from the start, before any level has ended.
+TEST_F(RunTest, TheMainMenuShowsTheSavedBestAtStart) {
+  LaunchWithScore(15, 25);
+  lm->StartGame();
+  w.Step();
+  ASSERT_TRUE(Shown("UI/MainMenu"));
+  EXPECT_EQ(Label("UI/MainMenu/Best").text, "25");
+  EXPECT_EQ(Label("UI/TopBar/ScoreBar/Score").text, "15");
+}
 
 TEST_F(RunTest, ARunToTheFinishWithNoCrowdLosesThereAndSavesTheRecord) {
   LaunchWithScore(15, 25);
@@ -103,12 +216,14 @@ TEST_F(RunTest, ARunToTheFinishWithNoCrowdLosesThereAndSavesTheRecord) {
   EXPECT_NEAR(Runner().transform().position().z, finishZ, 0.6f);
   EXPECT_TRUE(lm->LevelEnded);
   EXPECT_EQ(RunnerTrigger(), "Defeat");
+  EXPECT_TRUE(OnView(lm->OnAttackView, true)) << "the camera still turns to the castle";
   EXPECT_EQ(Phase(), "Ended");
   EXPECT_FALSE(Shown("UI/GameOverMenu")) << "the loss menu waits a moment";
 
   w.Run(1.1f);
   EXPECT_TRUE(Shown("UI/GameOverMenu"));
   EXPECT_FALSE(Shown("UI/InGameMenu"));
+  EXPECT_TRUE(OnView(lm->OnAttackView, false)) << "the loss moves the camera nowhere";
   EXPECT_EQ(Label("UI/GameOverMenu/Score").text, "15");
   EXPECT_EQ(Label("UI/GameOverMenu/Best").text, "25");
   EXPECT_EQ(GameData::Main->MainScore, 0);

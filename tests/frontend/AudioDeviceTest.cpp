@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Mixer.h"
 #include "testing/Results.h"
@@ -78,6 +80,31 @@ TEST(AudioDeviceTest, OpensTheDefaultOutputOrSaysWhyNot) {
   EXPECT_EQ(Mentions(w->log, "audio:"), 1);
   EXPECT_EQ(Mentions(w->log, "dummy") == 1, device.usingDummy());
   EXPECT_TRUE(PulledPast(Mixer::Of(*w), 0));
+}
+
+// A synthesized clip's samples are made on the device's side, never by the caller.
+TEST(AudioDeviceTest, PreparesClipsOnItsOwnThread) {
+  TestWorld w;
+  AudioDevice device;
+  ASSERT_TRUE(test::Ok(device.Open(Mixer::SharedOf(*w), w->log)));
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::thread::id> madeOn;
+  std::vector<std::shared_ptr<const AudioClip>> clips;
+  for (int i = 0; i < 3; ++i)
+    clips.push_back(std::make_shared<AudioClip>("tone", 100, [&madeOn] {
+      madeOn.push_back(std::this_thread::get_id());
+      return std::vector<float>(100, 0.5f);
+    }));
+  for (const auto& c : clips) EXPECT_FALSE(c->made());
+  device.Prepare(clips);
+  device.Close();  // waits for the preparing thread
+  ASSERT_EQ(madeOn.size(), 3u);
+  for (const auto& id : madeOn) EXPECT_NE(id, caller);
+  for (const auto& c : clips) {
+    EXPECT_TRUE(c->made());
+    EXPECT_EQ(c->samples()[99], 0.5f);
+  }
+  EXPECT_EQ(madeOn.size(), 3u) << "made once";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "testing/Near.h"
@@ -80,6 +81,76 @@ TEST(DrawListTest, FigureMatricesMatchTheParentChainAndQueuesFollowTheShader) {
   list.Build(*w, ~0u, {0, 0, 0}, programs);
   ASSERT_EQ(list.shadows().size(), 1u);
   EXPECT_EQ(Str(list.shadows()[0].position), Str(near->transform().position()));
+}
+
+// The matrices a frame remembers (figures' poses, parts' local matrices) follow every
+// change by the next frame; a view leaves out the figures wholly outside it, before
+// their poses are evaluated, and keeps every one that shows.
+TEST(DrawListTest, LaterFramesFollowMovedPartsAndAViewCullsOnlyWhatItCannotSee) {
+  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
+  RegisterGameTypes();
+  InstallAssetLoaders(lib);
+  TestWorld w;
+  w->assets = &lib;
+  auto t = test::Must(lib.LoadTemplate("objects/Figure"));
+  SceneObject* near = test::Must(Instantiate(*w, *t, nullptr));
+  SceneObject* far = test::Must(Instantiate(*w, *t, nullptr));
+  near->transform().SetPosition({0, 0, 2});
+  far->transform().SetPosition({0, 0, 60});
+  SceneObject& eye = w->CreateObject("Eye");
+  eye.transform().SetPosition({0, 1.5f, -6});
+  auto* cam = eye.AddComponent<Camera>();
+  cam->farClipPlane = 30;
+  w.Step(30);
+
+  NamedPrograms programs;
+  DrawList list;
+  auto expectChain = [&] {
+    for (const DrawList::Item& d : list.opaque())
+      if (d.kind == DrawList::Kind::Mesh) {
+        const Mat4 expected = SceneRenderer::WorldMatrix(d.renderer->transform());
+        for (int c = 0; c < 4; ++c)
+          for (int r = 0; r < 4; ++r) ASSERT_EQ(d.model.m[c][r], expected.m[c][r]) << d.renderer->gameObject().name;
+      }
+  };
+  list.BeginFrame();
+  list.Build(*w, ~0u, eye.transform().position(), programs);
+  expectChain();
+  const size_t all = list.opaque().size();
+  EXPECT_EQ(list.posedFigures(), 2u);
+
+  // A part moved and turned within its figure, and the frames after.
+  Transform* body = near->transform().Find("Body");
+  ASSERT_NE(body, nullptr);
+  ASSERT_FALSE(body->children().empty());
+  Transform* part = body->children().front();
+  part->SetLocalPosition(part->localPosition() + Vec3{0.1f, 0.2f, 0});
+  part->SetLocalRotation(Quat::AngleAxis(20, Vec3::Up()) * part->localRotation());
+  for (int frame = 0; frame < 3; ++frame) {
+    w.Step(2);
+    list.BeginFrame();
+    list.Build(*w, ~0u, eye.transform().position(), programs);
+    expectChain();
+  }
+
+  const Mat4 view = cam->projectionMatrix() * cam->worldToCameraMatrix();
+  list.BeginFrame();
+  list.Build(*w, ~0u, eye.transform().position(), programs, &view);
+  EXPECT_EQ(list.posedFigures(), 1u) << "the far figure is past the far plane: not posed";
+  EXPECT_GT(list.culled(), 0);
+  EXPECT_EQ(list.opaque().size() + static_cast<size_t>(list.culled()), all);
+  for (const DrawList::Item& d : list.opaque()) {
+    const Transform* root = &d.renderer->transform();
+    while (root->parent()) root = root->parent();
+    EXPECT_EQ(&root->gameObject(), near) << "only the near figure is drawn";
+  }
+  // Turned away from both: nothing of either figure is drawn.
+  eye.transform().SetRotation(Quat::AngleAxis(180, Vec3::Up()));
+  const Mat4 away = cam->projectionMatrix() * cam->worldToCameraMatrix();
+  list.BeginFrame();
+  list.Build(*w, ~0u, eye.transform().position(), programs, &away);
+  EXPECT_TRUE(list.opaque().empty());
+  EXPECT_EQ(list.posedFigures(), 0u);
 }
 
 }  // namespace

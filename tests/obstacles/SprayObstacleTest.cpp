@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "crowd/CrowdFixture.h"
+#include "obstacles/Bridge.h"
 #include "obstacles/Bucket.h"
 #include "obstacles/Gear.h"
 #include "obstacles/Jail.h"
@@ -9,6 +10,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Shader.h"
+#include "testing/Near.h"
 
 namespace hue::test {
 namespace {
@@ -63,6 +65,7 @@ class SprayObstacleTest : public CrowdFixture {
 };
 
 TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesItsFigure) {
+  Paintable* road = PaintedRoad({0, 0, 10});
   SceneObject& root = Root("Bucket", {0, 0, 10});
   root.AddComponent<Animator>();
   Ally* inside = Figure(AllyType::Rainbow, {0, 0, 10});
@@ -74,16 +77,22 @@ TEST_F(SprayObstacleTest, BucketAtPowerTwoFillsInOneAndAHalfSecondsThenReleasesI
   ASSERT_EQ(bucket->mainAlly(), inside);
 
   player->SprayColor = {0.1f, 0.8f, 0.3f, 1};
-  Spray({0, 1, 10});
+  SceneObject& spray = Spray({0, 1, 10});
   w.Step(2);  // contact begins
   ASSERT_TRUE(bucket->filling());
   w.Run(1.4f);
   EXPECT_EQ(Paint(body), player->SprayColor) << "it fills with the spray's paint";
   EXPECT_LT(bucket->fillValue(), 3.0f);
+  EXPECT_EQ(PaintAt(*road, {0, 0, 10}).a, 0);
   w.Run(0.15f);
   EXPECT_GE(bucket->fillValue(), 3.0f);
+  // Full: it splashes the spray's colour on the road below.
+  const Color splash = PaintAt(*road, {0, 0, 10});
+  EXPECT_GT(splash.a, 0.5f);
+  EXPECT_TRUE(SameHue(splash, player->SprayColor, 0.03f)) << Str(splash);
   EXPECT_NEAR(FillPos(body), bucket->fillValue() / 3, 1e-6f);
   EXPECT_EQ(root.GetComponent<Animator>()->lastTrigger(), "Start");
+  spray.SetActive(false);  // full: the release goes on without the spray
 
   // While its figure fights the bucket waits, figure fill and all.
   Ally* enemy = Figure(AllyType::Enemy, {0, 0, 40});
@@ -135,6 +144,25 @@ TEST_F(SprayObstacleTest, BucketWithPowerZeroNeverFills) {
   w.Run(3.0f);
   EXPECT_EQ(bucket->fillValue(), 0);
   EXPECT_FALSE(inside->Colored);
+}
+
+TEST_F(SprayObstacleTest, BridgeSprayedFullStartsItsRootAndSoundsOnce) {
+  SceneObject& root = Root("Bridge", {0, 0, 10});
+  auto* anim = root.AddComponent<Animator>();
+  auto* plank = w->CreateObject("Plank", &root.transform()).AddComponent<MeshRenderer>();
+  SceneObject& trigger = TriggerUnder(root);
+  Bridge* bridge = Build<Bridge>(root, trigger);
+  bridge->Bridges = {plank};
+  Spray({0, 1, 10});
+  w.Step(2);
+  w.Run(0.9f);
+  EXPECT_EQ(CountPlayed("obstacle"), 0);
+  w.Run(0.2f);
+  EXPECT_NEAR(FillPos(plank), 1, 0.02f);
+  EXPECT_EQ(anim->lastTrigger(), "Start");
+  EXPECT_EQ(CountPlayed("obstacle"), 1);
+  w.Run(1);
+  EXPECT_EQ(CountPlayed("obstacle"), 1);
 }
 
 TEST_F(SprayObstacleTest, GearBurstsAfterHalfASecondAtPowerTwoAndItsRootGoesASecondLater) {

@@ -167,6 +167,26 @@ TEST_F(PaintManagerTest, StrokeRightAfterInitTexturesPaintsNormally) {
   EXPECT_EQ(pm().paintMaterial->GetVector("_PainterPosition").w, 0.0f);
 }
 
+// A level start refreshes every road: the map of a mesh is made once and kept by the
+// manager, even while no surface holds it (the old level gone, the new one not built).
+TEST_F(PaintManagerTest, AMeshsIslandMapIsMadeOnceAndKeptWhileNoSurfaceHoldsIt) {
+  Paintable* road = Road();
+  std::weak_ptr<RenderTexture> map = road->uvIslandsRenderTexture;
+  ASSERT_EQ(CountPainted(*map.lock()), N * N);
+  road->Refresh();  // the road was the map's only holder, and lets go of it first
+  EXPECT_EQ(road->uvIslandsRenderTexture, map.lock());
+  w->Destroy(road->gameObject());
+  w.Step();
+  ASSERT_FALSE(map.expired()) << "the manager keeps the map";
+  pm().paintMaterial->SetFloat("_PrepareUV", 0.0f);
+  Paintable* next = Road({0, 0, 30});
+  EXPECT_EQ(next->uvIslandsRenderTexture, map.lock());
+  EXPECT_EQ(pm().paintMaterial->GetFloat("_PrepareUV"), 0.0f) << "no island pass ran";
+  // Another mesh is another map.
+  Paintable* other = Surface(MeshBuilder::Plane({4, 20}, 1, 11));
+  EXPECT_NE(other->uvIslandsRenderTexture, map.lock());
+}
+
 TEST_F(PaintManagerTest, StrokesOnTwoSurfacesLandOnTheirOwnOnlyAndMissingSurfacesTakeNone) {
   Paintable* a = Road({0, 0, 0});
   Paintable* b = Road({10, 0, 0});

@@ -6,21 +6,89 @@
 // materials or children ask for them. It also gathers the blob shadows: a renderer whose
 // material sets "_BlobShadow" (the disc's radius) casts one soft disc under its parent's
 // origin, where a figure's feet are, however many of the figure's parts carry it.
+// A figure's pose (its animator's state, cross-fade and limb swings) is evaluated once
+// per frame, and a frame allocates nothing once the lists have grown to the scene.
+// With the camera's view-projection, renderers wholly outside its view are left out
+// before their pose is asked for.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/anim/AnimatorController.h"
 #include "platform/base/Mat4.h"
 
 namespace hue {
 
+class Animator;
 class GpuProgram;
+class LineRenderer;
+class Material;
 class ParticleEmitter;
 class Renderer;
+class SceneObject;
+class SpriteRenderer;
 class Transform;
 class World;
+
+// A table from a pointer to a value for one frame: a new frame forgets every entry at
+// once by its stamp, and the slots stay, so it allocates only while it grows.
+template <class K, class V>
+class FrameTable {
+ public:
+  void Clear() {
+    size_ = 0;
+    if (++stamp_ == 0) {  // wrapped: old stamps could read as this frame's
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+  V* Find(K key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.stamp != stamp_) return nullptr;
+      if (s.key == key) return &s.value;
+    }
+  }
+  // Adds `key`, which must not be in the table; the reference holds until the next Put.
+  V& Put(K key, const V& value) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    ++size_;
+    for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.stamp == stamp_) continue;
+      s.stamp = stamp_;
+      s.key = key;
+      s.value = value;
+      return s.value;
+    }
+  }
+  size_t size() const { return size_; }
+
+ private:
+  struct Slot {
+    K key{};
+    uint32_t stamp = 0;
+    V value{};
+  };
+  size_t Home(K key) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 256 : old.size() * 2);
+    const uint32_t live = stamp_;
+    stamp_ = 1;
+    size_ = 0;
+    for (Slot& s : old)
+      if (s.stamp == live) Put(s.key, s.value);
+  }
+  std::vector<Slot> slots_;
+  uint32_t stamp_ = 1;
+  size_t size_ = 0;
+};
 
 class DrawList {
  public:
@@ -43,14 +111,15 @@ class DrawList {
     const ParticleEmitter* emitter = nullptr;
     const GpuProgram* program = nullptr;
     int materialIndex = 0;
-    float distance = 0;  // from the camera, for the transparent queue
+    float distance = 0;  // from the camera, for the transparent queue (0 in the opaque one)
     Mat4 model;          // to world space (a sprite's includes its size)
   };
 
   // Forgets last frame's matrices; call once per frame, before the first camera.
   void BeginFrame();
-  // Gathers what a camera with culling `mask` at `viewPosition` draws.
-  void Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& programs);
+  // Gathers what a camera with culling `mask` at `viewPosition` draws; with its
+  // `viewProjection`, only what may lie inside its view.
+  void Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& programs, const Mat4* viewProjection = nullptr);
 
   const std::vector<Item>& opaque() const { return opaque_; }
   const std::vector<Item>& transparent() const { return transparent_; }  // far to near
@@ -61,14 +130,72 @@ class DrawList {
   };
   const std::vector<Shadow>& shadows() const { return shadows_; }
 
-  // The drawn world matrix of `t` this frame (its drawn pose included), composed once.
-  const Mat4& WorldMatrix(const Transform& t);
+  // The drawn world matrix of `t` this frame (its drawn pose included), composed once:
+  // the same as its parent's drawn matrix times ProceduralPose::DrawnLocalMatrix(t).
+  Mat4 WorldMatrix(const Transform& t);
+
+  // Renderers left out by the view in the last Build, for tests and measurements.
+  int culled() const { return culled_; }
+  // Figures whose pose was evaluated this frame.
+  size_t posedFigures() const { return posed_; }
 
  private:
+  // What an object's animator shows this frame, evaluated on first use.
+  struct Figure {
+    const Animator* animator = nullptr;  // active and enabled, with a controller; else null
+    bool posed = false;
+    bool limbsDone = false;
+    Mat4 pose;
+    Quat limbs[5];
+  };
+  static constexpr int kLimbRoles = 5;
+  static_assert(static_cast<int>(LimbRole::Head) + 1 == kLimbRoles);
+  // The object's figure when it has an animator that shows a pose; else null.
+  Figure* FigureOf(const SceneObject& o);
+  // Fills figures_ from the world's animators, once per frame.
+  void FindFigures(World& world);
+  struct Node;
+  // The local matrix, with `node` set to the transform's node in nodes_.
+  Mat4 DrawnLocal(const Transform& t, Node*& node);
+  bool OutsideView(const Renderer& r) const;
+  // What the Build has learnt of a material: its program and its blob shadow.
+  struct MaterialInfo {
+    Program program;
+    float shadow = 0;
+    bool programKnown = false, shadowKnown = false;
+  };
+  MaterialInfo& InfoOf(const Material& m);
+  Program ProgramOf(const Material& m, Programs& programs);
+  float ShadowOf(const Material& m, int property);
+
   std::vector<Item> opaque_, transparent_;
   std::vector<Shadow> shadows_;
-  std::unordered_set<const Transform*> shadowOwners_;
-  std::unordered_map<const Transform*, Mat4> matrices_;
+  FrameTable<const Transform*, char> shadowOwners_;
+  FrameTable<const Material*, MaterialInfo> materials_;
+  // A transform's drawn matrices: its local one, remembered across frames by the values
+  // it is made of, and its world one of the frame `frame`.
+  struct Node {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    uint64_t frame = 0;
+    Mat4 local, world;
+  };
+  FrameTable<const Transform*, Node> nodes_;
+  uint64_t frames_ = 1;
+  FrameTable<const SceneObject*, int> figureOf_;  // into figures_
+  std::vector<Figure> figures_;
+  bool figuresFound_ = false;
+  FrameTable<const Renderer*, char> flat_;  // sprites ('s') and lines ('l')
+  std::vector<Renderer*> renderers_;
+  std::vector<Animator*> animators_;
+  std::vector<SpriteRenderer*> sprites_;
+  std::vector<LineRenderer*> lines_;
+  std::vector<ParticleEmitter*> emitters_;
+  Vec4 planes_[6];
+  bool cull_ = false;
+  int culled_ = 0;
+  size_t posed_ = 0;
 };
 
 }  // namespace hue

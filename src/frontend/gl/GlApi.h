@@ -84,6 +84,8 @@ struct GlApi {
 #define HUE_GL_DECLARE(type, member, symbol) type member = nullptr;
   HUE_GL_FUNCTIONS(HUE_GL_DECLARE)
 #undef HUE_GL_DECLARE
+  // Looked up but not required: without it the scene draws at the window's full size.
+  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 
   // Looks every function up through `getProc` (SDL_GL_GetProcAddress for the window).
   // The error names the functions that are missing.

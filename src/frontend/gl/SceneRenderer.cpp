@@ -119,7 +119,9 @@ void SceneRenderer::RenderCamera(World& world, Camera& camera, bool first) {
   view.tanHalfFov = std::tan(camera.fieldOfView * 0.5f * kPi / 180.0f);
   view.aspect = static_cast<float>(width_) / static_cast<float>(height_);
   LibraryPrograms programs(shaders_);
-  drawList_.Build(world, camera.cullingMask.value, view.position, programs);
+  // Renderers wholly outside the view are left out before their figures are posed.
+  drawList_.Build(world, camera.cullingMask.value, view.position, programs, &view.viewProjection);
+  stats_.culled += drawList_.culled();
   bound_ = nullptr;
   framed_.clear();
 

@@ -72,6 +72,7 @@ class SceneRenderer {
     int particles = 0;
     int shadows = 0;
     int programChanges = 0;  // glUseProgram calls
+    int culled = 0;          // renderers outside their camera's view, not drawn
   };
   const Stats& stats() const { return stats_; }  // of the last Render
   MeshCache& meshes() { return meshes_; }

@@ -27,7 +27,7 @@ UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : 
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Draw(World& world, int width, int height) {
+void UiRenderer::Draw(World& world, int width, int height, Canvases which) {
   stats_ = {};
   if (!program_ || width <= 0 || height <= 0) return;
   std::vector<Canvas*> canvases = Canvas::ActiveCanvases(world);
@@ -48,6 +48,9 @@ void UiRenderer::Draw(World& world, int width, int height) {
                       Mat4::Scale({2.0f / static_cast<float>(width), 2.0f / static_cast<float>(height), 1});
 
   for (Canvas* canvas : canvases) {
+    if ((which == Canvases::WorldSpace && !canvas->worldSpace()) ||
+        (which == Canvases::ScreenSpace && canvas->worldSpace()))
+      continue;
     // A world-space canvas is seen by the last-drawn camera whose mask holds its layer
     // (the puzzle's labels by the puzzle camera), else by the main camera.
     const Camera* camera = mainCamera;

@@ -26,9 +26,12 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
+  // Which canvases a Draw takes: world-space ones go with the scene when it is drawn at
+  // a lower resolution (they test against its depth), screen-space ones stay sharp.
+  enum class Canvases { All, WorldSpace, ScreenSpace };
   // Draws every active canvas of the world into the bound framebuffer (width x height
   // pixels), over what is there.
-  void Draw(World& world, int width, int height);
+  void Draw(World& world, int width, int height, Canvases which = Canvases::All);
 
   struct Stats {
     int canvases = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
 #include "platform/services/Log.h"
 
@@ -63,7 +64,15 @@ Status AudioDevice::TryOpen(const char* driver) {
   return {};
 }
 
+void AudioDevice::Prepare(std::vector<std::shared_ptr<const AudioClip>> clips) {
+  if (preparing_.joinable()) preparing_.join();
+  preparing_ = std::thread([clips = std::move(clips)] {
+    for (const auto& c : clips) c->samples();
+  });
+}
+
 void AudioDevice::Close() {
+  if (preparing_.joinable()) preparing_.join();
   if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
   device_ = 0;
   if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

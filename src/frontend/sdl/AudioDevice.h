@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/base/Result.h"
 
 namespace hue {
 
+class AudioClip;
 class Log;
 class Mixer;
 
@@ -29,6 +32,10 @@ class AudioDevice {
   Status Open(std::shared_ptr<Mixer> mixer, Log& log);
   void Close();
   bool isOpen() const { return device_ != 0; }
+  // Synthesizes the clips' samples on a thread of the device's own, so neither the
+  // frame nor the first mix of a sound waits for it (a mix that needs a clip still in
+  // the making waits for that clip alone). Close waits for the thread.
+  void Prepare(std::vector<std::shared_ptr<const AudioClip>> clips);
   // Pausing stops the pulls (the app is suspended or in the background).
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
@@ -41,6 +48,7 @@ class AudioDevice {
   static void Callback(void* self, uint8_t* stream, int bytes);
 
   std::shared_ptr<Mixer> mixer_;
+  std::thread preparing_;
   uint32_t device_ = 0;
   bool audioUp_ = false;
   bool paused_ = false;

@@ -2,9 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
+#include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 
 namespace hue {
@@ -31,6 +35,7 @@ GameLoop::~GameLoop() {
   if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
+  sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
   ui_.reset();
@@ -40,11 +45,13 @@ GameLoop::~GameLoop() {
 
 Status GameLoop::Open(const WindowSettings& settings) {
   audio_.Close();
+  sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
   ui_.reset();
   renderer_.reset();
   if (Status opened = window_.Open(settings); !opened) return opened;
+  sceneMaxPixels_ = settings.sceneMaxPixels;
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
@@ -55,6 +62,7 @@ Status GameLoop::Open(const WindowSettings& settings) {
     if (Status audio = audio_.Open(Mixer::SharedOf(world_), world_.log); !audio)
       world_.log.Warning("audio: " + audio.error().message);
   }
+  soundsPrepared_ = false;
   hasPicture_ = false;
   lastDt_ = kFixedDt;
   framesDrawn_ = framesPlayed_ = 0;
@@ -68,6 +76,13 @@ Status GameLoop::Step(float dt, bool offscreen) {
   const bool silent = frame != SuspendState::Frame::Play;
   if (audio_.paused() != silent) audio_.SetPaused(silent);
   if (frame == SuspendState::Frame::Idle) return {};
+  if (!soundsPrepared_ && audio_.isOpen() && world_.assets) {
+    // The scene's sounds are known once it is made: they are synthesized on the audio
+    // device's side while the first frames play.
+    soundsPrepared_ = true;
+    auto clips = world_.assets->All<AudioClip>();
+    audio_.Prepare({clips.begin(), clips.end()});
+  }
 
   int w = 0, h = 0;
   window_.DrawableSize(w, h);
@@ -100,15 +115,33 @@ Status GameLoop::Step(float dt, bool offscreen) {
   }
   timing.world = Since(t0);
   if (w <= 0 || h <= 0) return {};  // minimised: nothing to draw
+  const GlApi& gl = window_.gl();
   if (offscreen) {
-    if (!target_) target_ = std::make_unique<OffscreenTarget>(window_.gl());
+    if (!target_) target_ = std::make_unique<OffscreenTarget>(gl);
     if (Status bound = target_->Bind(w, h); !bound) return bound;
   } else {
-    OffscreenTarget::Unbind(window_.gl());
+    OffscreenTarget::Unbind(gl);
   }
-  renderer_->Render(world_, w, h);
-  timing.scene = Since(t0);
-  ui_->Draw(world_, w, h);
+  const GLuint frameBuffer = offscreen ? target_->framebuffer() : 0;
+  SceneSize(w, h, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  if (sceneW_ != w || sceneH_ != h) {
+    // A large screen: the scene (and the bars that stand in it) at its own lower
+    // resolution, stretched over the frame; the screen's UI drawn sharp over it.
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl);
+    if (Status bound = sceneTarget_->Bind(sceneW_, sceneH_); !bound) return bound;
+    renderer_->Render(world_, sceneW_, sceneH_);
+    ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
+    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    timing.scene = Since(t0);
+    ui_->Draw(world_, w, h, UiRenderer::Canvases::ScreenSpace);
+  } else {
+    renderer_->Render(world_, w, h);
+    timing.scene = Since(t0);
+    ui_->Draw(world_, w, h);
+  }
   if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
   timing.ui = Since(t0);
   if (timings_ && frame == SuspendState::Frame::Play) {
@@ -120,6 +153,16 @@ Status GameLoop::Step(float dt, bool offscreen) {
   hasPicture_ = offscreen;
   ++framesDrawn_;
   return {};
+}
+
+void GameLoop::SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight) {
+  sceneWidth = width;
+  sceneHeight = height;
+  const double pixels = static_cast<double>(width) * height;
+  if (!(maxPixels > 0) || pixels <= maxPixels) return;
+  const double k = std::sqrt(maxPixels / pixels);
+  sceneWidth = std::max(1, static_cast<int>(std::lround(width * k)));
+  sceneHeight = std::max(1, static_cast<int>(std::lround(height * k)));
 }
 
 bool GameLoop::Frame(float dt) {

@@ -64,6 +64,13 @@ class GameLoop {
   // While set, every frame that steps the world adds its timing to `into`.
   void MeasureFrames(std::vector<FrameTiming>* into) { timings_ = into; }
 
+  // The size the 3D scene is drawn at in a drawable of `width` x `height`: the same,
+  // or the same shape scaled down to at most `maxPixels` (0: no limit).
+  static void SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight);
+  // The scene's size in the last frame drawn.
+  int sceneWidth() const { return sceneW_; }
+  int sceneHeight() const { return sceneH_; }
+
   GameWindow& window() { return window_; }
   SceneRenderer* renderer() { return renderer_.get(); }
   UiRenderer* ui() { return ui_.get(); }
@@ -85,10 +92,14 @@ class GameLoop {
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<PauseOverlay> overlay_;
   std::unique_ptr<OffscreenTarget> target_;
+  std::unique_ptr<OffscreenTarget> sceneTarget_;  // the scene at its lower resolution
+  float sceneMaxPixels_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
   AudioDevice audio_;
   bool running_ = true;
-  bool hasPicture_ = false;  // the off-screen target holds a drawn frame
-  float lastDt_ = kFixedDt;  // of the last frame played
+  bool hasPicture_ = false;      // the off-screen target holds a drawn frame
+  bool soundsPrepared_ = false;  // the scene's clips are being synthesized on the audio side
+  float lastDt_ = kFixedDt;      // of the last frame played
   int64_t framesDrawn_ = 0, framesPlayed_ = 0;
   std::unique_ptr<InputScript> recording_;
   int recordedW_ = 0, recordedH_ = 0;  // the screen last noted in the recording

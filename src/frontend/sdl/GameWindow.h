@@ -27,6 +27,10 @@ struct WindowSettings {
   bool vsync = true;
   // An OpenGL ES 3.0 context instead, to check shaders the way the web build sees them.
   bool glEs = false;
+  // A window larger than this many pixels draws its 3D scene at this many (same shape)
+  // and scales it up, the UI over it at full resolution: a phone's 1080 x 2400 screen
+  // costs the scene what about 600 x 1330 does. 0 draws the scene at full resolution.
+  float sceneMaxPixels = 0.8e6f;
 };
 
 class GameWindow {

@@ -22,6 +22,7 @@ class OffscreenTarget {
   Status Bind(int width, int height);
   static void Unbind(const GlApi& gl) { gl.BindFramebuffer(GL_FRAMEBUFFER, 0); }
 
+  GLuint framebuffer() const { return fbo_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

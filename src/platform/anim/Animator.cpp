@@ -193,6 +193,9 @@ void Animator::Advance(float dt) {
 void Animator::HashState(Hasher& h) const {
   h.Add(stateIndex());
   h.Add(stateTime_);
+  h.Add(previous_);
+  h.Add(fade_);
+  h.Add(lastTrigger_);
   h.Add(static_cast<int64_t>(pending_.size()));
   for (auto& p : pending_) h.Add(p);
   for (auto& f : floats_) {

@@ -163,6 +163,32 @@ Quat ProceduralPose::EvaluateLimb(PoseMotion motion, float phase, bool loop, Lim
   return f.Lean(role == LimbRole::Head ? deg : -deg);
 }
 
+namespace {
+
+// EvaluateLimb for every role in `roles` (bits) at once: the figure's frame, the
+// motion's phase and the lean's axis worked out once, each role's swing and turn as
+// EvaluateLimb makes them (the same numbers).
+void EvaluateLimbs(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward, unsigned roles, Quat out[5]) {
+  Frame f;
+  forward.y = 0;
+  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
+  f.right = Cross(f.up, f.fwd);
+  if (!std::isfinite(phase)) phase = 0;
+  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
+  const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  const Vec3 axis = f.right.Normalized();  // as Quat::AngleAxis takes it
+  for (int r = 0; r <= static_cast<int>(LimbRole::Head); ++r) {
+    if (!(roles & (1u << r))) continue;
+    const LimbRole role = static_cast<LimbRole>(r);
+    const float deg = LimbSwing(motion, u, role, amount);
+    const float h = (role == LimbRole::Head ? deg : -deg) * kDeg2Rad * 0.5f;
+    const float sh = portable::Sin(h);
+    out[r] = {axis.x * sh, axis.y * sh, axis.z * sh, portable::Cos(h)};
+  }
+}
+
+}  // namespace
+
 Quat ProceduralPose::LimbOf(const Animator& a, LimbRole role) {
   const AnimatorController* c = a.controller.get();
   const AnimatorController::State* s = a.currentState();
@@ -177,6 +203,34 @@ Quat ProceduralPose::LimbOf(const Animator& a, LimbRole role) {
   if (w >= 1 || a.previousStateIndex() < 0) return now;
   const Quat before = eval(c->states[static_cast<size_t>(a.previousStateIndex())], a.previousNormalizedTime());
   return Lerp(before, now, w * w * (3 - 2 * w));
+}
+
+void ProceduralPose::LimbsOf(const Animator& a, unsigned roles, Quat out[5]) {
+  const AnimatorController* c = a.controller.get();
+  const AnimatorController::State* s = a.currentState();
+  constexpr int kRoles = static_cast<int>(LimbRole::Head) + 1;
+  if (!c || !s) {
+    for (int r = 0; r < kRoles; ++r)
+      if (roles & (1u << r)) out[r] = Quat::Identity();
+    return;
+  }
+  auto phaseOf = [&](const AnimatorController::State& st, float cycles) {
+    float phase = cycles;
+    if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
+    return phase;
+  };
+  const float phase = phaseOf(*s, a.normalizedTime());
+  const float w = a.blendWeight();
+  const bool blend = !(w >= 1 || a.previousStateIndex() < 0);
+  const AnimatorController::State* prev = blend ? &c->states[static_cast<size_t>(a.previousStateIndex())] : nullptr;
+  const float prevPhase = prev ? phaseOf(*prev, a.previousNormalizedTime()) : 0.0f;
+  EvaluateLimbs(s->motion, phase, s->loop, s->amount, c->forward, roles, out);
+  if (!prev) return;
+  Quat before[kRoles];
+  EvaluateLimbs(prev->motion, prevPhase, prev->loop, prev->amount, c->forward, roles, before);
+  const float k = w * w * (3 - 2 * w);
+  for (int r = 0; r < kRoles; ++r)
+    if (roles & (1u << r)) out[r] = Lerp(before[r], out[r], k);
 }
 
 Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {

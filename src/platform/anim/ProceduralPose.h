@@ -33,6 +33,9 @@ class ProceduralPose {
                            Vec3 forward = Vec3::Forward());
   // What an animator shows on one of its limbs now, cross-faded like Of.
   static Quat LimbOf(const Animator& a, LimbRole role);
+  // LimbOf for every role whose bit (1 << role) is set in `roles`, into out[role]: the
+  // same values, the state and its parameters looked up once for all of them.
+  static void LimbsOf(const Animator& a, unsigned roles, Quat out[5]);
   // What an animator shows now, cross-faded from the state it left.
   static Pose Of(const Animator& a);
   // The pose drawn on an object: that of its active, enabled animator, else none.

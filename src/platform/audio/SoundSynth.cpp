@@ -193,8 +193,12 @@ Result<SoundRecipe> SoundSynth::Parse(const Json& json, const std::string& file)
   return out;
 }
 
+int64_t SoundSynth::SampleCount(const SoundRecipe& recipe) {
+  return std::max<int64_t>(1, std::llround(recipe.length * kRate));
+}
+
 std::vector<float> SoundSynth::Render(const SoundRecipe& recipe) {
-  const int64_t n = std::max<int64_t>(1, std::llround(recipe.length * kRate));
+  const int64_t n = SampleCount(recipe);
   const int64_t fade = recipe.loop ? std::min<int64_t>(std::llround(kLoopCrossfade * kRate), n / 5) : 0;
   std::vector<float> buf(static_cast<size_t>(n + fade), 0.0f);
   for (size_t i = 0; i < recipe.layers.size(); ++i) RenderLayer(recipe.layers[i], i, buf);
@@ -225,7 +229,9 @@ Result<std::shared_ptr<AudioClip>> SoundSynth::Load(const AssetSource& source, s
   if (!j) return reader.status().error();
   Result<SoundRecipe> recipe = Parse(*j, file);
   if (!recipe) return recipe.error();
-  return std::make_shared<AudioClip>(std::string(name), Render(*recipe));
+  // Its length is known now; its samples are made when first mixed.
+  const int64_t count = SampleCount(*recipe);
+  return std::make_shared<AudioClip>(std::string(name), count, [r = std::move(*recipe)] { return Render(r); });
 }
 
 void SoundSynth::InstallLoader(AssetLibrary& library) {

@@ -69,8 +69,9 @@ class SoundSynth {
   // The recipe's samples at AudioClip::kSampleRate, exactly its length long. A sum of
   // layers louder than full scale is scaled down to it.
   static std::vector<float> Render(const SoundRecipe& recipe);
+  static int64_t SampleCount(const SoundRecipe& recipe);
 
-  // The clip "win" from "audio/win.json".
+  // The clip "win" from "audio/win.json", its samples made when first read.
   static Result<std::shared_ptr<AudioClip>> Load(const AssetSource& source, std::string_view name);
   // Lets the library make clips on demand when a template first names one.
   static void InstallLoader(AssetLibrary& library);

@@ -54,13 +54,17 @@ struct Mat4 {
   }
 
   Mat4 operator*(const Mat4& b) const {
+    // Each element sums its four products in k order, from 0, as a dot product would;
+    // the rows run innermost so the four of a column go side by side in one register.
     Mat4 r = Zero();
-    for (int c = 0; c < 4; ++c)
-      for (int row = 0; row < 4; ++row) {
-        float s = 0;
-        for (int k = 0; k < 4; ++k) s += m[k][row] * b.m[c][k];
-        r.m[c][row] = s;
+    for (int c = 0; c < 4; ++c) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 4; ++k) {
+        const float bk = b.m[c][k];
+        for (int row = 0; row < 4; ++row) acc[row] += m[k][row] * bk;
       }
+      for (int row = 0; row < 4; ++row) r.m[c][row] = acc[row];
+    }
     return r;
   }
   Vec4 operator*(Vec4 v) const {

@@ -38,6 +38,15 @@ class AssetLibrary {
     auto it = assets_.find({std::type_index(typeid(std::remove_const_t<T>)), std::string(name)});
     return it == assets_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
+  // Every asset of a type registered or made so far, by name.
+  template <class T>
+  std::vector<std::shared_ptr<T>> All() const {
+    std::vector<std::shared_ptr<T>> out;
+    const std::type_index type(typeid(std::remove_const_t<T>));
+    for (const auto& [key, asset] : assets_)
+      if (key.first == type) out.push_back(std::static_pointer_cast<T>(asset));
+    return out;
+  }
   // Makes assets of a type on demand; the loader says why when it can't.
   template <class T>
   void SetLoader(std::function<Result<std::shared_ptr<T>>(AssetLibrary&, std::string_view name)> load) {

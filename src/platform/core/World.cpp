@@ -108,6 +108,8 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 void World::ComponentAdded(Component& c) {
   c.serial_ = ++componentSerial_;
   components_.push_back(&c);
+  for (TypeIndex& t : typeIndex_)
+    if (t.isA && t.isA(&c)) t.list.push_back(&c);
   pendingStart_.push_back(&c);
   if (!deferAwake_ && c.gameObject().activeInHierarchy()) ActivateComponent(c);
 }
@@ -271,6 +273,8 @@ void World::PhaseEndOfFrame() {
 void World::DropDeadComponents() {
   auto dead = [](Component* c) { return !c->Alive(); };
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+  // Nothing walks these by index: the dead leave them at once, before they are freed.
+  for (TypeIndex& t : typeIndex_) std::erase_if(t.list, dead);
   // The update walk goes by index over this list: while it runs, dead entries stay
   // (still in memory until the frame ends) and the walk drops them when done.
   if (updating_) {
@@ -288,6 +292,22 @@ void World::FreeDead() {
   deadComponents_.clear();
   comps.clear();
   objs.clear();
+}
+
+size_t detail::NextComponentTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+const std::vector<Component*>& World::TypeList(size_t slot, bool (*isA)(const Component*)) const {
+  if (slot >= typeIndex_.size()) typeIndex_.resize(slot + 1);
+  TypeIndex& t = typeIndex_[slot];
+  if (!t.isA) {
+    t.isA = isA;
+    for (Component* c : components_)
+      if (c->Alive() && isA(c)) t.list.push_back(c);
+  }
+  return t.list;
 }
 
 size_t detail::NextSystemSlot() {

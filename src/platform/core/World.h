@@ -97,22 +97,27 @@ class World {
   std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
   SceneObject* Find(std::string_view name) const;  // an active object by name
 
-  // All components of a type in creation order (a stable order).
+  // All components of a type in creation order (a stable order). Each type asked for
+  // keeps its own list, filled as components are added, so a search walks only the
+  // components of its type, not every component of the scene.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (!includeInactive && !c->isActiveAndEnabled()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    CollectObjectsOfType(out, includeInactive);
     return out;
+  }
+  // The same into `out` (its old contents replaced), which keeps its storage: a caller
+  // that searches every frame allocates nothing.
+  template <class T>
+  void CollectObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    for (Component* c : TypeList(detail::ComponentTypeSlot<T>(), &IsA<T>))
+      if (includeInactive || c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_) {
-      if (!includeInactive && !c->isActiveAndEnabled()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-    }
+    for (Component* c : TypeList(detail::ComponentTypeSlot<T>(), &IsA<T>))
+      if (includeInactive || c->isActiveAndEnabled()) return static_cast<T*>(c);
     return nullptr;
   }
 
@@ -174,9 +179,22 @@ class World {
   void MarkDestroying(SceneObject& obj);
   void FreeDead();
 
+  template <class T>
+  static bool IsA(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  // The live components of one type (and its subtypes) in creation order, made on the
+  // first search for the type from every component then alive.
+  const std::vector<Component*>& TypeList(size_t slot, bool (*isA)(const Component*)) const;
+
   TransformStore transforms_;  // first: it outlives every object
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; removed at the end of the frame
+  struct TypeIndex {
+    bool (*isA)(const Component*) = nullptr;  // null: the type was never searched for
+    std::vector<Component*> list;
+  };
+  mutable std::vector<TypeIndex> typeIndex_;  // by component type slot
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startBatch_, startLater_;  // PhaseStart's, reused
   bool updating_ = false;                            // the update walk is running

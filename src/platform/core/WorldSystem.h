@@ -25,6 +25,13 @@ size_t SystemSlot() {
   static const size_t slot = NextSystemSlot();
   return slot;
 }
+size_t NextComponentTypeSlot();
+// One small index per component type searched for, for the world's lists by type.
+template <class T>
+size_t ComponentTypeSlot() {
+  static const size_t slot = NextComponentTypeSlot();
+  return slot;
+}
 }  // namespace detail
 
 }  // namespace hue

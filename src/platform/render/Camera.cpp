@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 
 namespace hue {
@@ -122,6 +123,13 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("cullingMask", &Camera::cullingMask)
       .Field("clearColor", &Camera::clearColor)
       .Field("clearFlags", &Camera::clearFlags);
+}
+
+void Camera::HashState(Hasher& h) const {
+  h.Add(fieldOfView);
+  h.Add(fitWidthAspect);
+  h.Add(nearClipPlane);
+  h.Add(farClipPlane);
 }
 
 }  // namespace hue

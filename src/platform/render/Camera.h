@@ -64,6 +64,7 @@ class Camera : public Component {
   Mat4 worldToCameraMatrix() const;
   Mat4 projectionMatrix() const;
 
+  void HashState(Hasher& h) const override;
   static void Reflect(TypeBuilder<Camera>& t);
 
  private:

@@ -46,6 +46,15 @@ void CommandBuffer::CopyTexture(const RenderTexture* src, RenderTexture* dst) {
   c.target = dst;
 }
 
+void CommandBuffer::CopyTexture(const RenderTexture* src, RenderTexture* dst, RectInt r) {
+  Command& c = commands_.emplace_back();
+  c.op = Op::CopyTexture;
+  c.source = src;
+  c.target = dst;
+  c.rect = r;
+  c.on = true;
+}
+
 void CommandBuffer::EnableScissorRect(RectInt r) {
   Command& c = commands_.emplace_back();
   c.op = Op::SetScissor;

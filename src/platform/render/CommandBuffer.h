@@ -25,9 +25,9 @@ class CommandBuffer {
     const Material* material = nullptr;
     int submesh = 0;
     int pass = 0;
-    Color color;   // ClearRenderTarget
-    RectInt rect;  // SetScissor
-    bool on = false;
+    Color color;      // ClearRenderTarget
+    RectInt rect;     // SetScissor, and a region copy
+    bool on = false;  // SetScissor: on; CopyTexture: of `rect` only
   };
 
   CommandBuffer() = default;
@@ -47,6 +47,10 @@ class CommandBuffer {
   void Blit(const RenderTexture* src, RenderTexture* dst, const Material* material, int pass = 0);
   // Exact copy between textures of the same size.
   void CopyTexture(const RenderTexture* src, RenderTexture* dst);
+  // The same for the texels of region `r` only (and others of its tiles, which a copy
+  // of the same texture makes no different): when only `r` of src changed since dst was
+  // last a copy of it, dst is a copy again.
+  void CopyTexture(const RenderTexture* src, RenderTexture* dst, RectInt r);
   // Draws and copies through a material after this touch only texels inside `r`, until
   // DisableScissorRect (plain copies and clears ignore it). Off at the start of a buffer.
   void EnableScissorRect(RectInt r);

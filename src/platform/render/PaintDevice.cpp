@@ -327,6 +327,10 @@ bool PaintDevice::Copy(size_t index, const CommandBuffer::Command& c, bool exact
   const RenderTexture& src = *c.source;
   RenderTexture& dst = *c.target;
   const int W = dst.width(), H = dst.height();
+  if (exact && c.on) {
+    if (!dst.CopyFrom(src, c.rect)) return Fail(index, "copy between textures of different sizes");
+    return true;
+  }
   if (src.width() == W && src.height() == H) {
     dst.CopyFrom(src);
   } else if (exact) {

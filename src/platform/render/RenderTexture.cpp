@@ -61,7 +61,9 @@ RenderTexture::RenderTexture(int width, int height)
       tilesX_((width_ + kTile - 1) >> kTileShift),
       tilesY_((height_ + kTile - 1) >> kTileShift),
       tiles_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_), nullptr),
-      fills_(tiles_.size()) {
+      fills_(tiles_.size()),
+      tileHashes_(tiles_.size(), 0),
+      tileHashKnown_(tiles_.size(), 0) {
   dirty_.reserve(kMaxDirtyRects + 1);
   dirty_.assign(1, RectInt{0, 0, width_, height_});
 }
@@ -118,6 +120,77 @@ void RenderTexture::Compact() {
     --heldTiles_;
   }
 }
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v;
+  h *= 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+uint64_t RenderTexture::TileHash(size_t i) const {
+  const int tx = static_cast<int>(i % static_cast<size_t>(tilesX_)) * kTile;
+  const int ty = static_cast<int>(i / static_cast<size_t>(tilesX_)) * kTile;
+  const int w = std::min(kTile, width_ - tx), h = std::min(kTile, height_ - ty);
+  uint32_t first;
+  const uint8_t* t = tiles_[i];
+  std::memcpy(&first, t ? t : fills_[i].v, 4);
+  // A tile of one value hashes by that value, held or not.
+  bool alike = true;
+  for (int y = 0; t && y < h && alike; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::memcmp(t + InTile(x, y), &first, 4) != 0) {
+        alike = false;
+        break;
+      }
+  if (alike) return Mix(0x5eed, first);
+  // Only the texels inside the texture count: those past its edge are never written.
+  uint64_t sum = 0x7e1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = t + InTile(0, y);
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+      uint64_t v;
+      std::memcpy(&v, row + x * 4, 8);
+      sum = Mix(sum, v);
+    }
+    if (x < w) {
+      uint32_t v;
+      std::memcpy(&v, row + x * 4, 4);
+      sum = Mix(sum, v);
+    }
+  }
+  return sum;
+}
+
+uint64_t RenderTexture::ContentHash() const {
+  if (contentHashKnown_) return contentHash_;
+  uint64_t sum = Mix(static_cast<uint64_t>(width_) << 32 | static_cast<uint32_t>(height_), created_ ? 1 : 0);
+  if (!created_) return sum;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    if (!tileHashKnown_[i]) {
+      tileHashes_[i] = TileHash(i);
+      tileHashKnown_[i] = 1;
+    }
+    sum = Mix(sum, tileHashes_[i]);
+  }
+  contentHash_ = sum;
+  contentHashKnown_ = true;
+  return sum;
+}
+
+void RenderTexture::ForgetTileHashes(RectInt r) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
+  contentHashKnown_ = false;
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int ty = y0 >> kTileShift; ty <= (y1 - 1) >> kTileShift; ++ty)
+    for (int tx = x0 >> kTileShift; tx <= (x1 - 1) >> kTileShift; ++tx)
+      tileHashKnown_[static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx)] = 0;
+}
+
 void RenderTexture::DropTiles() {
   for (uint8_t*& t : tiles_)
     if (t) {
@@ -133,12 +206,14 @@ void RenderTexture::Release() {
   SetAllFills(zero);
   created_ = false;
   dirty_.clear();
+  ForgetTileHashes({0, 0, width_, height_});
 }
 
 void RenderTexture::Create() {
   if (IsCreated()) return;
   created_ = true;
   dirty_.assign(1, RectInt{0, 0, width_, height_});
+  ForgetTileHashes({0, 0, width_, height_});
   ++generation_;
 }
 
@@ -210,6 +285,34 @@ bool RenderTexture::CopyFrom(const RenderTexture& src) {
   return true;
 }
 
+bool RenderTexture::CopyFrom(const RenderTexture& src, RectInt r) {
+  if (&src == this) return created_;
+  if (!created_ || !src.created_ || src.width_ != width_ || src.height_ != height_) return false;
+  const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  const int x1 = std::min(width_, r.x + r.width), y1 = std::min(height_, r.y + r.height);
+  if (x0 >= x1 || y0 >= y1) return true;
+  for (int ty = y0 >> kTileShift; ty <= (y1 - 1) >> kTileShift; ++ty)
+    for (int tx = x0 >> kTileShift; tx <= (x1 - 1) >> kTileShift; ++tx) {
+      const size_t i = static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx);
+      fills_[i] = src.fills_[i];
+      if (!src.tiles_[i]) {
+        if (tiles_[i]) {
+          Pool().Give(tiles_[i]);
+          tiles_[i] = nullptr;
+          --heldTiles_;
+        }
+        continue;
+      }
+      if (!tiles_[i]) {
+        tiles_[i] = Pool().Take();  // overwritten whole just below
+        ++heldTiles_;
+      }
+      std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
+    }
+  MarkDirty({x0, y0, x1 - x0, y1 - y0});
+  return true;
+}
+
 void RenderTexture::ReadPixels(RectInt r, uint8_t* out) const {
   const size_t row = static_cast<size_t>(r.width) * 4;
   for (int y = r.y; y < r.y + r.height; ++y) {
@@ -259,6 +362,7 @@ constexpr int64_t kJoinSlack = 256;
 }  // namespace
 
 void RenderTexture::MarkDirty(RectInt r) {
+  ForgetTileHashes(r);
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
   if (x1 <= x0 || y1 <= y0 || !created_) return;

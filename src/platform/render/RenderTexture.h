@@ -66,6 +66,10 @@ class RenderTexture {
   // Makes this texture's texels those of `src` (same size), marking all changed.
   // Returns false, changing nothing, when the sizes differ or either is released.
   bool CopyFrom(const RenderTexture& src);
+  // The same for the tiles that region `r` overlaps only (whole tiles, so texels beside
+  // `r` in them are copied too), marking `r` changed: a copy of what a scissored draw
+  // could have touched costs that region, not the whole held texture.
+  bool CopyFrom(const RenderTexture& src, RectInt r);
 
   // The 4 bytes (r, g, b, a) of one texel; (x, y) must lie inside a created texture.
   // The read form points at nothing past that texel; the write form holds the tile.
@@ -98,6 +102,11 @@ class RenderTexture {
   // Moves the changed regions into `out` (replacing its contents) and clears them.
   void TakeDirtyRects(std::vector<RectInt>& out);
 
+  // A hash of every texel's value, the same however the tiles are held. Each tile's part
+  // is kept until a write marks the tile changed (MarkDirty, Fill, CopyFrom, Release), so
+  // a big texture that changes a little hashes in a few tiles' time.
+  uint64_t ContentHash() const;
+
   // Lets go of every tile whose texels are all alike, keeping its one value: for a
   // texture written once and then only read, such as a mesh's island map.
   void Compact();
@@ -128,6 +137,8 @@ class RenderTexture {
   }
   uint8_t* HoldTile(size_t i);
   void DropTiles();
+  uint64_t TileHash(size_t i) const;
+  void ForgetTileHashes(RectInt r);
 
   int width_;
   int height_;
@@ -142,6 +153,10 @@ class RenderTexture {
   std::vector<Fill4> fills_;  // what each tile not held reads as
   std::vector<RectInt> dirty_;
   uint64_t generation_ = 1;
+  mutable std::vector<uint64_t> tileHashes_;
+  mutable std::vector<uint8_t> tileHashKnown_;
+  mutable uint64_t contentHash_ = 0;
+  mutable bool contentHashKnown_ = false;
 };
 
 }  // namespace hue

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Hasher.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderTexture.h"
@@ -134,6 +135,12 @@ void Image::Populate(UiDrawList& out, const Rect& r, float unitScale) const {
       break;
     }
   }
+}
+
+void Image::HashState(Hasher& h) const {
+  h.Add(fillAmount);
+  h.Add(sprite);
+  h.Add(color);
 }
 
 }  // namespace hue

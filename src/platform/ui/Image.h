@@ -40,6 +40,8 @@ class Image : public Graphic {
   std::shared_ptr<RenderTexture> texture() const;
 
   void Populate(UiDrawList& out, const Rect& rect, float unitScale) const override;
+  // How full the bar is, its picture and its colour.
+  void HashState(Hasher& h) const override;
 
   static void Reflect(TypeBuilder<Image>& t) {
     ReflectGraphic(t);

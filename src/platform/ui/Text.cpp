@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
@@ -48,6 +49,11 @@ void Text::Populate(UiDrawList& out, const Rect& r, float unitScale) const {
                     outlineColor);
   }
   for (const auto& q : quads) out.AddQuad({ox + q.rect.x, oy + q.rect.y, q.rect.width, q.rect.height}, q.uv, color);
+}
+
+void Text::HashState(Hasher& h) const {
+  h.Add(text);
+  h.Add(color);
 }
 
 }  // namespace hue

@@ -47,6 +47,8 @@ class Text : public Graphic {
   std::shared_ptr<Font> font() const;
 
   void Populate(UiDrawList& out, const Rect& rect, float unitScale) const override;
+  // What the label says, and in which colour.
+  void HashState(Hasher& h) const override;
 
   static void Reflect(TypeBuilder<Text>& t) {
     ReflectGraphic(t);

@@ -418,6 +418,38 @@ TEST_F(AnimatorTest, StateChangesFadeWithoutAJump) {
   EXPECT_GT(worstTurn(cut.c_str(), nullptr), 8.0f);
 }
 
+// The draw list asks for all of a figure's limbs at once: the same turns as asking for
+// each, through every shipped figure state, their fades and a phase-shifting parameter.
+TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
+  RegisterPlatformTypes();
+  AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
+  AnimatorController::InstallLoader(lib);
+  w->assets = &lib;
+  Template t("objects/Test");
+  ASSERT_TRUE(
+      t.Parse(std::string(R"({"name": "Fig", "components": [{"type": "Animator", "controller": "figure"}]})"), lib));
+  SceneObject* o = test::Must(Instantiate(*w, t, nullptr));
+  ASSERT_TRUE(o);
+  Animator* a = o->GetComponent<Animator>();
+  a->SetFloat("Random", 0.37f);
+  int compared = 0;
+  for (const char* next : {"Run", "Attack1", "Idle2", "Attack2", "Idle4", "Dance2", "Idle3", "Dance1", "Run"}) {
+    a->SetTrigger(next);
+    for (int i = 0; i < 40; ++i) {
+      w.Step();
+      Quat all[5];
+      ProceduralPose::LimbsOf(*a, 0b11011, all);  // every limb but the left arm
+      for (int r = 0; r < 5; ++r) {
+        if (r == 2) continue;
+        const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
+        ASSERT_TRUE(all[r] == one) << next << " frame " << i << " role " << r;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 9 * 40 * 4);
+}
+
 TEST_F(AnimatorTest, PoseGoesOnTheDrawnTransformOnly) {
   Animator& a = Make();
   Transform& t = a.transform();

@@ -74,7 +74,10 @@ TEST(SoundContentTest, EveryRecipeMakesAnAudibleClipOfItsLength) {
     auto clip = LoadReal(name);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sampleCount(), std::llround(length * kRate));
+    EXPECT_FALSE(clip->made()) << "loading knows the length and synthesizes nothing";
     EXPECT_EQ(clip->name(), name);
+    EXPECT_EQ(static_cast<int64_t>(clip->samples().size()), clip->sampleCount());
+    EXPECT_TRUE(clip->made());
     for (float x : clip->samples()) ASSERT_TRUE(std::isfinite(x));
     EXPECT_GT(Rms(clip->samples()), 0.03f);
     EXPECT_LE(Peak(clip->samples()), 1.0f);

@@ -23,6 +23,7 @@ using test::EventLog;
 using test::Recorder;
 
 class Marker : public Component {};
+class MarkerKind : public Marker {};
 
 class WorldLifecycle : public ::testing::Test {
  protected:
@@ -224,6 +225,36 @@ TEST_F(WorldLifecycle, DestroyedObjectIsStillFoundUntilTheEndOfTheFrame) {
   EXPECT_EQ(w->FindWithTag("Enemy"), nullptr);
   EXPECT_TRUE(w->FindObjectsOfType<Marker>(true).empty());
   EXPECT_EQ(w->AllObjects(), (std::vector<SceneObject*>{&killer}));
+}
+
+// Searches by type keep a list per type: it holds subtypes too, in creation order, the
+// components made before the type's first search as well as after, and the destroyed
+// ones leave it at the end of their frame.
+TEST_F(WorldLifecycle, SearchesByTypeFindSubtypesInCreationOrderWheneverTheyWereAdded) {
+  using Markers = std::vector<Marker*>;
+  auto& a = w->CreateObject("a");
+  auto& b = w->CreateObject("b");
+  Marker* m1 = a.AddComponent<Marker>();
+  Add(b, "r");
+  MarkerKind* k1 = b.AddComponent<MarkerKind>();
+  EXPECT_EQ(w->FindObjectsOfType<Marker>(), (Markers{m1, k1}));
+  EXPECT_EQ(w->FindObjectsOfType<MarkerKind>(), (std::vector<MarkerKind*>{k1}));
+  Marker* m2 = a.AddComponent<Marker>();
+  EXPECT_EQ(w->FindObjectsOfType<Marker>(), (Markers{m1, k1, m2}));
+  EXPECT_EQ(w->FindObjectOfType<MarkerKind>(), k1);
+
+  w->Destroy(*k1);
+  EXPECT_EQ(w->FindObjectsOfType<Marker>(), (Markers{m1, k1, m2})) << "until the end of the frame";
+  w.Step();
+  EXPECT_EQ(w->FindObjectsOfType<Marker>(), (Markers{m1, m2}));
+  EXPECT_EQ(w->FindObjectOfType<MarkerKind>(), nullptr);
+
+  a.SetActive(false);
+  Markers out{k1};  // replaced, not added to
+  w->CollectObjectsOfType(out);
+  EXPECT_TRUE(out.empty());
+  w->CollectObjectsOfType(out, true);
+  EXPECT_EQ(out, (Markers{m1, m2}));
 }
 
 TEST_F(WorldLifecycle, DestroyingAParentTakesItsWholeSubtreeInCreationOrder) {

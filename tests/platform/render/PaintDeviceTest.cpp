@@ -111,6 +111,44 @@ TEST(RenderTexture, StartsZeroedTracksChangesAndReleases) {
   EXPECT_EQ(t.TakeDirtyRect(), (RectInt{0, 0, 8, 4}));
 }
 
+// The hash reads texel values: every write moves it, a write undone brings it back, and
+// how the tiles are held (a fill, held texels, compacted) does not count.
+TEST(RenderTexture, ContentHashFollowsTheTexelsWhateverHoldsThem) {
+  RenderTexture a(100, 70), b(100, 70);  // edge tiles cut by the texture's size
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  const uint64_t blank = a.ContentHash();
+  a.SetPixel(99, 69, Color(1, 0, 0, 1));
+  const uint64_t one = a.ContentHash();
+  EXPECT_NE(one, blank);
+  a.SetPixel(98, 69, Color(1, 0, 0, 1));
+  EXPECT_NE(a.ContentHash(), one) << "a second texel in the same tile";
+  a.SetPixel(98, 69, Color(0, 0, 0, 0));
+  EXPECT_EQ(a.ContentHash(), one);
+  a.SetPixel(99, 69, Color(0, 0, 0, 0));
+  EXPECT_EQ(a.ContentHash(), blank) << "held tiles of zeros read as the blank ones";
+
+  // One value everywhere: a fill, or the same written texel by texel and compacted.
+  const Color grey(0.5f, 0.5f, 0.5f, 1);
+  a.Fill(grey);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x) b.SetPixel(x, y, grey);
+  EXPECT_GT(b.heldBytes(), 0u);
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  b.Compact();
+  EXPECT_EQ(a.ContentHash(), b.ContentHash());
+  EXPECT_TRUE(b.CopyFrom(RenderTexture(100, 70)));
+  EXPECT_EQ(b.ContentHash(), blank);
+  // Written straight into the texels and reported, as the paint device does.
+  b.Texel(40, 40)[1] = 7;
+  b.MarkDirty({40, 40, 1, 1});
+  EXPECT_NE(b.ContentHash(), blank);
+  b.Release();
+  EXPECT_NE(b.ContentHash(), blank) << "a released texture holds nothing";
+  b.Create();
+  EXPECT_EQ(b.ContentHash(), blank);
+  EXPECT_NE(RenderTexture(70, 100).ContentHash(), blank) << "the size counts";
+}
+
 TEST(RenderTexture, BilinearSamplesBlendNeighboursAndPointSamplesDoNot) {
   RenderTexture t(2, 1);
   t.SetPixel(0, 0, Color(0, 0, 0, 0));
@@ -326,6 +364,41 @@ TEST_F(PaintFixture, CopiesAreExactAndCopiesThroughAMaterialSeeTheSource) {
   for (int y = 0; y < 16; ++y)
     for (int x = 1; x < 16; ++x) ASSERT_EQ(std::memcmp(dst.Texel(x, y), src.Texel(x - 1, y), 4), 0) << x << "," << y;
   EXPECT_EQ(std::memcmp(dst.Texel(0, 3), src.Texel(0, 3), 4), 0);
+}
+
+// A stroke's copy of the mask into its support: only the tiles the region overlaps
+// change (tiles of 32 texels: the region below overlaps the second column of tiles).
+TEST_F(PaintFixture, ARegionCopyCopiesTheTilesItOverlapsOnly) {
+  constexpr int kT = RenderTexture::kTile;
+  RenderTexture src(4 * kT, 2 * kT), dst(4 * kT, 2 * kT);
+  src.Fill(Color(0, 0, 1, 1));  // held by no tile: the fill is copied too
+  src.SetPixel(kT + 3, 5, Color(1, 0, 0, 1));
+  src.SetPixel(3 * kT, 0, Color(0, 1, 0, 1));       // outside the region
+  dst.SetPixel(kT + 9, kT + 1, Color(1, 1, 1, 1));  // a tile the region overlaps, not held in src
+  dst.TakeDirtyRect();
+  cmd.Clear();
+  cmd.CopyTexture(&src, &dst, {kT + 2, 4, 4, kT});
+  ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
+  for (int y = 0; y < 2 * kT; ++y)
+    for (int x = 0; x < 4 * kT; ++x) {
+      const bool inTiles = x >= kT && x < 2 * kT;
+      const Color want = inTiles ? src.GetPixel(x, y) : Color(0, 0, 0, 0);
+      ASSERT_EQ(dst.GetPixel(x, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(dst.GetPixel(kT + 3, 5), Color(1, 0, 0, 1));
+  EXPECT_EQ(dst.heldBytes(), RenderTexture::kTileBytes) << "the one tile src holds there";
+  EXPECT_EQ(dst.TakeDirtyRect(), (RectInt{kT + 2, 4, 4, kT}));
+
+  // Off the texture: clamped; of another size: refused.
+  cmd.Clear();
+  cmd.CopyTexture(&src, &dst, {-10, -10, 4 * kT + 20, 8 * kT});
+  ASSERT_TRUE(device.Execute(cmd)) << device.lastError();
+  EXPECT_TRUE(src.Pixels() == dst.Pixels());
+  RenderTexture small(kT, kT);
+  cmd.Clear();
+  cmd.CopyTexture(&src, &small, {0, 0, 4, 4});
+  EXPECT_FALSE(device.Execute(cmd));
+  EXPECT_NE(device.lastError().find("sizes"), std::string::npos);
 }
 
 TEST_F(PaintFixture, CommandsThatCannotRunSaySoAndLeaveTheTarget) {

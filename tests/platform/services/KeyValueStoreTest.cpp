@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -134,17 +133,6 @@ TEST_F(FileStoreTest, FullDiskFailsTheWriteAndKeepsThePreviousValue) {
   EXPECT_FALSE(fs::exists(leftover));
 }
 
-TEST_F(FileStoreTest, UnwritableFolderFailsTheWriteAndKeepsThePreviousValue) {
-  ASSERT_TRUE(store.SetString("GameData", "previous"));
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  bool writable = ::access(dir.c_str(), W_OK) == 0;
-  bool ok = writable || store.SetString("GameData", "next").ok();
-  fs::permissions(dir, fs::perms::owner_all);
-  if (writable) GTEST_SKIP() << "permissions do not bind this user; the full-disk test covers the failure";
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(store.GetString("GameData"), "previous");
-}
-
 TEST_F(FileStoreTest, FolderInsideARegularFileFailsCleanly) {
   test::WriteFile(tmp / "file", "x");
   FileStore blocked(tmp / "file" / "saves");
@@ -202,6 +190,7 @@ TEST_F(FileStoreTest, FailureAtEveryStepOfASaveIsReportedAndKeepsThePreviousValu
     const char* said;
     const char* kept;  // after the failure
   } cases[] = {
+      // An unwritable folder (or one out of files) fails here.
       {FileStore::Step::Open, "could not create the temporary file for", "previous"},
       {FileStore::Step::Write, "could not write", "previous"},
       {FileStore::Step::Sync, "could not flush to disk", "previous"},

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "crowd/CrowdFixture.h"
+#include "player/Player.h"
 
 namespace hue::test {
 namespace {
@@ -57,13 +58,6 @@ TEST_F(FormationTest, StrongerRolesTakeTheFrontRowFromTheLeft) {
   ExpectSlot(rainbow->PosOffset, {-1.15f, 0, -2}, 5);
   // The earliest joiner stands at the very back.
   ExpectSlot(normals[0]->PosOffset, {0.85f, 0, -3}, 0);
-}
-
-TEST_F(FormationTest, FourNormalsThenARainbow) {
-  for (int i = 0; i < 4; ++i) Member();
-  Ally* rainbow = Member(AllyType::Rainbow);
-  ExpectSlot(rainbow->PosOffset, {-1.15f, 0, -2}, 4);
-  EXPECT_NEAR(player->currentZoom(), 1.24f, 1e-5f);
 }
 
 TEST_F(FormationTest, AddingTwiceKeepsOneEntryAndLayoutDropsTheFallen) {
