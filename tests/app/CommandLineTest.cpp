@@ -58,6 +58,8 @@ TEST(CommandLine, RefusesWhatWouldHangAbortOrMislead) {
       {"--dt 1e400", "must be a number from 0.0001 to 1, not 1e400"},
       {"--frames -1", "must be a whole number from 0 to 100000000, not -1"},
       {"--width 99999999999999999999", "must be a whole number from 1 to 16384"},
+      {"--bot --bot-skill nobody", "nobody not in {novice,casual,expert}"},
+      {"--bot-skill novice", "--bot-skill requires --bot"},
       {"--assets " + assets.string() + " --scene scenes/demo --frames 1",
        "refused asset path \"scenes/demo.json\": resolves outside the asset folder"},
   };
