@@ -87,7 +87,8 @@ void Play(const RunOptions& o, World& world, const AppServices& app, RunRecord& 
   const int frames =
       o.framesFromScript && script.recordedFrames() > 0 ? static_cast<int>(script.recordedFrames()) : o.frames;
   if (o.bot) {
-    run.bot = std::make_unique<Bot>(std::max(1, o.levels));
+    const BotSkill* skill = BotSkill::Find(o.botSkill);
+    run.bot = std::make_unique<Bot>(std::max(1, o.levels), skill ? *skill : BotSkill::Expert(), o.seed);
     if (!o.recordInput.empty()) run.bot->RecordInput();
   }
   for (; run.played < frames && !app.quitRequested(); ++run.played) {
@@ -148,6 +149,13 @@ void ReportJson(const RunOptions& o, GameBoot& game, const RecordingAppServices&
   if (state.is_object())
     for (auto it = state.begin(); it != state.end(); ++it) j[it.key()] = it.value();
   j["analyticsEvents"] = run.analyticsEvents;
+  if (run.bot) {
+    // What the last level looked like to the bot, for the balance table.
+    const BotLevelStats& s = run.bot->levelStats();
+    j["bot"] = {{"skill", run.bot->skill().name},   {"war", s.war},
+                {"crowdAtFinish", s.crowdAtFinish}, {"guards", s.guards},
+                {"warSeconds", s.warSeconds},       {"figuresLeft", s.figuresLeft}};
+  }
   if (run.bot && o.levels > 0) {
     j["levelsWon"] = run.bot->levelsWon();
     j["levelsLost"] = run.bot->levelsLost();

@@ -21,11 +21,12 @@ struct RunOptions {
   std::string report = "text";
   bool frameHashes = false;
   int width = 540, height = 960;
-  DevOptions dev;           // --level, --template: a record in memory only
-  bool bot = false;         // a bot plays through the pointer
-  int levels = 0;           // levels the bot plays in a row; 0: not asked (one)
-  std::string recordInput;  // with the bot: where to write its pointer events as an input script
-  bool noQuit = false;      // as in a browser page: the game cannot quit, its quit control is hidden
+  DevOptions dev;                   // --level, --template: a record in memory only
+  bool bot = false;                 // a bot plays through the pointer
+  std::string botSkill = "expert";  // the player model the bot plays as
+  int levels = 0;                   // levels the bot plays in a row; 0: not asked (one)
+  std::string recordInput;          // with the bot: where to write its pointer events as an input script
+  bool noQuit = false;              // as in a browser page: the game cannot quit, its quit control is hidden
 };
 
 // Returns the process exit code: 0 on success, 1 when the content or a file is bad.

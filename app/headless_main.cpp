@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Runner.h"
+#include "game/BotSkill.h"
 
 int main(int argc, char** argv) {
   hue::RunOptions o;
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
   cli.add_option("--width", o.width, "Screen width in pixels")->check(hue::cli::Whole(1, 16384));
   cli.add_option("--height", o.height, "Screen height in pixels")->check(hue::cli::Whole(1, 16384));
   cli.add_flag("--bot", o.bot, "A bot plays: the puzzle, the run, and the end menu's controls");
+  cli.add_option("--bot-skill", o.botSkill,
+                 "With --bot: the player it models (" + hue::BotSkill::Names() + "; default expert)")
+      ->check(CLI::IsMember(hue::BotSkill::NameList()))
+      ->needs("--bot");
   cli.add_option("--levels", o.levels, "With --bot: levels to play in a row (reports levelsWon and levelsLost)")
       ->check(hue::cli::Whole(1, 100000))
       ->needs("--bot");

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
   fonts-league-spartan
+  gnuplot-nox
   "$@"
 )
 missing=()

@@ -10,6 +10,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "state/Referee.h"
 #include "support/GameLayers.h"
@@ -32,6 +34,10 @@ void SprayCombiner::Reflect(TypeBuilder<SprayCombiner>& t) {
       .Field("DivideColor", &SprayCombiner::DivideColor)
       .Field("AddColor", &SprayCombiner::AddColor)
       .Field("SubstractColor", &SprayCombiner::SubstractColor)
+      .Field("OutputText", &SprayCombiner::OutputText)
+      .Field("PowerGauge", &SprayCombiner::PowerGauge)
+      .Field("NextHint", &SprayCombiner::NextHint)
+      .Field("NextHintSeconds", &SprayCombiner::NextHintSeconds)
       .Method("Init", &SprayCombiner::Init)
       .Method("Restart", &SprayCombiner::Restart)
       .Method("OnNextButtonClicked", &SprayCombiner::OnNextButtonClicked);
@@ -117,9 +123,38 @@ void SprayCombiner::RefreshCanvasScaling() {
   }
 }
 
+int SprayCombiner::PreviewOutput() const {
+  const PipePart* held = selectedPart();
+  const bool hovering = held && MouseSnap && CurrentSnapGrid >= 0;
+  int32_t out = 1;
+  for (size_t i = 0; i < GridStatus.size(); ++i) {
+    const PipePart* p = hovering && static_cast<int>(i) == CurrentSnapGrid ? held : GridStatus[i].get();
+    if (p) out = ApplyMultiplier(out, p->Type, p->Value);
+  }
+  return out;
+}
+
+float SprayCombiner::PowerOf(int output) {
+  // As the run takes it: the share of 50, doubled; a press turns less than 1 into the weakest.
+  const float power = 2 * Clamp(static_cast<float>(output) / 50.0f, 0.0f, 1.0f);
+  return power < 1 ? 0.3f : power;
+}
+
+void SprayCombiner::ShowPreview() {
+  const int out = PreviewOutput();
+  if (Text* t = OutputText.get()) t->text = "= " + std::to_string(out);
+  if (Image* g = PowerGauge.get()) g->fillAmount = PowerOf(out) / 2;
+  if (hintLeft_ > 0) {
+    hintLeft_ -= world().time.deltaTime;
+    if (hintLeft_ <= 0)
+      if (SceneObject* hint = NextHint.get()) hint->SetActive(false);
+  }
+}
+
 void SprayCombiner::Update() {
   // Nothing to play before the level controller has set the puzzle up.
   if (!Cam || GridStatus.size() != Grids.size()) return;
+  ShowPreview();
   Camera& cam = *Cam;
   RefreshCanvasScaling();
   const Input& input = world().input;
@@ -213,6 +248,8 @@ void SprayCombiner::Restart() {
     skin->SetPropertyBlock(b, 1);
   }
   for (Handle<PipePart>& slot : GridStatus) slot = nullptr;
+  hintLeft_ = 0;
+  if (SceneObject* hint = NextHint.get()) hint->SetActive(false);
   CalculateOutput();
 }
 
@@ -226,7 +263,15 @@ bool SprayCombiner::CanContinue() const {
 }
 
 void SprayCombiner::OnNextButtonClicked() {
-  if (!CanContinue()) return;
+  if (!CanContinue()) {
+    // Say why nothing happens rather than nothing at all.
+    if (SceneObject* hint = NextHint.get()) {
+      hint->SetActive(true);
+      hintLeft_ = NextHintSeconds;
+    }
+    return;
+  }
+  if (SceneObject* hint = NextHint.get()) hint->SetActive(false);
   if (Referee* level = Referee::Current) level->StartGame();
 }
 

@@ -11,7 +11,9 @@
 namespace hue {
 
 class Camera;
+class Image;
 class ParticleEmitter;
+class Text;
 class PipePart;
 class UIRect;
 enum class MultiplierType : int32_t;
@@ -36,6 +38,13 @@ class SprayCombiner : public Component {
   Color SubstractColor;
   // The piece in each slot, or none; one entry per slot from Init on.
   std::vector<Handle<PipePart>> GridStatus;
+  // What the pieces give, live as they move: the output as a number, the spray's power as a
+  // gauge (full at the strongest spray). May be absent.
+  Handle<Text> OutputText;
+  Handle<Image> PowerGauge;
+  // Shown for a moment when Next is tapped with a slot still to fill. May be absent.
+  Handle<SceneObject> NextHint;
+  float NextHintSeconds = 1.6f;
 
   // Once, when the level controller is created.
   void Init();
@@ -45,6 +54,10 @@ class SprayCombiner : public Component {
   void OnNextButtonClicked();
   // What the continue control asks: no piece is left over while a slot is still free.
   bool CanContinue() const;
+  // The output of the slots as they would stand if the dragged piece were dropped where it
+  // is now; the spray power a run starts with for an output.
+  int PreviewOutput() const;
+  static float PowerOf(int output);
 
   void Update() override;
   void HashState(Hasher& h) const override;
@@ -61,6 +74,7 @@ class SprayCombiner : public Component {
   // (-1, -1, -1); remembers its index in CurrentSnapGrid.
   Vec3 GetNearestGrid(Vec3 pos);
   void CalculateOutput();
+  void ShowPreview();
   // A slot's pixel position (depth 0), and the direction Cam sees it in.
   Vec3 SlotScreenPoint(const UIRect& slot) const;
   Vec3 SlotViewDirection(const UIRect& slot) const;
@@ -73,6 +87,7 @@ class SprayCombiner : public Component {
   std::vector<Vec3> GridPos;
   PropertyBlock b;
   int CurrentSnapGrid = -1;
+  float hintLeft_ = 0;
 };
 
 }  // namespace hue

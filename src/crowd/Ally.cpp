@@ -201,9 +201,10 @@ void Ally::Fill(float dt, CrowdLeader* main) {
       const float fraction = MaxFillValue > 0 ? FillValue / MaxFillValue : 1.0f;
       SetFillValue(fraction);
       if (Image* bar = FillBar.get()) bar->fillAmount = fraction;
-    } else {
-      FollowPlayer();
     }
+    // Full joins at once: the spray may be gone by the next frame, and a full figure left
+    // standing would be lost for good.
+    if (FillValue >= MaxFillValue) FollowPlayer();
   }
 }
 

@@ -26,6 +26,7 @@ struct ItemCollectUI {
   Vec3 FollowOffset;
   Color StartColor{0, 0, 0, 0};
   Vec3 StartScale;
+  bool Coin = false;  // a coin: counted into the record's coins as it lands on the counter
 };
 
 }  // namespace hue

@@ -142,6 +142,8 @@ void LevelManager::Reflect(TypeBuilder<LevelManager>& t) {
       .Field("MainScoreText", &LevelManager::MainScoreText)
       .Field("BestScoreText", &LevelManager::BestScoreText)
       .Field("RunScoreText", &LevelManager::RunScoreText)
+      .Field("CoinsEarnedText", &LevelManager::CoinsEarnedText)
+      .Field("LossCauseText", &LevelManager::LossCauseText)
       .Field("SadEmojis", &LevelManager::SadEmojis)
       .Field("HappyEmojis", &LevelManager::HappyEmojis)
       .Field("ProgressBar", &LevelManager::ProgressBar)
@@ -206,6 +208,15 @@ void LevelManager::Update() {
     ++kept;
   }
   ItemCollects.resize(kept);
+  if (CoinsUnsaved) {
+    bool inFlight = false;
+    for (const ItemCollectUI& item : ItemCollects) inFlight = inFlight || item.Coin;
+    // One write for a shower of coins, once the last has landed.
+    if (!inFlight) {
+      CoinsUnsaved = false;
+      GameData::Save();
+    }
+  }
 
   SceneObject* head = EmojiTargetHead.get();
   SceneObject* bubble = EmojiNotif.get();
@@ -221,7 +232,11 @@ void LevelManager::Update() {
 
 bool LevelManager::AdvanceItem(ItemCollectUI& item, float dt) {
   SceneObject* obj = item.Item.get();
-  if (!obj) return false;  // the element went with something else: nothing left to move
+  if (!obj) {
+    // The element went with something else: nothing left to move, but a coin still counts.
+    if (item.Coin) CountCoin();
+    return false;
+  }
   Vec3 target = item.TargetFollowPosition;
   if (item.Space == ItemCollectFollowSpace::World) {
     SceneObject* follow = item.TargetFollowTransform.get();
@@ -253,9 +268,39 @@ bool LevelManager::AdvanceItem(ItemCollectUI& item, float dt) {
   if (item.ScaleAnim) obj->transform().SetLocalScale(Lerp(item.StartScale, Vec3::Zero(), p));
   if (item.Tick >= 1) {
     world().Destroy(*obj);
+    if (item.Coin) CountCoin();
     return false;
   }
   return true;
+}
+
+void LevelManager::CountCoin() {
+  GameData* data = GameData::Main;
+  if (!data) return;
+  if (data->CoinCount < std::numeric_limits<int32_t>::max()) ++data->CoinCount;
+  CoinsUnsaved = true;
+  ShowCoins();
+}
+
+void LevelManager::ShowCoins() {
+  const GameData* data = GameData::Main;
+  if (!data) return;
+  const std::string coins = std::to_string(data->CoinCount);
+  for (const Handle<Text>& t : CoinText)
+    if (Text* text = t.get()) text->text = coins;
+}
+
+std::string LevelManager::LossCauseLine(LevelOutcome::Cause cause) {
+  switch (cause) {
+    case LevelOutcome::Cause::Drowned:
+      return "You fell into the water";
+    case LevelOutcome::Cause::NoCrowd:
+      return "You reached the castle with no crowd";
+    case LevelOutcome::Cause::CrowdDefeated:
+      return "The guards beat your crowd";
+    default:
+      return "";
+  }
 }
 
 void LevelManager::ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead) {
@@ -305,6 +350,8 @@ void LevelManager::CollectCoin() {
   }
   if (auto* picture = coin->GetComponent<Image>()) item.StartColor = picture->color;
   item.StartScale = coin->transform().localScale();
+  item.Coin = true;
+  ++CoinsThisLevel;
   ItemCollects.push_back(std::move(item));
 }
 
@@ -313,7 +360,10 @@ void LevelManager::OnDestroy() { ReleaseSingle(*this, Instance, Referee::Current
 void LevelManager::Restart(bool NewGame) {
   GameData* data = GameData::Main;
   if (!data) return;  // no settings controller in the scene: no record to build from
-  if (NewGame) {
+  if (NewGame && NextLevelCounted) {
+    // The win has counted the next level and chosen its template: build what it chose.
+    Generate(false);
+  } else if (NewGame) {
     if (data->LevelIdx < std::numeric_limits<int32_t>::max()) ++data->LevelIdx;
     Generate(true);
   } else {
@@ -413,6 +463,7 @@ Sequence LevelManager::iSetWin() {
     ShowScores();
   }
   ShowMenu(WinMenu.get());
+  CountNextLevel();
   GameData::SaveNow();
   WinShowRoutine = {};
 }
@@ -458,6 +509,12 @@ void LevelManager::ShowScores() {
     if (Text* text = t.get()) text->text = score;
   for (const Handle<Text>& t : BestScoreText)
     if (Text* text = t.get()) text->text = best;
+  const std::string earned = "+" + std::to_string(CoinsThisLevel);
+  for (const Handle<Text>& t : CoinsEarnedText)
+    if (Text* text = t.get()) text->text = earned;
+  const std::string cause = LossCauseLine(Outcome.cause);
+  for (const Handle<Text>& t : LossCauseText)
+    if (Text* text = t.get()) text->text = cause;
 }
 
 void LevelManager::AddGuards(Handle<Ally> Guard) {
@@ -495,6 +552,8 @@ void LevelManager::Generate(bool NewLevel) {
 
   if (Image* bar = ProgressBar.get()) bar->fillAmount = 0;
   LevelEnded = false;
+  NextLevelCounted = false;
+  CoinsThisLevel = 0;
   Outcome.Clear();
   if (CameraController* cam = Cam.get()) {
     cam->Target = player ? &player->gameObject() : nullptr;
@@ -529,9 +588,7 @@ void LevelManager::Generate(bool NewLevel) {
   const std::string levelLabel = "Level " + std::to_string(data->LevelIdx);
   for (const Handle<Text>& t : LevelText)
     if (Text* text = t.get()) text->text = levelLabel;
-  const std::string coins = std::to_string(data->CoinCount);
-  for (const Handle<Text>& t : CoinText)
-    if (Text* text = t.get()) text->text = coins;
+  ShowCoins();
   ShowRunScore();
   // The main menu shows the saved best from the first build on, not only once a level ends.
   const std::string best = std::to_string(data->BestScore);
@@ -546,6 +603,17 @@ void LevelManager::Generate(bool NewLevel) {
   PlaceMultiplierPieces();
   if (SprayCombiner* combiner = SManager.get()) combiner->Restart();
   if (PaintManager* paint = PaintManager::instance) paint->Restart();
+}
+
+void LevelManager::CountNextLevel() {
+  GameData* data = GameData::Main;
+  if (!data || NextLevelCounted) return;
+  NextLevelCounted = true;
+  if (data->LevelIdx < std::numeric_limits<int32_t>::max()) ++data->LevelIdx;
+  // The choice a new level makes, now: a later build of this level number (Next level, or the
+  // next start of the game) replays what it chose.
+  ChooseLevel(true);
+  data->LastLevelStartColor = -1;  // the next level draws its own colour
 }
 
 LevelManager::TemplateRef LevelManager::ChooseLevel(bool NewLevel) {

@@ -54,6 +54,9 @@ class LevelManager : public Referee {
   // The running score in the top bar: the score labels above are filled at the level's
   // end only, these at every build and every point scored.
   std::vector<Handle<Text>> RunScoreText;
+  // On the end menus: the coins the level earned, and on the loss menu why it was lost.
+  std::vector<Handle<Text>> CoinsEarnedText;
+  std::vector<Handle<Text>> LossCauseText;
   std::vector<std::string> SadEmojis;  // picture names
   std::vector<std::string> HappyEmojis;
   Handle<Image> ProgressBar;
@@ -119,8 +122,13 @@ class LevelManager : public Referee {
 
   // Shows a random happy or sad emoji over `TargetHead` for 4/3 s, replacing one shown.
   void ShowEmoji(bool isHappy, Handle<SceneObject> TargetHead);
-  // A coin flies from where its template puts it to the coin counter's icon.
+  // A coin flies from where its template puts it to the coin counter's icon, where it
+  // is counted into the record's coins.
   void CollectCoin();
+  // Coins sent to the counter since the level was built.
+  int coinsThisLevel() const { return CoinsThisLevel; }
+  // What the loss menu says about a lost level; empty when it was not lost.
+  static std::string LossCauseLine(LevelOutcome::Cause cause);
 
   // The running fly-to animations, in start order.
   std::vector<ItemCollectUI> ItemCollects;
@@ -145,6 +153,10 @@ class LevelManager : public Referee {
  private:
   // The template for the current level number, updating the selection memory.
   TemplateRef ChooseLevel(bool NewLevel);
+  // A win is progress at once: the record the win saves already counts the next level (its
+  // number and the template choice), as Next level would leave it, so a game closed on the
+  // win menu opens the next level. Once per level build.
+  void CountNextLevel();
   // A pool index not played in this cycle and not the last one built.
   int DrawRepeatable();
   void TileRoads();
@@ -162,6 +174,9 @@ class LevelManager : public Referee {
   void SendGameFinished(bool won);
   void ShowScores();
   void ShowRunScore();
+  void ShowCoins();
+  // A coin landed on the counter: one more in the record, saved once none is in flight.
+  void CountCoin();
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;
@@ -170,6 +185,9 @@ class LevelManager : public Referee {
   PropertyBlock b;  // reused for every road renderer
   SequenceHandle WinShowRoutine;
   SequenceHandle GameOverShowRoutine;
+  bool NextLevelCounted = false;  // the record holds the next level already (a win saved it)
+  int CoinsThisLevel = 0;
+  bool CoinsUnsaved = false;  // coins landed since the last save
 };
 
 }  // namespace hue

@@ -6,6 +6,7 @@
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "game/CrowdAim.h"
 #include "game/GameReport.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kDragFrames = 6;     // a drag's moves, as a finger's at 60 frames per second
 constexpr float kEdge = 24;        // pixels kept from the screen's edges
-constexpr float kSteer = 0.5f;     // share of the on-screen aim error corrected per frame
 constexpr float kRegrabPx = 12;    // an error this large at the edge asks for a new grab
 constexpr int kMaxPieceTries = 3;  // drops that miss their slot before the bot gives up on the puzzle
 
@@ -33,7 +33,7 @@ std::vector<PipePart*> Pieces(World& world) { return world.FindObjectsOfType<Pip
 
 // The best slot order for the pieces: every piece placed when they fit, every slot filled
 // when they do not, as the next button asks. For each slot, the piece index (-1: empty).
-std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
+std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots, bool worst = false) {
   const size_t n = pieces.size();
   const size_t used = std::min(n, slots);
   std::vector<int> order(n);
@@ -47,7 +47,7 @@ std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
       const PipePart& p = *pieces[static_cast<size_t>(order[i])];
       out = ApplyMultiplier(out, p.Type, p.Value);
     }
-    if (best.empty() || out > bestOutput) {
+    if (best.empty() || (worst ? out < bestOutput : out > bestOutput)) {
       bestOutput = out;
       best.assign(order.begin(), order.begin() + static_cast<long>(used));
     }
@@ -57,6 +57,24 @@ std::vector<int> Solve(const std::vector<PipePart*>& pieces, size_t slots) {
 }
 
 bool Shown(const Handle<SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+// The puzzle as a first-time player fills it: the pieces as laid out, left to right.
+std::vector<int> AsOffered(const std::vector<PipePart*>& pieces, size_t slots) {
+  std::vector<int> order(pieces.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return pieces[static_cast<size_t>(a)]->transform().position().x <
+           pieces[static_cast<size_t>(b)]->transform().position().x;
+  });
+  order.resize(slots, -1);
+  return order;
+}
+
+int AliveCount(const std::vector<Handle<Ally>>& list) {
+  int n = 0;
+  for (const Handle<Ally>& a : list) n += a ? 1 : 0;
+  return n;
+}
 
 }  // namespace
 
@@ -74,7 +92,9 @@ void BridgeAim::Collect(World& world, const Player& runner, std::vector<AimTarge
   }
 }
 
-Bot::Bot(int levels) : levels_(std::max(1, levels)) {
+Bot::Bot(int levels, const BotSkill& skill, uint64_t seed)
+    : levels_(std::max(1, levels)), skill_(skill), rng_(seed ^ 0xB07B07ull) {
+  for (float& phase : wobblePhase_) phase = rng_.Range(0.0f, 2 * kPi);
   sources_.push_back(std::make_unique<RoadAim>());
   sources_.push_back(std::make_unique<BridgeAim>());
   sources_.push_back(std::make_unique<FigureAim>());
@@ -194,7 +214,9 @@ void Bot::Puzzle(World& world) {
   std::vector<PipePart*> pieces = Pieces(world);
   if (!cam) return;
   if (!planned_) {
-    plan_ = Solve(pieces, puzzle->Grids.size());
+    const size_t slots = puzzle->Grids.size();
+    plan_ = skill_.puzzle == BotSkill::Puzzle::Offered ? AsOffered(pieces, slots)
+                                                       : Solve(pieces, slots, skill_.puzzle == BotSkill::Puzzle::Worst);
     planned_ = true;
     step_ = 0;
     dragFrame_ = -1;
@@ -292,8 +314,70 @@ AimTarget Bot::ChooseAim(World& world, const Player& runner) {
     if (!best || t.priority > best->priority || (t.priority == best->priority && t.point.z < best->point.z)) best = &t;
   }
   AimTarget chosen = best ? *best : AimTarget{Vec3{0, 0, 12}, 0, "road"};
+  if (skill_.targets == BotSkill::Targets::Nearest) {
+    // A sway across the road, drawn toward whatever stands nearest ahead.
+    const AimTarget* road = nullptr;
+    const AimTarget* nearest = nullptr;
+    for (const AimTarget& t : found) {
+      if (t.point.z < 0 || t.point.z > kFarthest) continue;
+      if (t.priority <= 0) {
+        if (!road) road = &t;
+      } else if (!nearest || t.point.z < nearest->point.z) {
+        nearest = &t;
+      }
+    }
+    chosen = road ? *road : AimTarget{Vec3{0, 0, 12}, 0, "road"};
+    if (nearest) {
+      chosen.point = chosen.point + (nearest->point - chosen.point) * skill_.sweepPull;
+      chosen.what = nearest->what;
+      chosen.priority = nearest->priority;
+    }
+  }
   chosen.point = Player::ClampShootTarget(chosen.point, kNearest);
   return chosen;
+}
+
+Vec3 Bot::Perceived(World& world, const Player& runner, Vec3 want) {
+  if (skill_.reaction <= 0) return want;
+  // What the hand does now was decided `reaction` seconds ago.
+  const double now = world.time.time;
+  seen_.push_back({now, want});
+  while (seen_.size() > 1 && seen_[1].time <= now - skill_.reaction) seen_.pop_front();
+  const Vec3 base = runner.transform().position();
+  Vec3 late = seen_.front().want - base;
+  late = Player::ClampShootTarget(Vec3{late.x, 0, late.z}, kNearest);
+  return Vec3{base.x + late.x, 0, base.z + late.z};
+}
+
+Vec2 Bot::Wobble(World& world) const {
+  if (skill_.wobblePx <= 0) return {};
+  const float t = static_cast<float>(world.time.time) * 2 * kPi / skill_.wobblePeriod;
+  const float size = skill_.wobblePx * static_cast<float>(world.screen.height) / 960.0f;
+  // Two slow sways per axis, out of step, so the shake never repeats in a simple way.
+  return {size * (0.7f * portable::Sin(t + wobblePhase_[0]) + 0.3f * portable::Sin(2.7f * t + wobblePhase_[1])),
+          size * (0.7f * portable::Sin(0.8f * t + wobblePhase_[2]) + 0.3f * portable::Sin(2.3f * t + wobblePhase_[3]))};
+}
+
+void Bot::NoteWar(World& world, const Player& runner) {
+  if (stats_.war) return;
+  stats_.war = true;
+  stats_.warStart = world.time.time;
+  stats_.crowdAtFinish = AliveCount(runner.Allys);
+  if (LevelManager* level = LevelManager::Instance) stats_.guards = AliveCount(level->Guards);
+  stats_.figuresLeft = 0;
+  for (Ally* a : world.FindObjectsOfType<Ally>())
+    if (a->Type == AllyType::Normal && !a->Colored) ++stats_.figuresLeft;
+}
+
+void Bot::NoteDecision(World& world) {
+  if (stats_.war) {
+    stats_.warSeconds = world.time.time - stats_.warStart;
+    return;
+  }
+  if (const Player* runner = Player::Main) stats_.crowdAtFinish = AliveCount(runner->Allys);
+  stats_.figuresLeft = 0;
+  for (Ally* a : world.FindObjectsOfType<Ally>())
+    if (a->Type == AllyType::Normal && !a->Colored) ++stats_.figuresLeft;
 }
 
 void Bot::Run(World& world) {
@@ -309,7 +393,10 @@ void Bot::Run(World& world) {
     outcomeSeen_ = false;
     return;
   }
-  if (runner->Attacking) return;  // the war: the pointer does nothing now
+  if (runner->Attacking) {
+    NoteWar(world, *runner);
+    return;  // the war: the pointer does nothing now
+  }
   if (!pressed_) {
     pointer_ = GrabPoint(world, *runner);
     Press(world, pointer_);
@@ -320,11 +407,25 @@ void Bot::Run(World& world) {
   Camera* view = Camera::main(world);
   if (!marker || !marker->activeInHierarchy() || !view) return;  // the spray is off: just hold
 
+  if (skill_.letGoEvery > 0) {
+    // A careless thumb lifts now and then; the aim stays where it was, the spray goes on.
+    const double now = world.time.time;
+    if (nextLetGo_ < 0) nextLetGo_ = now + skill_.letGoEvery * rng_.Range(0.5f, 1.5f);
+    if (now >= nextLetGo_) {
+      nextLetGo_ = now + skill_.letGoEvery * rng_.Range(0.5f, 1.5f);
+      Release(world, last_);
+      pressed_ = false;
+      wait_ = std::max(1, static_cast<int>(skill_.letGoFor / std::max(1e-4f, world.time.deltaTime)));
+      return;
+    }
+  }
+
   aim_ = ChooseAim(world, *runner);
   Vec3 base = runner->transform().position();
-  Vec3 want{base.x + aim_.point.x, 0, base.z + aim_.point.z};
-  Vec2 error = Flat(view->WorldToScreenPoint(want)) - Flat(view->WorldToScreenPoint(marker->transform().position()));
-  Vec2 next = pointer_ + error * kSteer;
+  Vec3 want = Perceived(world, *runner, Vec3{base.x + aim_.point.x, 0, base.z + aim_.point.z});
+  Vec2 error = Flat(view->WorldToScreenPoint(want)) + Wobble(world) -
+               Flat(view->WorldToScreenPoint(marker->transform().position()));
+  Vec2 next = pointer_ + error * skill_.steer;
   Vec2 kept = Clamp(world, next);
   if ((kept - next).Length() > kRegrabPx) {
     // Out of room at the screen's edge: lift and take hold again where the reach fits.
@@ -345,6 +446,7 @@ void Bot::Ended(World& world) {
     if (outcome.empty()) return;
     outcomeSeen_ = true;
     (outcome == "won" ? won_ : lost_) += 1;
+    NoteDecision(world);
   }
   if (levelsPlayed() >= levels_) {
     stage_ = Stage::Done;
@@ -359,6 +461,9 @@ void Bot::Ended(World& world) {
   if (!tapped) return;
   stage_ = Stage::Puzzle;
   planned_ = false;
+  stats_ = {};
+  seen_.clear();
+  nextLetGo_ = -1;
   wait_ = 30;  // the new level's pieces come into their row
 }
 

@@ -5,13 +5,16 @@
 // menu's buttons to go on. It looks at the world as a player looks at the screen (what
 // stands where, what shows, what a label says), finds every place it touches by projecting
 // the world through the cameras the player looks through, and never calls into the game.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/BotSkill.h"
 #include "platform/base/Json.h"
 #include "platform/base/Math.h"
+#include "platform/base/Random.h"
 
 namespace hue {
 
@@ -48,12 +51,23 @@ class BridgeAim : public AimSource {
   static constexpr float kPriority = 10;
 };
 
+// What one level looked like to the bot, for balance tables.
+struct BotLevelStats {
+  bool war = false;       // the crowd reached the castle's fight
+  int crowdAtFinish = 0;  // crowd when the war began, or when the level was decided without one
+  int guards = 0;         // the castle's guards when the war began
+  int figuresLeft = 0;    // grey figures never won over, at the war or the decision
+  double warSeconds = 0;  // from the war's start to the outcome
+  double warStart = 0;
+};
+
 class Bot {
  public:
   enum class Stage { Puzzle, Start, Run, Ended, Done };
 
-  // Aims at bridges, else along the road.
-  explicit Bot(int levels = 1);
+  // Aims at bridges, else along the road. `skill` is the player it models; `seed` its own
+  // unsteadiness, drawn apart from the world's random so a perfect bot plays as before.
+  explicit Bot(int levels = 1, const BotSkill& skill = BotSkill::Expert(), uint64_t seed = 1);
   ~Bot();
 
   // Feeds the coming frame's pointer events; call before every World::Step.
@@ -70,6 +84,9 @@ class Bot {
   int levelsWon() const { return won_; }
   int levelsLost() const { return lost_; }
   Stage stage() const { return stage_; }
+  const BotSkill& skill() const { return skill_; }
+  // The last level decided (or the one under way).
+  const BotLevelStats& levelStats() const { return stats_; }
   // The aim chosen last, for reports and tests; empty before the run.
   const AimTarget& aim() const { return aim_; }
 
@@ -103,7 +120,23 @@ class Bot {
   // Where to take hold of the aim: the marker's place in its reach mapped onto the screen.
   Vec2 GrabPoint(World& world, const Player& runner) const;
 
+  // Where the marker should be, as the bot's skill sees it: late, with a shaky thumb.
+  Vec3 Perceived(World& world, const Player& runner, Vec3 want);
+  Vec2 Wobble(World& world) const;
+  void NoteWar(World& world, const Player& runner);
+  void NoteDecision(World& world);
+
   int levels_;
+  BotSkill skill_;
+  Random rng_;
+  float wobblePhase_[4] = {};
+  double nextLetGo_ = -1;
+  struct Seen {
+    double time;
+    Vec3 want;
+  };
+  std::deque<Seen> seen_;
+  BotLevelStats stats_;
   int won_ = 0, lost_ = 0;
   Stage stage_ = Stage::Puzzle;
   int wait_ = 0;  // frames to let pass before the next gesture

@@ -14,6 +14,7 @@
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
 #include "flow/PanelToggle.h"
+#include "flow/PuzzleHint.h"
 #include "flow/ScorePop.h"
 #include "objects/Castle.h"
 #include "objects/ColorGate.h"
@@ -55,6 +56,7 @@ void RegisterGameTypes() {
   r.Register<GameManager>("GameManager");
   r.Register<PanelToggle>("PanelToggle");
   r.Register<DragHint>("DragHint");
+  r.Register<PuzzleHint>("PuzzleHint");
   r.Register<CrowdCounter>("CrowdCounter");
   r.Register<OrientationNotice>("OrientationNotice");
   r.Register<ScorePop>("ScorePop");

@@ -73,6 +73,8 @@ TEST(CommandLine, RefusesWhatWouldHangAbortOrMislead) {
       {"--bot --record-input /dev/full", "not a regular file"},
       {"--bot --record-input " + (tmp / "no-folder" / "play.json").string(), "no folder to write"},
       {"--width 99999999999999999999", "must be a whole number from 1 to 16384"},
+      {"--bot --bot-skill nobody", "nobody not in {novice,casual,expert}"},
+      {"--bot-skill novice", "--bot-skill requires --bot"},
       {"--assets " + assets.string() + " --scene scenes/demo --frames 1",
        "refused asset path \"scenes/demo.json\": resolves outside the asset folder"},
   };

@@ -128,8 +128,8 @@ TEST_F(DevOptionsTest, BotSolvesThePuzzleForTheBestOutputAndPressesNext) {
   o.bot = true;
   o.dev.level = 1;
   Json j = Run(o);
-  // x2, +10 and -5: (1 + 10) x 2 - 5 is the best any order gives.
-  EXPECT_EQ(j["currentOutput"], 17);
+  // +10, x5 and -5: (1 + 10) x 5 - 5 is the best any order gives.
+  EXPECT_EQ(j["currentOutput"], 50);
   EXPECT_NE(j["phase"], "Puzzle");
 }
 
@@ -151,7 +151,7 @@ TEST_F(DevOptionsTest, BotReportsTheEndOfEachLevelItPlays) {
   j = Run(o);
   EXPECT_EQ(j["levelsWon"], 2);
   EXPECT_EQ(j["levelsLost"], 0);
-  EXPECT_EQ(j["level"], 2) << "the first win went on to the next level";
+  EXPECT_EQ(j["level"], 3) << "the first win went on to the next level, the second win counted the one after";
   EXPECT_EQ(j["analyticsEvents"], 4);
 }
 

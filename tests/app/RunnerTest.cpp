@@ -93,7 +93,7 @@ TEST_F(RunnerTest, JsonReportSaysWhereTheGameStands) {
 }
 
 TEST_F(RunnerTest, ScriptedPuzzleReachesTheMainMenu) {
-  // The first level's three pieces (x2, +10, -5) dragged from their row into the three
+  // The first level's three pieces (+10, x5, -5) dragged from their row into the three
   // slots, in order, then the next button: pixels at the 540 x 960 reference size.
   Json events = Json::array();
   const float pieceX[] = {149, 270, 391}, slotX[] = {145, 270, 395};
@@ -117,8 +117,8 @@ TEST_F(RunnerTest, ScriptedPuzzleReachesTheMainMenu) {
   ASSERT_EQ(r.code, 0) << r.err;
   Json j = Json::parse(r.out);
   EXPECT_EQ(j["phase"], "Waiting");
-  EXPECT_EQ(j["currentOutput"], 7);  // ((1 x 2) + 10) - 5
-  EXPECT_NEAR(j["sprayPower"].get<double>(), 2 * 7 / 50.0, 1e-6);
+  EXPECT_EQ(j["currentOutput"], 50);  // ((1 + 10) x 5) - 5
+  EXPECT_NEAR(j["sprayPower"].get<double>(), 2 * 50 / 50.0, 1e-6);
 }
 
 TEST_F(RunnerTest, FrameHashesListOnePerFrame) {

@@ -12,6 +12,8 @@
 #include "platform/render/PropertyBlock.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace hue {
 namespace {
@@ -336,10 +338,54 @@ TEST_F(SprayCombinerTest, NextButtonWaitsForEveryPieceOrEverySlot) {
     levels->ReadyToPlay = false;
     Build(c.slots, std::vector<PieceSpec>(static_cast<size_t>(c.pieces), PieceSpec{A, 1}));
     for (size_t i = 0; i < c.placeIn.size(); ++i) Place(static_cast<int>(i), c.placeIn[i]);
+    SceneObject& hint = w->CreateObject("NextHint");
+    hint.SetActive(false);
+    combiner->NextHint = &hint;
     EXPECT_EQ(combiner->CanContinue(), c.starts);
     combiner->OnNextButtonClicked();
     EXPECT_EQ(levels->ReadyToPlay, c.starts);
+    // A tap that cannot start says so, for a moment.
+    EXPECT_EQ(hint.activeSelf(), !c.starts);
+    w.Run(combiner->NextHintSeconds + 0.1f);
+    EXPECT_FALSE(hint.activeSelf());
   }
+}
+
+// The number and the gauge follow the pieces as they move, before they are dropped, and
+// the gauge shows the power the run will start with.
+TEST_F(SprayCombinerTest, TheOutputAndTheSprayPowerShowLiveAsAPieceMoves) {
+  Build(2, {{X, 2}, {A, 3}});
+  auto* number = w->CreateObject("Output").AddComponent<Text>();
+  auto* gauge = w->CreateObject("Gauge").AddComponent<Image>();
+  combiner->OutputText = number;
+  combiner->PowerGauge = gauge;
+  w.Step();
+  EXPECT_EQ(number->text, "= 1");
+  EXPECT_FLOAT_EQ(gauge->fillAmount, 0.15f) << "the weakest spray";
+
+  w->input.PressPointer(PieceScreen(pieces[1]));  // +3
+  w.Step();
+  w->input.MovePointer(SlotScreen(0));
+  w.Step();
+  w.Step();
+  EXPECT_EQ(combiner->CurrentOutput, 1) << "not dropped yet";
+  EXPECT_EQ(number->text, "= 4") << "over the slot, the number already counts it";
+  w->input.MovePointer({SlotScreen(0).x + 250, SlotScreen(0).y + 300});
+  w.Step();
+  w.Step();
+  EXPECT_EQ(number->text, "= 1") << "away from every slot it counts for nothing";
+  w->input.MovePointer(SlotScreen(0));
+  w.Step();
+  w->input.ReleasePointer(SlotScreen(0));
+  w.Step();
+  w.Step();
+  EXPECT_EQ(number->text, "= 4");
+
+  const struct {
+    int output;
+    float power;
+  } powers[] = {{-7, 0.3f}, {0, 0.3f}, {24, 0.3f}, {25, 1}, {40, 1.6f}, {50, 2}, {500, 2}};
+  for (const auto& p : powers) EXPECT_FLOAT_EQ(SprayCombiner::PowerOf(p.output), p.power) << p.output;
 }
 
 TEST_F(SprayCombinerTest, RestartColoursEveryPieceByTypeAndEmptiesTheSlots) {

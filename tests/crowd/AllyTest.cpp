@@ -81,19 +81,22 @@ TEST_F(AllyTest, SprayedFigureTakesTheColourFillsAndJoins) {
   (void)spray;
 }
 
-TEST_F(AllyTest, FullAsTheSprayLeavesWaitsForTheNextTouch) {
+TEST_F(AllyTest, JoinsOnTheFrameItBecomesFullEvenAsTheSprayLeaves) {
   Ally* a = Grey();
   SceneObject& spray = Spray({0, 1, 8});
   w.Step(2);
   a->FillValue = 3.99f;
+  const int before = Score();
   w.Step();  // reaches full in this frame
   EXPECT_GE(a->FillValue, 4.0f);
+  EXPECT_TRUE(a->Colored);
+  EXPECT_EQ(player->Allys.size(), 1u);
+  // Gone the very next frame: the figure has joined already and stays joined.
   spray.transform().SetPosition({30, 1, 8});
   w.Step(20);
-  EXPECT_FALSE(a->Colored);
-  spray.transform().SetPosition({0, 1, 8});
-  w.Step(2);
   EXPECT_TRUE(a->Colored);
+  EXPECT_EQ(Score(), before + 5);
+  EXPECT_EQ(player->Allys.size(), 1u);
 }
 
 TEST_F(AllyTest, JoiningTwiceScoresAndSoundsTwiceButCountsOnce) {

@@ -12,10 +12,13 @@
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
+#include "flow/PuzzleHint.h"
 #include "game/Boot.h"
 #include "game/GameReport.h"
 #include "obstacles/Bridge.h"
 #include "platform/content/Template.h"
+#include "platform/core/WorldHash.h"
+#include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "state/GameData.h"
 #include "testing/Results.h"
@@ -59,7 +62,7 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
   int frames = 0;
   while (bot.stage() != Bot::Stage::Run && frames < 1200) Frame(bot), ++frames;
   ASSERT_EQ(bot.stage(), Bot::Stage::Run) << "the bot never got the run going";
-  EXPECT_EQ(lm->SManager->CurrentOutput, 17) << "x2, +10, -5: (1 + 10) x 2 - 5 is the best order";
+  EXPECT_EQ(lm->SManager->CurrentOutput, 50) << "+10, x5, -5: (1 + 10) x 5 - 5 is the best order";
   EXPECT_EQ(w.analytics.events.size(), 1u) << "one press started the run";
 
   // Once the marker has caught up, it stays on what the bot aims at.
@@ -77,7 +80,8 @@ TEST_F(BotTest, PlaysTheFirstLevelToItsEndAimingWhereItMeans) {
     ++samples;
   }
   ASSERT_GT(samples, 300);
-  EXPECT_LT(error / samples, 0.5) << "mean distance of the marker from the aim, world units";
+  // The figures stand close: the marker is often on its way from one to the next.
+  EXPECT_LT(error / samples, 0.6) << "mean distance of the marker from the aim, world units";
 
   // The crowd it sprayed together wins the war; the bot lets go and stops there.
   EXPECT_EQ(Outcome(), "won");
@@ -182,6 +186,81 @@ TEST_F(BotTest, FillsEveryBridgeOfEveryShippedLevelAndCrossesToTheFinish) {
     EXPECT_TRUE(bridges.empty() || bridgeFrames > 0) << name << ": the bot aimed at its bridges";
   }
   EXPECT_GE(levelsWithBridges, 3);
+}
+
+// The first level is a lesson: whoever holds the press and moves the aim at all wins it,
+// whatever order the pieces went in; the order still shows in the spray's power.
+TEST_F(BotTest, TheFirstLevelIsWonByAnyoneWhoHoldsAndMovesTheAim) {
+  BotSkill sweeper;  // sways across the road at a steady pace and aims at nothing
+  sweeper.name = "sweeper";
+  sweeper.targets = BotSkill::Targets::Nearest;
+  sweeper.sweepPull = 0;
+  sweeper.puzzle = BotSkill::Puzzle::Worst;
+  BotSkill bestOrder = BotSkill::Expert();
+  bestOrder.targets = sweeper.targets;
+  bestOrder.sweepPull = 0;
+  float power[2] = {};
+  int k = 0;
+  for (const BotSkill* skill :
+       {BotSkill::Find("novice"), static_cast<const BotSkill*>(&sweeper), static_cast<const BotSkill*>(&bestOrder)}) {
+    ASSERT_TRUE(skill);
+    for (uint64_t seed : {1u, 2u}) {
+      Launch(1);
+      ASSERT_TRUE(lm);
+      ASSERT_EQ(lm->currentTemplate()->name(), "levels/Static1");
+      Bot bot(1, *skill, seed);
+      for (int frames = 0; Outcome().empty() && frames < 9000; ++frames) {
+        Frame(bot);
+        if (skill != BotSkill::Find("novice") && Player::Main->isPlaying() && power[k] == 0)
+          power[k] = Player::Main->SprayPower;
+      }
+      EXPECT_EQ(Outcome(), "won") << skill->name << " seed " << seed;
+    }
+    if (skill != BotSkill::Find("novice")) ++k;
+  }
+  EXPECT_GE(power[1], 2 * power[0]) << "the right order gives a plainly stronger spray";
+}
+
+// A player model plays from the seed alone: the same seed plays the same game, another one
+// another game, and the perfect bot draws nothing of the world's random.
+TEST_F(BotTest, APlayerModelIsTheSameGameForTheSameSeed) {
+  auto play = [&](const BotSkill& skill, uint64_t seed) {
+    Launch(2);
+    Bot bot(1, skill, seed);
+    for (int frames = 0; frames < 1500; ++frames) Frame(bot);
+    return HashWorld(*w);
+  };
+  const BotSkill& novice = *BotSkill::Find("novice");
+  EXPECT_EQ(play(novice, 3), play(novice, 3));
+  EXPECT_NE(play(novice, 3), play(novice, 4));
+  EXPECT_EQ(play(BotSkill::Expert(), 3), play(BotSkill::Expert(), 4));
+  EXPECT_EQ(BotSkill::Find("nobody"), nullptr);
+}
+
+// The first puzzle shows a hand dragging a piece into a slot until the player takes one;
+// later puzzles do not.
+TEST_F(BotTest, TheFirstPuzzleShowsTheDragUntilAPieceIsTaken) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    Launch(level);
+    PuzzleHint* hint = w->FindObjectOfType<PuzzleHint>(true);
+    ASSERT_TRUE(hint && hint->Hand);
+    w.Step(30);
+    EXPECT_EQ(hint->shown(), level == 1);
+    EXPECT_EQ(hint->Hand->gameObject().activeInHierarchy(), level == 1);
+    if (level != 1) continue;
+    const Vec3 early = hint->Hand->position();
+    w.Step(40);
+    EXPECT_GT(Distance(early, hint->Hand->position()), 20) << "the hand carries the piece to its slot";
+    Bot bot;
+    for (int frames = 0; !lm->SManager->selectedPart() && frames < 600; ++frames) Frame(bot);
+    ASSERT_TRUE(lm->SManager->selectedPart());
+    w.Step();
+    EXPECT_FALSE(hint->shown()) << "a piece in hand: the player has the gesture";
+    EXPECT_FALSE(hint->Hand->gameObject().activeInHierarchy());
+    for (int frames = 0; bot.stage() == Bot::Stage::Puzzle && frames < 1200; ++frames) Frame(bot);
+    EXPECT_FALSE(hint->shown());
+  }
 }
 
 TEST_F(BotTest, GoesOnToTheNextLevelFromTheWinMenu) {

@@ -11,6 +11,7 @@
 #include "objects/Castle.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Template.h"
+#include "platform/ui/Text.h"
 #include "player/Player.h"
 #include "state/GameData.h"
 #include "testing/Results.h"
@@ -19,12 +20,14 @@
 namespace hue::test {
 namespace {
 
-// The shipped game played by the bot to the castle war of the first level.
+// The shipped game played by the bot to the castle war of its first levels.
 class WarTest : public ::testing::Test {
  protected:
-  WarTest() {
+  WarTest() { Launch(1); }
+  void Launch(int level) {
+    w.Reset();
     GameData saved;
-    saved.LevelIdx = 1;
+    saved.LevelIdx = level;
     saved.BestScore = 3;
     EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
     Status loaded = boot.LoadInto(*w);
@@ -50,6 +53,14 @@ class WarTest : public ::testing::Test {
     for (int k = 0; k < 200; ++k) w.Step();  // the end sequence's wait
   }
   GameData Stored() const { return GameData::FromJson(*w.store.GetString(GameData::kKey)); }
+  // What the shown labels of a list read, in order.
+  static std::vector<std::string> Shown(const std::vector<Handle<Text>>& labels) {
+    std::vector<std::string> out;
+    for (const Handle<Text>& t : labels)
+      if (t && t->gameObject().activeInHierarchy()) out.push_back(t->text);
+    return out;
+  }
+  using Lines = std::vector<std::string>;
 
   GameBoot boot;  // first: the world goes before the content it holds
   TestWorld w;
@@ -70,16 +81,27 @@ TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
   const GameData saved = Stored();
   EXPECT_EQ(saved.MainScore, 5 * crowdAtFinish) << "the score is kept for the next level";
   EXPECT_EQ(saved.BestScore, 5 * crowdAtFinish);
+  // The coins that flew to the counter are counted, shown and saved; the menu says what
+  // level was won and what it earned.
+  EXPECT_EQ(saved.CoinCount, lm->coinsThisLevel());
+  EXPECT_GT(saved.CoinCount, 0);
+  EXPECT_EQ(Shown(lm->CoinText), Lines{std::to_string(saved.CoinCount)});
+  EXPECT_EQ(Shown(lm->CoinsEarnedText), Lines{"+" + std::to_string(saved.CoinCount)});
+  EXPECT_EQ(Shown(lm->LevelText), Lines{"Level 1"});
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{});
 }
 
 TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
+  Launch(5);  // three guards; the first level's castle has a single one
   ASSERT_TRUE(lm);
   std::vector<Handle<Ally>> guards = lm->Guards;
   ASSERT_GE(guards.size(), 2u);
   Play(1);
   EXPECT_EQ(GameReport::Outcome(*lm), "lost");
   EXPECT_STREQ(lm->Outcome.CauseName(), "crowd defeated");
-  EXPECT_EQ(crowdAtFinish, 1);
+  // One road figure kept, and any the level frees on the way.
+  ASSERT_GE(crowdAtFinish, 1);
+  EXPECT_LT(crowdAtFinish, static_cast<int>(guards.size()));
   int dancing = 0;
   for (const Handle<Ally>& g : guards)
     if (g) {
@@ -95,11 +117,18 @@ TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {
   EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
   const GameData saved = Stored();
   EXPECT_EQ(saved.MainScore, 0);
-  EXPECT_EQ(saved.BestScore, 5) << "the one figure's score beat the old best";
-  // The vibration switch is on: the join, the member's fall and the loss each buzz once.
+  EXPECT_EQ(saved.BestScore, 5 * crowdAtFinish) << "the figures' score beat the old best";
+  // The vibration switch is on: each join, each member's fall and the loss buzz once.
   std::vector<int> pulses;
   for (const RecordingHaptics::Pulse& p : w.haptics.pulses) pulses.push_back(p.milliseconds);
-  EXPECT_EQ(pulses, (std::vector<int>{20, 45, 400}));
+  std::vector<int> expected(static_cast<size_t>(crowdAtFinish), 20);
+  expected.insert(expected.end(), static_cast<size_t>(crowdAtFinish), 45);
+  expected.push_back(400);
+  EXPECT_EQ(pulses, expected);
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{"The guards beat your crowd"});
+  EXPECT_EQ(Shown(lm->CoinsEarnedText), Lines{"+0"});
+  EXPECT_EQ(Shown(lm->LevelText), Lines{"Level 5"});
+  EXPECT_EQ(saved.CoinCount, 0);
 }
 
 TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
@@ -108,6 +137,7 @@ TEST_F(WarTest, ARunThatGathersNoFigureLosesAtTheFinish) {
   EXPECT_EQ(GameReport::Outcome(*lm), "lost");
   EXPECT_STREQ(lm->Outcome.CauseName(), "no crowd");
   EXPECT_TRUE(lm->GameOverMenu->activeInHierarchy());
+  EXPECT_EQ(Shown(lm->LossCauseText), Lines{"You reached the castle with no crowd"});
   EXPECT_EQ(Stored().BestScore, 3);
 }
 

@@ -80,17 +80,79 @@ TEST_F(EndSequenceTest, AWinKeepsTheScoreForTheNextLevel) {
   ASSERT_EQ(Finished(), 1);
   EXPECT_EQ(LastFinished()["won"], true);
   EXPECT_EQ(LastFinished()["score"], 40.0);
+  EXPECT_EQ(LastFinished()["level"], "3") << "the level won";
+  EXPECT_EQ(Stored().LevelIdx, 4) << "the win saves the next level at once";
 
   lm->Restart(true);
   lm->AddScore(5);
   EXPECT_EQ(Stored().MainScore, 45);
-  EXPECT_EQ(Stored().LevelIdx, 4);
+  EXPECT_EQ(Stored().LevelIdx, 4) << "Next level builds the level the win counted, once";
 
   // A second win once the first sequence is over runs it again.
   lm->SetWin();
   w.Run(1.1f);
   EXPECT_EQ(Finished(), 2);
   EXPECT_EQ(scoreLabel->text, "45");
+}
+
+// Closing the game on the win menu and starting it again opens the level Next level opens,
+// in the ordered part and in the random part of the sequence alike.
+TEST_F(EndSequenceTest, AGameClosedOnTheWinMenuOpensTheNextLevel) {
+  for (int level : {2, 4, 6, 9}) {
+    SCOPED_TRACE(level);
+    w.Reset();
+    GameData d;
+    d.LevelIdx = level;
+    d.LastLevelIdx = 2;  // the ordered pass of the pool is over by level 6
+    StoreRecord(d);
+    Build();
+    lm->StartGame();
+    lm->SetWin();
+    w.Run(1.1f);
+    ASSERT_TRUE(winMenu->activeSelf());
+    const std::string atWin = *w.store.GetString(GameData::kKey);
+    const GameData won = Stored();
+    EXPECT_EQ(won.LevelIdx, level + 1);
+    EXPECT_EQ(won.LastLevelStartColor, -1) << "the next level draws its colour when it is built";
+
+    lm->Restart(true);  // Next level
+    const std::string next = Built();
+    const GameData afterNext = Stored();
+    EXPECT_EQ(afterNext.LevelIdx, level + 1);
+    EXPECT_EQ(afterNext.LastLevelIdx, won.LastLevelIdx);
+    EXPECT_EQ(afterNext.PlayedLevelIdx, won.PlayedLevelIdx);
+
+    ASSERT_TRUE(w.store.SetString(GameData::kKey, atWin));
+    Relaunch();  // closed on the win menu, started again
+    EXPECT_EQ(Built(), next);
+    EXPECT_EQ(GameData::Main->LevelIdx, level + 1);
+  }
+}
+
+// The loss menu names what lost the level, and a level lost for no named reason says nothing
+// it does not know.
+TEST_F(EndSequenceTest, TheLossMenuNamesTheCause) {
+  const struct {
+    LevelOutcome::Cause cause;
+    const char* line;
+  } cases[] = {
+      {LevelOutcome::Cause::Drowned, "You fell into the water"},
+      {LevelOutcome::Cause::NoCrowd, "You reached the castle with no crowd"},
+      {LevelOutcome::Cause::CrowdDefeated, "The guards beat your crowd"},
+      {LevelOutcome::Cause::None, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    w.Reset();
+    BuildWithScore(10, 20);
+    Text* cause = w->CreateObject("Cause", &canvas->transform()).AddComponent<Text>();
+    cause->text = "stale";
+    lm->LossCauseText = {cause};
+    ASSERT_TRUE(lm->Decide(LevelOutcome::Result::Lost, c.cause));
+    w.Run(1.1f);
+    ASSERT_TRUE(gameOverMenu->activeSelf());
+    EXPECT_EQ(cause->text, c.line);
+  }
 }
 
 TEST_F(EndSequenceTest, RepeatedRequestsWithinTheWaitGiveOneSequence) {

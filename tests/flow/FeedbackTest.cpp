@@ -113,7 +113,7 @@ TEST_F(FeedbackTest, RecordsWhoseElementOrWorldTargetIsGoneAreDropped) {
   EXPECT_FALSE(followItem);  // an element left with nowhere to go is taken away
 }
 
-TEST_F(FeedbackTest, CollectCoinFliesACopyToTheCoinIconWithoutCountingIt) {
+TEST_F(FeedbackTest, CollectCoinFliesACopyToTheCoinIconAndCountsItThere) {
   lm->CoinCollectPref = Parse(R"({"name": "Coin", "position": [10, 20, 0], "scale": [1.5, 1.5, 1.5],
                                   "components": [{"type": "Image", "color": [1, 0.8, 0.1, 1]}]})");
   lm->CollectCoin();  // no object tagged "CoinCollectParent" yet: nothing
@@ -148,9 +148,18 @@ TEST_F(FeedbackTest, CollectCoinFliesACopyToTheCoinIconWithoutCountingIt) {
   EXPECT_FLOAT_EQ(coin->transform().position().x, (start.x + 410) / 2);
   EXPECT_FLOAT_EQ(coin->transform().localScale().x, 1.5f);
   EXPECT_FLOAT_EQ(coin->GetComponent<Image>()->color.a, 0.5f);
+  EXPECT_EQ(GameData::Main->CoinCount, coins) << "counted when it lands, not before";
+  const int writes = w.store.writes;
+  lm->CollectCoin();  // a second one, in flight as the first lands
   StepBy(0.5f);
   EXPECT_FALSE(h);
-  EXPECT_EQ(GameData::Main->CoinCount, coins);
+  EXPECT_EQ(GameData::Main->CoinCount, coins + 1);
+  EXPECT_EQ(w.store.writes, writes) << "saved once the last coin of the shower is in";
+  StepBy(0.6f);
+  EXPECT_EQ(GameData::Main->CoinCount, coins + 2);
+  EXPECT_EQ(w.store.writes, writes + 1);
+  EXPECT_EQ(Stored().CoinCount, coins + 2);
+  EXPECT_EQ(lm->coinsThisLevel(), 2);
 }
 
 TEST_F(FeedbackTest, EmojiPicksTheLastPictureTwiceAsOften) {

@@ -9,6 +9,7 @@
 #include "SceneWindowFixture.h"
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
+#include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "game/GameTypes.h"
 #include "objects/ColorGate.h"
@@ -142,6 +143,10 @@ TEST_F(PaintedRoadTest, TheTrailBehindTheRunnerShowsTheSprayAndTheGateChangesIt)
   RunTo(gateZ + 14);
   ASSERT_TRUE(player->isPlaying());
   EXPECT_TRUE(SameHue(player->SprayColor, gate->GateColor));
+  // The first level's crowd is large by now and runs on the trail right behind the runner:
+  // taken out of the picture, so the road under it shows.
+  for (const Handle<Ally>& a : player->Allys)
+    if (a) a->gameObject().SetActive(false);
   Screenshot after = Shoot(1, "trail_after_gate");
   const float z2 = player->transform().position().z;
   EXPECT_GT(ShareOfHue(after, z2 - 6, z2 - 2, gate->GateColor), 0.5f) << "no gate colour behind the runner";
