@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/services/OutputFile.h"
+
 namespace hue::cli {
 
 inline std::string Readable(double v) {
@@ -27,6 +29,17 @@ inline CLI::Validator RegularFile() {
         if (::stat(path.c_str(), &st) != 0) return "no such file: " + path;
         if (!S_ISREG(st.st_mode)) return "not a regular file: " + path;
         return {};
+      },
+      "FILE");
+}
+
+// A file to write: a regular file or a new name in an existing folder (a pipe nobody reads
+// would block the end of the run for ever).
+inline CLI::Validator OutputFile() {
+  return CLI::Validator(
+      [](std::string& path) -> std::string {
+        Status ok = CheckOutputPath(path);
+        return ok ? std::string() : ok.error().message;
       },
       "FILE");
 }
@@ -72,6 +85,21 @@ inline CLI::Validator Whole(long long lo, long long hi) {
         return {};
       },
       "INT in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+}
+
+// A random seed: a whole number from 0 to 2^64-1 in decimal, nothing wrapped or cut.
+inline CLI::Validator Seed() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string range = "must be a whole number from 0 to 18446744073709551615, not " +
+                                  (text.size() > 40 ? text.substr(0, 40) + "..." : text);
+        if (text.empty() || text.size() > 20) return range;
+        for (char c : text)
+          if (c < '0' || c > '9') return range;
+        if (text.size() == 20 && text > "18446744073709551615") return range;
+        return {};
+      },
+      "SEED in [0, 18446744073709551615]");
 }
 
 // Frames FIRST-LAST, both counted from 0, FIRST <= LAST.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -14,13 +15,24 @@
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameServices.h"
+#include "game/GameTypes.h"
+#include "platform/AssetLoaders.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/base/Json.h"
+#include "platform/content/AssetLibrary.h"
+#include "platform/content/EmbeddedAssets.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/services/OutputFile.h"
+#include "state/GameData.h"
 
 namespace hue {
 
@@ -205,6 +217,8 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   boot.debugLevel = o.dev.levelTemplate;
   GameBoot game;
   Status booted = game.Load(boot, services.boot(&analytics));
+  // What the window logs (a record kept aside, a second copy that cannot save) goes to stderr here too.
+  if (booted) game.world().log.echo = true;
   if (booted) booted = game.Start();
   if (!booted) {
     err << booted.error().message << "\n";
@@ -214,15 +228,16 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   RunRecord run;
   Play(o, game.world(), app, run);
   run.analyticsEvents = analytics.sent;
+  // The run is over, as a quit is: the record reaches the disk before the report tells how saving went.
+  services.store->Flush();
+  if (GameData* data = GameData::Main) data->CatchUpSaves();
   if (run.bot && !o.recordInput.empty()) {
-    std::ofstream file(o.recordInput, std::ios::binary);
     // With the frame time and the screen it played at, so a replay needs no options for them.
     Json script = run.bot->RecordedInput();
     script["dt"] = o.dt;
     script["screen"] = {{"width", o.width}, {"height", o.height}};
-    file << script.dump(1) << "\n";
-    if (!file) {
-      err << "cannot write the input script " << o.recordInput << "\n";
+    if (Status written = WriteFileAtomically(o.recordInput, script.dump(1) + "\n"); !written) {
+      err << "cannot write the input script: " << written.error().message << "\n";
       return 1;
     }
   }
@@ -231,6 +246,75 @@ int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   else
     ReportText(o, game, app, run, services.saveDir, out);
   return 0;
+}
+
+}  // namespace hue
+
+namespace hue {
+
+namespace {
+
+// Every file of the content: the embedded table, or the files of the folder.
+std::vector<std::string> ContentFiles(const std::string& assetsDir) {
+  std::vector<std::string> paths;
+  if (assetsDir.empty()) {
+    for (const EmbeddedFile* f = EmbeddedFiles(); f->path; ++f) paths.push_back(f->path);
+  } else {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(assetsDir, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec))
+        paths.push_back(std::filesystem::relative(it->path(), assetsDir, ec).generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+int CheckContent(const std::string& assetsDir, std::ostream& out, std::ostream& err) {
+  RegisterGameTypes();
+  AssetLibrary lib(assetsDir.empty() ? AssetSource::Embedded(EmbeddedFiles()) : AssetSource::Folder(assetsDir));
+  InstallAssetLoaders(lib);
+  std::map<std::string, int> loaded;
+  int errors = 0;
+  for (const std::string& path : ContentFiles(assetsDir)) {
+    const size_t slash = path.find('/');
+    const std::string kind = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const bool json = path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0;
+    const std::string name = json ? path.substr(slash + 1, path.size() - slash - 6) : std::string();
+    Status s;
+    if (json && (kind == "scenes" || kind == "levels" || kind == "objects")) {
+      Result<std::shared_ptr<const Template>> t = lib.LoadTemplate(kind + "/" + name);
+      if (!t) s = t.error();
+    } else if (json && kind == "meshes") {
+      if (auto r = lib.Load<Mesh>(name); !r) s = r.error();
+    } else if (json && kind == "materials") {
+      if (auto r = lib.Load<Material>(name); !r) s = r.error();
+    } else if (json && kind == "pictures") {
+      if (auto r = lib.Load<RenderTexture>(name); !r) s = r.error();
+    } else if (json && kind == "audio") {
+      if (auto r = lib.Load<AudioClip>(name); !r) s = r.error();
+    } else if (json && kind == "animation") {
+      if (auto r = lib.Load<AnimatorController>(name); !r) s = r.error();
+    } else {
+      // Shaders and the rest: the file must at least be there to read.
+      if (auto r = lib.source().Read(path); !r) s = r.error();
+    }
+    if (!s) {
+      ++errors;
+      err << s.error().message << "\n";
+      continue;
+    }
+    ++loaded[kind.empty() ? "other" : kind];
+  }
+  out << "content:";
+  int total = 0;
+  for (const auto& [kind, n] : loaded) {
+    out << " " << n << " " << kind;
+    total += n;
+  }
+  out << "; " << total << " files loaded, " << errors << " refused\n";
+  return errors ? 1 : 0;
 }
 
 }  // namespace hue

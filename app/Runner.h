@@ -32,4 +32,9 @@ struct RunOptions {
 // Returns the process exit code: 0 on success, 1 when the content or a file is bad.
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 
+// Loads every file of the content (the embedded copy, or `assetsDir`): templates with their
+// levels' checks, meshes, materials, pictures, sounds, animation controllers; the rest must
+// read. Each refusal goes to `err` naming its file and field; 1 when there was any.
+int CheckContent(const std::string& assetsDir, std::ostream& out, std::ostream& err);
+
 }  // namespace hue

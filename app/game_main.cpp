@@ -79,18 +79,20 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& o) {
                  "A larger window draws its 3D scene at this many megapixels and scales it up, the UI at full "
                  "resolution (default 0.8; 0 draws the scene at full resolution)")
       ->check(hue::cli::Number(0, 100));
-  cli.add_option("--screenshot", o.screenshot, "Render off screen and write the last frame to this PNG file");
+  cli.add_option("--screenshot", o.screenshot, "Render off screen and write the last frame to this PNG file")
+      ->check(hue::cli::OutputFile());
   cli.add_option("--frames", o.frames, "Frames to render for --screenshot (default 1, or all a recorded --input holds)")
       ->check(hue::cli::Whole(1, 1000000));
   cli.add_option("--dt", o.dt, "Fixed frame time for --screenshot, in seconds")->check(hue::cli::Number(1e-4, 1.0));
-  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--seed", o.seed, "Random seed")->check(hue::cli::Seed());
   cli.add_option("--scene", o.scene, "Scene template name, or a .json template file, to open")
       ->check(hue::cli::SceneName());
   cli.add_option("--input", o.input, "Scripted pointer and key input (JSON), as for hue_headless")
       ->check(hue::cli::RegularFile());
   cli.add_option("--record", o.record,
                  "Write the session's input to this file, with each frame's dt and the screen size, as an input "
-                 "script that --input here or in hue_headless replays");
+                 "script that --input here or in hue_headless replays")
+      ->check(hue::cli::OutputFile());
   cli.add_option("--fps", o.fps,
                  "With --screenshot: print the mean and worst frame times over frames FIRST-LAST (counted from 0)")
       ->check(hue::cli::FrameRange())
@@ -157,10 +159,9 @@ int Capture(const GameOptions& o, hue::GameLoop& loop, hue::World& world, int fr
 
 // The session's input written as a script; the process's exit code.
 int WriteRecording(const std::string& path, const hue::InputScript& recording) {
-  std::ofstream file(path, std::ios::binary);
-  file << recording.Text();
-  if (!file) {
-    std::fprintf(stderr, "hue_game: cannot write the recording %s\n", path.c_str());
+  // Written as the record is: a full disk is an error, never a cut recording.
+  if (hue::Status written = hue::WriteFileAtomically(path, recording.Text()); !written) {
+    std::fprintf(stderr, "hue_game: cannot write the recording: %s\n", written.error().message.c_str());
     return 1;
   }
   std::printf("recorded %lld frames to %s\n", static_cast<long long>(recording.recordedFrames()), path.c_str());

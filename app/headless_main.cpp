@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
       ->check(hue::cli::Whole(0, 100000000));
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds, for frames a script has no dt for")
       ->check(hue::cli::Number(1e-4, 1.0));
-  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--seed", o.seed, "Random seed")->check(hue::cli::Seed());
   cli.add_option("--input", o.input,
                  "Scripted pointer and key input (JSON); a recorded one also sets each frame's dt and the screen")
       ->check(hue::cli::RegularFile());
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
       ->needs("--bot");
   cli.add_option("--record-input", o.recordInput,
                  "With --bot: write the bot's pointer events to this file, an input script for --input")
-      ->needs("--bot");
+      ->needs("--bot")
+      ->check(hue::cli::OutputFile());
   cli.add_flag("--no-quit", o.noQuit,
                "Play as a browser page does, where the game cannot quit (its quit control is hidden); "
                "a play recorded in the browser replays with it");
@@ -47,7 +48,12 @@ int main(int argc, char** argv) {
   cli.add_option(
       "--template", o.dev.levelTemplate,
       "Development: build every level from this level template (levels/Static1), on a record kept in memory");
+  bool checkContent = false;
+  cli.add_flag("--check-content", checkContent,
+               "Load every file of the content (pictures, meshes, sounds, templates and levels included) and say "
+               "what is refused; plays nothing");
   CLI11_PARSE(cli, argc, argv);
+  if (checkContent) return hue::CheckContent(o.assetsDir, std::cout, std::cerr);
   o.framesFromScript = cli.count("--frames") == 0;
   return hue::RunHeadless(o, std::cout, std::cerr);
 }

@@ -26,6 +26,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/services/SaveFolder.h"
 
 namespace {
 
@@ -66,10 +67,11 @@ Play PlayOnce(bool inMemory = false) {
   const std::filesystem::path dir = dirTemplate;
   Play play;
   {
-    FileStore file(dir);
+    // As the game opens its save folder: the record and the queue written by the writer thread.
+    SaveFolder folder = OpenSaveFolder(dir);
     MemoryStore memory;
-    KeyValueStore& store = inMemory ? static_cast<KeyValueStore&>(memory) : file;
-    QueueFileAnalytics analytics(dir / "analytics-queue.jsonl");
+    KeyValueStore& store = inMemory ? static_cast<KeyValueStore&>(memory) : *folder.store;
+    QueueFileAnalytics& analytics = *folder.analytics;
     RecordingAppServices app;
     const double c0 = ThreadSeconds(), w0 = WallSeconds();
     GameBoot game;

@@ -17,6 +17,7 @@ seeds_of() {
     template) echo assets/scenes assets/objects assets/levels ;;
     world) echo assets/objects ;;
     level) echo assets/levels ;;
+    picture) echo assets/pictures ;;
     *) echo "" ;;
   esac
 }

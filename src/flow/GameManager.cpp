@@ -81,15 +81,20 @@ void GameManager::ToggleVibrate() {
 }
 
 void GameManager::Update() {
+  GameData* data = GameData::Main;
+  if (data) data->CatchUpSaves();
   SceneObject* notice = SaveNotice.get();
   if (!notice) return;
-  const GameData* data = GameData::Main;
   const bool failing = data && data->SavesFailing();
   if (notice->activeSelf() != failing) notice->SetActive(failing);
 }
 
 void GameManager::Rate() { world().app().OpenURL(RateURL); }
 
-void GameManager::Quit() { world().app().Quit(); }
+void GameManager::Quit() {
+  // The record starts for the disk now; the program waits for it on its way out.
+  world().store().Hurry();
+  world().app().Quit();
+}
 
 }  // namespace hue

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 
 #include "audio/SoundPlayer.h"
 #include "camera/CameraController.h"
@@ -61,9 +62,29 @@ int CountComponents(const Template::Node& node) {
   return count;
 }
 
+// The most copies of one template in the level's own tree (copies inside copies count in theirs).
+void CountCopies(const Template::Node& node, std::map<std::string, int>& copies) {
+  if (node.instance) {
+    ++copies[node.instance->name()];
+    return;
+  }
+  for (const auto& child : node.children) CountCopies(child, copies);
+}
+
 // Succeeds when the level template carries exactly one LevelInfo, the puzzle's source.
 Status CheckLevelTemplate(const std::shared_ptr<const Template>& t) {
   if (!t) return {};
+  // Every object of a level is stepped, hashed and drawn each frame: a level past these
+  // plays at a crawl (a thousand copies of a figure took 300 ms a frame).
+  if (t->objectCount() > LevelManager::kMaxLevelObjects)
+    return Error{"level template \"" + t->name() + "\" makes " + std::to_string(t->objectCount()) +
+                 " objects; at most " + std::to_string(LevelManager::kMaxLevelObjects)};
+  std::map<std::string, int> copies;
+  CountCopies(t->root(), copies);
+  for (const auto& [name, n] : copies)
+    if (n > LevelManager::kMaxCopies)
+      return Error{"level template \"" + t->name() + "\" copies \"" + name + "\" " + std::to_string(n) +
+                   " times; at most " + std::to_string(LevelManager::kMaxCopies)};
   const int n = CountComponents<LevelInfo>(t->root());
   if (n != 1)
     return Error{"level template \"" + t->name() + "\" needs exactly one LevelInfo, found " + std::to_string(n)};
@@ -443,7 +464,7 @@ Sequence LevelManager::iSetWin() {
   }
   ShowMenu(WinMenu.get());
   CountNextLevel();
-  GameData::Save();
+  GameData::SaveNow();
   WinShowRoutine = {};
 }
 
@@ -460,7 +481,7 @@ Sequence LevelManager::iSetGameOver() {
     data->MainScore = 0;
   }
   ShowMenu(GameOverMenu.get());
-  GameData::Save();
+  GameData::SaveNow();
   GameOverShowRoutine = {};
 }
 

@@ -143,6 +143,10 @@ class LevelManager : public Referee {
   static void Reflect(TypeBuilder<LevelManager>& t);
   // Refuses scenes whose level set breaks what the level choice relies on.
   static void AddContentChecks(ComponentType& type);
+  // A level template makes at most this many objects, with at most this many copies of
+  // any one template (figures, guards, obstacles).
+  static constexpr size_t kMaxLevelObjects = 2000;
+  static constexpr int kMaxCopies = 100;
   // The paint texture memory one level may take (its paintable surfaces' textures).
   static constexpr size_t kPaintBudgetBytes = size_t{128} << 20;
 

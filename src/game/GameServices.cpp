@@ -4,6 +4,7 @@
 #include "platform/services/AppServices.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/services/SaveFolder.h"
 
 namespace hue {
 
@@ -22,8 +23,10 @@ GameServices GameServices::Make(const ServicesOptions& o, std::unique_ptr<Haptic
     s.analytics = std::make_unique<RecordingAnalytics>();
   } else {
     s.saveDir = o.saveDir.empty() ? FileStore::DefaultDir() : std::filesystem::path(o.saveDir);
-    s.store = std::make_unique<FileStore>(s.saveDir);
-    s.analytics = std::make_unique<QueueFileAnalytics>(s.saveDir / "analytics-queue.jsonl");
+    // The record and the queue are written on a thread of their own: no frame waits for the disk.
+    SaveFolder folder = OpenSaveFolder(s.saveDir);
+    s.store = std::move(folder.store);
+    s.analytics = std::move(folder.analytics);
   }
   if (o.capture || !opener) {
     auto noted = std::make_unique<RecordingAppServices>();

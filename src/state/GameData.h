@@ -16,7 +16,7 @@ class GameData {
   // Main forgets a record that goes away.
   ~GameData();
   GameData(const GameData&) = default;
-  GameData& operator=(const GameData&) = default;
+  GameData& operator=(const GameData& o);
 
   int32_t LevelIdx = 1;
   int32_t LastLevelIdx = 0;
@@ -33,13 +33,26 @@ class GameData {
 
   // Replaces all fields with the stored record; no stored record changes nothing. A record
   // that cannot be read is moved aside in the store (a numbered ".bad" copy) and the
-  // defaults stay; when it cannot be moved aside, nothing is ever saved over it.
+  // defaults stay; one with a member of the wrong type or out of range is moved aside too,
+  // keeping the members that read well. When it cannot be moved aside, nothing is ever
+  // saved over it. Either is logged once.
   void LoadData();
   // Writes the whole record; false when it did not reach the store, which keeps the
   // previous one. The first failure is logged, every one is counted.
   bool SaveData();
   static void Save();
   static void Load();
+  // Save, and have a store that writes later write it now: a level's end is a moment the
+  // player may put the phone away.
+  static void SaveNow();
+  // Takes in how the store's writes went, for a store that writes off the frame thread:
+  // failures are counted, logged once and shown as for a store that writes at once.
+  void CatchUpSaves();
+
+  // The store's merge, for a record another copy of the game saved since this one read it:
+  // `mine` keeps the furthest progress of both (KeepFurthest). Text that does not read as a
+  // record loses to one that does. Called on the store's writer thread.
+  static std::string MergeStored(const std::string& stored, const std::string& mine);
 
   // Taking over the record another copy of the game saved meanwhile (a second browser
   // tab that saves once the first has closed): progress never goes back. The further
@@ -52,8 +65,9 @@ class GameData {
   // A record from stored text. Unreadable text gives the defaults; a missing or
   // malformed member keeps its default; unknown members are ignored.
   static GameData FromJson(const std::string& text);
-  // As FromJson, but text that is not a JSON object within the record's limits is an error.
-  static Result<GameData> Parse(const std::string& text);
+  // As FromJson, but text that is not a JSON object within the record's limits is an error;
+  // members that are there but of the wrong type or out of range are named in `badMembers`.
+  static Result<GameData> Parse(const std::string& text, std::vector<std::string>* badMembers = nullptr);
 
   // How saving goes this session; not part of the stored record.
   struct SaveHealth {
@@ -76,6 +90,7 @@ class GameData {
   void CopyRecord(const GameData& o);
   void NoteSaveFailure(const std::string& why);
   SaveHealth health_;
+  bool asMain_ = false;  // made as Main: only such a record (or a copy of it) looks at Main as it goes
 };
 
 }  // namespace hue

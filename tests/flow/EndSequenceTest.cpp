@@ -68,9 +68,11 @@ TEST_F(EndSequenceTest, ALossShowsTheScoreOnceThenClearsItAndKeepsTheBest) {
 
 TEST_F(EndSequenceTest, AWinKeepsTheScoreForTheNextLevel) {
   BuildWithScore(40, 50);
+  const int hurries = w.store.hurries;
   lm->SetWin();
   w.Run(1.1f);
   EXPECT_TRUE(winMenu->activeSelf());
+  EXPECT_EQ(w.store.hurries, hurries + 1) << "a level's end is written at once";
   EXPECT_EQ(scoreLabel->text, "40");
   EXPECT_EQ(bestLabel->text, "50");
   EXPECT_EQ(GameData::Main->MainScore, 40);
@@ -163,6 +165,7 @@ TEST_F(EndSequenceTest, RepeatedRequestsWithinTheWaitGiveOneSequence) {
   w.Run(1);
   EXPECT_EQ(Finished(), 1);
   EXPECT_EQ(w.store.writes, writes + 1);
+  EXPECT_EQ(w.store.hurries, 1);
   EXPECT_EQ(scoreLabel->text, "40") << "a second sequence would show the cleared 0";
 
   // The two outcomes do not exclude each other: a win may still follow.

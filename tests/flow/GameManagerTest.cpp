@@ -153,6 +153,12 @@ TEST_F(GameManagerTest, RateOpensOnlyWebAddresses) {
   EXPECT_FALSE(w.app.quitRequested());
 }
 
+TEST_F(GameManagerTest, QuitAsksTheAppToEnd) {
+  gm->Quit();
+  EXPECT_TRUE(w.app.quitRequested());
+  EXPECT_EQ(w.store.hurries, 1);  // the record starts for the disk at once
+}
+
 // A page cannot quit: its quit control goes and the rate control takes the middle of
 // the row; where the game can quit both stay as the scene placed them.
 TEST(GameManagerApp, QuitControlIsHiddenWhereTheGameCannotQuit) {

@@ -182,9 +182,11 @@ TEST_F(DemoSceneTest, SuspendedFramesStopGameTimeShowTheOverlayThenDrawNothing) 
   const double t0 = tw->time.time;
   const int64_t f0 = tw->time.frameCount;
 
+  const int flushes = tw.store.flushes;
   PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
   Screenshot paused = Shoot();
   EXPECT_TRUE(loop->suspended());
+  EXPECT_EQ(tw.store.flushes, flushes + 1) << "a suspended game may be ended: the record is written first";
   EXPECT_TRUE(loop->audio().paused());
   EXPECT_EQ(tw->time.time, t0);
   EXPECT_EQ(tw->time.frameCount, f0);
@@ -210,6 +212,7 @@ TEST_F(DemoSceneTest, SuspendedFramesStopGameTimeShowTheOverlayThenDrawNothing) 
   EXPECT_EQ(tw->time.time, t0);
   EXPECT_EQ(sound.playCount(), 0);
   EXPECT_EQ(still.rgba, paused.rgba);
+  EXPECT_EQ(tw.store.flushes, flushes + 1);
 
   // Back: the first frame plays the old frame time, not the time away.
   PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "RunGame.h"
 #include "platform/base/Math.h"
 #include "testing/Near.h"
@@ -122,6 +125,31 @@ TEST(GameExecutable, BadScreenshotPathFailsLoudly) {
   std::string out;
   EXPECT_NE(RunGame("--screenshot /nonexistent-dir/x.png --frames 1 --width 64 --height 64", out), 0);
   EXPECT_NE(out.find("/nonexistent-dir/x.png"), std::string::npos) << out;
+  // Outputs that would block for ever, or swallow the picture, are refused before anything plays.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hue-out-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& args : {"--screenshot " + fifo, std::string("--screenshot /dev/full"),
+                                  "--screenshot " + (dir / "x.png").string() + " --record " + fifo}) {
+    EXPECT_NE(RunGame(args + " --frames 1 --width 64 --height 64", out), 0) << args;
+    EXPECT_NE(out.find("not a regular file"), std::string::npos) << args << ": " << out;
+  }
+  // A disk that fills (a file size limit, its signal ignored) is an error, never a cut picture.
+  const std::string shot = (dir / "shot.png").string();
+  EXPECT_NE(
+      RunGame("--screenshot '" + shot + "' --frames 1 --width 256 --height 256", out, "trap '' XFSZ; ulimit -f 1;"), 0);
+  EXPECT_EQ(out.find("wrote"), std::string::npos) << out;
+  EXPECT_NE(out.find("screenshot failed: cannot write"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  // The same for a recorded session: a small picture fits, 200 frames of recording do not.
+  const std::string rec = (dir / "rec.json").string();
+  EXPECT_EQ(RunGame("--screenshot '" + shot + "' --record '" + rec + "' --frames 200 --width 16 --height 16", out,
+                    "trap '' XFSZ; ulimit -f 1;"),
+            1);
+  EXPECT_NE(out.find("cannot write the recording: cannot write " + rec), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(rec));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

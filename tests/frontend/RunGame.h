@@ -8,9 +8,11 @@
 
 namespace hue::test {
 
-// Returns the exit code, with stdout and stderr in `output`.
-inline int RunGame(const std::string& args, std::string& output) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" HUE_GAME_EXE "' " + args + " 2>&1";
+// Returns the exit code, with stdout and stderr in `output`; `shellFirst` runs in the shell
+// before the game (limits for it, say).
+inline int RunGame(const std::string& args, std::string& output, const std::string& shellFirst = "") {
+  std::string cmd =
+      shellFirst + "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" HUE_GAME_EXE "' " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];

@@ -58,6 +58,28 @@ TEST(ContentLimits, RefusedAtLoadNamingFileObjectAndField) {
          R"({"name":"Big","components":[{"type":"LevelInfo"}],"children":[)" + Objects("Road", 9, paintable) + "]}"}},
        "t/x.json: Scene: LevelManager.StaticLevels: [0]: level template \"levels/Big\" has 9 paintable surfaces; "
        "their paint textures fit the level's budget of 128 MiB only up to 8"},
+      {"a level with one figure copied a thousand times",
+       {{"t/x.json", R"({"name":"Scene","components":[{"type":"LevelManager","StaticLevels":["levels/Crowd"]}]})"},
+        {"levels/Crowd.json", R"({"name":"Crowd","components":[{"type":"LevelInfo"}],"children":[)" +
+                                  Objects("F", 1000, R"(,"template":"t/fig")") + "]}"},
+        {"t/fig.json", R"({"name":"Fig"})"}},
+       "t/x.json: Scene: LevelManager.StaticLevels: [0]: level template \"levels/Crowd\" copies \"t/fig\" 1000 times; "
+       "at most 100"},
+      {"a level of more objects than a frame can step",
+       {{"t/x.json", R"({"name":"Scene","components":[{"type":"LevelManager","StaticLevels":["levels/Many"]}]})"},
+        {"levels/Many.json",
+         R"({"name":"Many","components":[{"type":"LevelInfo"}],"children":[)" + Objects("O", 2000, "") + "]}"}},
+       "t/x.json: Scene: LevelManager.StaticLevels: [0]: level template \"levels/Many\" makes 2001 objects; at most "
+       "2000"},
+      {"a scale of 2^64",
+       {{"t/x.json", R"({"name":"Huge","scale":[1,18446744073709551616,1]})"}},
+       "t/x.json: Huge: scale: bad value [1,1.8446744073709552e+19,1]: each number must be from -10000 to 10000"},
+      {"a particle lifetime of -1e30",
+       {{"t/x.json", R"({"name":"Spray","components":[{"type":"ParticleEmitter","startLifetime":-1e30}]})"}},
+       "t/x.json: Spray: ParticleEmitter.startLifetime: bad value -1e+30: must be from 0 to 1000"},
+      {"a particle size picked up to 1e30",
+       {{"t/x.json", R"({"name":"Spray","components":[{"type":"ParticleEmitter","startSize":{"min":1,"max":1e30}}]})"}},
+       "t/x.json: Spray: ParticleEmitter.startSize: bad value {\"min\":1,\"max\":1e+30}: must be from 0 to 1000"},
   };
   for (const Case& c : cases) {
     test::TempFolder tmp;

@@ -155,8 +155,11 @@ TEST(GameData, UnreadableStoredTextKeepsDefaults) {
       {"integers beyond 32 bits",
        R"({"LevelIdx":2147483648,"CoinCount":-2147483649,"BestScore":18446744073709551615,"MainScore":7})",
        with([](GameData& d) { d.MainScore = 7; })},
-      {"non-integer numbers", R"({"LevelIdx":2.5,"LastLevelIdx":3.0,"BestScore":40})",
-       with([](GameData& d) { d.BestScore = 40; })},
+      {"non-integer numbers (3.0 is the integer 3)", R"({"LevelIdx":2.5,"LastLevelIdx":3.0,"BestScore":40})",
+       with([](GameData& d) {
+         d.LastLevelIdx = 3;
+         d.BestScore = 40;
+       })},
       {"one bad list entry", R"({"PlayedLevelIdx":[1,2,"3"],"LastLevelIdx":2})",
        with([](GameData& d) { d.LastLevelIdx = 2; })},
       {"list entry beyond 32 bits", R"({"PlayedLevelIdx":[1,4294967296]})", defaults},
@@ -213,12 +216,62 @@ TEST(GameData, UnreadableRecordIsMovedAsideBeforeTheDefaultsAreSaved) {
     EXPECT_EQ(d, GameData(false));
     EXPECT_FALSE(w.store.HasKey("GameData"));
     EXPECT_EQ(w.store.GetString(KeyValueStore::AsideKey("GameData", 1)), c.text);
-    EXPECT_EQ(LogLinesWith(*w, "the saved record cannot be read"), 1);
+    EXPECT_EQ(LogLinesWith(*w, "the saved record is damaged: it cannot be read"), 1);
     EXPECT_EQ(LogLinesWith(*w, c.said), 1);
     EXPECT_TRUE(d.SaveData());
     EXPECT_FALSE(d.SavesFailing());
     EXPECT_EQ(w.store.GetString(KeyValueStore::AsideKey("GameData", 1)), c.text);
   }
+}
+
+TEST(GameData, AMemberOfTheWrongTypeOrOutOfRangeKeepsTheRecordAsideAndTheOtherMembers) {
+  // Each of these once reset the whole record to level 1 and saved over it without a word.
+  struct Case {
+    const char* what;
+    const char* member;  // as stored
+    bool bad;
+    int32_t level;  // as read
+  } cases[] = {
+      {"a whole number written as a float", "7.0", false, 7},
+      {"a negative one", "-3.0", false, -3},
+      {"a fraction", "7.5", true, 1},
+      {"a string", R"("7")", true, 1},
+      {"2^31", "2147483648", true, 1},
+      {"below -2^31", "-2147483649", true, 1},
+      {"1e300", "1e300", true, 1},
+      {"null", "null", true, 1},
+      {"true", "true", true, 1},
+      {"an object", "{}", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestWorld w;
+    const std::string text = std::string(R"({"LevelIdx":)") + c.member + R"(,"BestScore":625,"UseSound":false})";
+    ASSERT_TRUE(w.store.SetString("GameData", text));
+    GameData d(false);
+    d.LoadData();
+    EXPECT_EQ(d.LevelIdx, c.level);
+    EXPECT_EQ(d.BestScore, 625);
+    EXPECT_FALSE(d.UseSound);
+    EXPECT_EQ(w.store.HasKey("GameData"), !c.bad);
+    const std::optional<std::string> aside = w.store.GetString(KeyValueStore::AsideKey("GameData", 1));
+    EXPECT_EQ(aside, c.bad ? std::optional<std::string>(text) : std::nullopt);
+    EXPECT_EQ(LogLinesWith(*w, "the saved record is damaged: a member cannot be read (LevelIdx takes its default)"),
+              c.bad ? 1 : 0);
+    ASSERT_TRUE(d.SaveData());
+    EXPECT_EQ(w.store.GetString(KeyValueStore::AsideKey("GameData", 1)), aside);
+    EXPECT_EQ(GameData::FromJson(*w.store.GetString("GameData")).BestScore, 625);
+  }
+  // Several bad members are named together, once; a bad list entry spoils the list only.
+  test::TestWorld w;
+  ASSERT_TRUE(w.store.SetString("GameData", R"({"LevelIdx":4,"PlayedLevelIdx":[1,"2"],"UseVibrate":0})"));
+  GameData d(false);
+  d.LoadData();
+  EXPECT_EQ(d.LevelIdx, 4);
+  EXPECT_TRUE(d.PlayedLevelIdx.empty());
+  EXPECT_TRUE(d.UseVibrate);
+  EXPECT_EQ(LogLinesWith(*w, "a member cannot be read (PlayedLevelIdx, UseVibrate take their defaults)"), 1);
+  EXPECT_EQ(w->log.lines.size(), 1u);
 }
 
 TEST(GameData, RecordThatCannotBeMovedAsideIsNeverSavedOver) {

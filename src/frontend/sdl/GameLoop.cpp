@@ -75,6 +75,8 @@ Status GameLoop::Step(float dt, bool offscreen) {
   const SuspendState::Frame frame = suspend.NextFrame();
   const bool silent = frame != SuspendState::Frame::Play;
   if (audio_.paused() != silent) audio_.SetPaused(silent);
+  // A suspended game may be ended without a word: the record goes to disk now.
+  if (frame == SuspendState::Frame::Overlay) world_.store().Flush();
   if (frame == SuspendState::Frame::Idle) return {};
   if (!soundsPrepared_ && audio_.isOpen() && world_.assets) {
     // The scene's sounds are known once it is made: they are synthesized on the audio

@@ -6,6 +6,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/services/OutputFile.h"
+
 namespace hue {
 
 Screenshot Screenshot::Capture(const GlApi& gl, int width, int height) {
@@ -33,10 +35,14 @@ Color Screenshot::At(int x, int y) const {
 
 Status Screenshot::WritePng(const std::string& path) const {
   if (width <= 0 || height <= 0) return Error{"empty screenshot"};
-  errno = 0;
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4))
-    return Error{"cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string())};
-  return {};
+  // Encoded in memory, then written as the record is: a full disk is an error, never a cut PNG.
+  std::string png;
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4))
+    return Error{"cannot encode " + path};
+  return WriteFileAtomically(path, png);
 }
 
 }  // namespace hue

@@ -183,7 +183,11 @@ Result<SoundRecipe> SoundSynth::Parse(const Json& json, const std::string& file)
   r.Number("length", out.length, Range::Above(0, kMaxLength), Need::Required);
   r.Number("volume", out.volume, Range::From(0, 4));
   r.Bool("loop", out.loop);
-  if (const Json* layers = r.List("layers", Need::Required, 1))
+  const Json* layers = r.List("layers", Need::Required, 1);
+  // Every layer is synthesised and mixed sample by sample.
+  if (layers && layers->size() > kMaxLayers)
+    r.Fail("layers", "has " + std::to_string(layers->size()) + " layers; at most " + std::to_string(kMaxLayers));
+  if (layers && reader.ok())
     for (size_t i = 0; i < layers->size() && reader.ok(); ++i) {
       SoundLayer l;
       ParseLayer(r.Item("layers", *layers, i), out.length, l);

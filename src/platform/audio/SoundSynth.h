@@ -61,7 +61,8 @@ struct SoundRecipe {
 
 class SoundSynth {
  public:
-  static constexpr float kMaxLength = 10;         // seconds
+  static constexpr float kMaxLength = 10;  // seconds
+  static constexpr size_t kMaxLayers = 32;
   static constexpr float kLoopCrossfade = 0.05f;  // seconds, at most a fifth of the loop
 
   // Reads a recipe; the errors name `file`, the path and the field (content/ContentReader.h).

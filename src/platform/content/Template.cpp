@@ -1,6 +1,7 @@
 #include "platform/content/Template.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/ContentReader.h"
@@ -119,6 +120,10 @@ class Parser {
         read = ReadValue(v, out.rotation);
       } else if (key == "scale") {
         read = ReadValue(v, out.scale);
+        // Past this a scale breaks the bounds of every query and the picture.
+        if (read && !(std::fabs(out.scale.x) <= Template::kMaxScale && std::fabs(out.scale.y) <= Template::kMaxScale &&
+                      std::fabs(out.scale.z) <= Template::kMaxScale))
+          return reader.BadValue(path, key, v, "each number must be from -10000 to 10000");
       } else if (isInstance && key == "overrides") {
         if (!Overrides(v, out, path)) return false;
       } else if (isInstance && (key == "tag" || key == "layer" || key == "components" || key == "children")) {

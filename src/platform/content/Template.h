@@ -40,6 +40,7 @@ class Template {
   // A copy of a template makes at most this many objects, copies inside it included, so
   // templates copying each other cannot multiply into millions of objects.
   static constexpr size_t kMaxObjects = 20000;
+  static constexpr float kMaxScale = 10000;
 
   struct FieldValue {
     const FieldInfo* field;

@@ -290,6 +290,11 @@ Status CheckField(const Json& j, LoadContext& ctx) {
   return FieldCodec<M>::Read(j, scratch, ctx);
 }
 
+template <class M, class = std::enable_if_t<std::is_arithmetic_v<M>>>
+bool WithinRange(M v, double lo, double hi) {
+  return static_cast<double>(v) >= lo && static_cast<double>(v) <= hi;
+}
+
 template <class T>
 class TypeBuilder {
  public:
@@ -305,14 +310,13 @@ class TypeBuilder {
   }
   // A number field that content may set only from `lo` to `hi` (counts that size pools and
   // buffers, say), so a wrong value is an error at load, not an allocation at play.
+  // A type of field other than a number takes a range through its own WithinRange.
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member, double lo, double hi) {
-    static_assert(std::is_arithmetic_v<M>, "a range needs a number field");
     auto read = [lo, hi](const Json& j, M& out, LoadContext& ctx) -> Status {
       M v{};
       if (Status s = FieldCodec<M>::Read(j, v, ctx); !s) return s;
-      if (!(static_cast<double>(v) >= lo && static_cast<double>(v) <= hi))
-        return Error{BadValueText(j, RangeText(lo, hi))};
+      if (!WithinRange(v, lo, hi)) return Error{BadValueText(j, RangeText(lo, hi))};
       out = v;
       return {};
     };

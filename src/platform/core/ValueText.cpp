@@ -84,7 +84,8 @@ Result<Color> ParseColor(const Json& j, ColorRange range) {
   }
   for (float f : c) {
     if (range == ColorRange::Unit && (f < 0 || f > 1)) return Error{BadValueText(j, "channels must be from 0 to 1")};
-    if (f < 0) return Error{BadValueText(j, "channels must be 0 or more")};
+    if (f < 0 || f > kMaxHdrChannel)
+      return Error{BadValueText(j, "channels must be from 0 to " + std::to_string(static_cast<int>(kMaxHdrChannel)))};
   }
   return Color{c[0], c[1], c[2], c[3]};
 }

@@ -27,8 +27,9 @@ std::string NumberText(double v);
 std::string RangeText(double lo, double hi, bool aboveLo = false);
 
 // Colours are [r, g, b], [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA". Plain colours keep
-// every channel in 0..1; HDR ones (emission) may run above 1, never below 0.
+// every channel in 0..1; HDR ones (emission) may run above 1, up to kMaxHdrChannel, never below 0.
 enum class ColorRange { Unit, Hdr };
+constexpr float kMaxHdrChannel = 100;
 Result<Color> ParseColor(const Json& j, ColorRange range = ColorRange::Unit);
 
 }  // namespace hue

@@ -22,6 +22,11 @@ struct MinMax {
   float Pick(Random& r) const { return min == max ? min : Evaluate(r.Value()); }
 };
 
+// Both ends of a pick lie in [lo, hi] (a range on a MinMax field).
+inline bool WithinRange(const MinMax& v, double lo, double hi) {
+  return v.min >= lo && v.min <= hi && v.max >= lo && v.max <= hi;
+}
+
 struct MinMaxColor {
   Color min = Color::White(), max = Color::White();
   constexpr MinMaxColor() = default;

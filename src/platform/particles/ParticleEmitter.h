@@ -54,6 +54,9 @@ class ParticleEmitter : public Component {
   int maxParticles = 1000;
   // The most particles content may ask one emitter for.
   static constexpr int kMaxParticlesLimit = 100000;
+  // A particle's start size, lifetime (seconds) and speed keep within this: past it a
+  // particle outlives the level or fills the screen.
+  static constexpr float kMaxStart = 1000;
   float shapeRadius = 0;  // 0: a point; else particles start inside a sphere this big
   bool collides = false;
   LayerMask collisionMask;

@@ -70,7 +70,15 @@ Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std:
   int size = 64;
   root.Integer("size", size, 4, 1024);
   std::vector<Shape> shapes;
-  if (const Json* list = root.List("shapes", Need::Required)) {
+  const Json* list = root.List("shapes", Need::Required);
+  // Every shape is weighed at every texel of the picture, on the frame that first shows it:
+  // the larger the picture, the fewer shapes it may hold.
+  const size_t texels = static_cast<size_t>(size) * static_cast<size_t>(size);
+  const size_t most = std::max<size_t>(1, std::min(kMaxPictureShapes, kMaxPictureWork / texels));
+  if (list && list->size() > most)
+    root.Fail("shapes", "has " + std::to_string(list->size()) + " shapes; a picture of " + std::to_string(size) +
+                            " texels a side holds at most " + std::to_string(most));
+  if (list && reader.ok()) {
     for (size_t i = 0; i < list->size() && reader.ok(); ++i) {
       ContentReader::Object o = root.Item("shapes", *list, i);
       o.Members({"shape", "center", "radius", "width", "from", "to", "start", "end", "size", "color"});

@@ -14,6 +14,7 @@
 // Positions and lengths are fractions of the picture's side, y up; arc angles are
 // degrees counter-clockwise from +x. A capsule is a stroke of `width` from `start` to
 // `end` with round ends (a finger); a box has corners rounded by `radius`.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@
 namespace hue {
 
 class RenderTexture;
+
+// A picture holds at most this many shapes, and its texels times its shapes stay within
+// the work limit (a picture of 256 texels a side may have all 64, one of 1024 only 4).
+constexpr size_t kMaxPictureShapes = 64;
+constexpr size_t kMaxPictureWork = size_t{1} << 22;
 
 // Errors name `file`, the shape's index and the field.
 Result<std::shared_ptr<RenderTexture>> PictureFromJson(const Json& j, const std::string& file);

@@ -1,75 +1,75 @@
 #include "platform/services/Analytics.h"
 
+#include <sys/stat.h>
+
 #include <deque>
-#include <fstream>
+
+#include "platform/services/OutputFile.h"
 
 namespace hue {
 
-QueueFileAnalytics::QueueFileAnalytics(std::filesystem::path file, size_t maxEvents)
-    : file_(std::move(file)), maxEvents_(maxEvents < 1 ? 1 : maxEvents) {}
+QueueFileAnalytics::QueueFileAnalytics(std::filesystem::path file, size_t maxEvents, Post post, Lock lock)
+    : state_(std::make_shared<State>()), post_(std::move(post)) {
+  state_->file = std::move(file);
+  state_->maxEvents = maxEvents < 1 ? 1 : maxEvents;
+  state_->lock = std::move(lock);
+}
 
 void QueueFileAnalytics::Send(const std::string& event, const Json& params) {
-  // Any failure of the disk is counted and dropped: analytics never stops the game.
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  try {
-    Json line = Json::object();
-    line["event"] = event;
-    line["params"] = params;
-    // A stray byte that is not UTF-8 becomes U+FFFD rather than costing the event.
-    std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    if (!counted_) {
-      // Count what is there, and notice a last line cut short by a crash or a full
-      // disk, so the next event starts on a line of its own.
-      std::ifstream in(file_, std::ios::binary);
-      std::string l;
-      lines_ = 0;
-      bool endsInNewline = true;
-      while (std::getline(in, l)) {
-        ++lines_;
-        endsInNewline = !in.eof();
-      }
-      startNewLine_ = !endsInNewline;
-      counted_ = true;
-    }
-    if (lines_ + 1 > maxEvents_) {
-      // Drop the oldest lines so the newest event fits; rewritten through a
-      // temporary file so a crash never leaves half a queue.
-      std::deque<std::string> keep;
-      {
-        std::ifstream in(file_, std::ios::binary);
-        std::string l;
-        while (std::getline(in, l)) {
-          keep.push_back(l);
-          if (keep.size() > maxEvents_ - 1) keep.pop_front();
-        }
-      }
-      {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (auto& k : keep) out << k << '\n';
-        out << text << '\n';
-        if (!out.flush()) throw std::runtime_error("write failed");
-      }
-      std::filesystem::rename(tmp, file_);
-      lines_ = keep.size() + 1;
-      startNewLine_ = false;
+  Json line = Json::object();
+  line["event"] = event;
+  line["params"] = params;
+  // A stray byte that is not UTF-8 becomes U+FFFD rather than costing the event.
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!post_) return state_->Append(text);
+  post_([state = state_, text = std::move(text)] { state->Append(text); });
+}
+
+void QueueFileAnalytics::State::Append(const std::string& line) {
+  if (lock && !lock()) {
+    ++failures;
+    return;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  // Read again before every write: the file is the queue, whoever wrote it last.
+  std::deque<std::string> keep;
+  Result<std::optional<std::string>> old = ReadRegularFile(file, kMaxBytes);
+  if (!old) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      ++failures;  // a pipe, a device or a folder: never written, never waited on
       return;
     }
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    if (startNewLine_) out << '\n';
-    out << text << '\n';
-    if (!out.flush()) throw std::runtime_error("write failed");
-    ++lines_;
-    startNewLine_ = false;
-  } catch (...) {
-    ++failures_;
-    // The file may now end in part of a line; look again before the next event.
-    counted_ = false;
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+    // Too large (or unreadable): kept for whoever can look at it; the queue starts afresh.
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+      ++failures;
+      return;
+    }
+  } else if (*old) {
+    const std::string& text = **old;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string l = text.substr(at, end - at);
+      at = end + 1;
+      if (l.empty()) continue;
+      const Json j = Json::parse(l, nullptr, false);
+      if (j.is_discarded() || !j.is_object()) {
+        ++skipped;  // cut short by a crash, or not ours
+        continue;
+      }
+      keep.push_back(std::move(l));
+      if (keep.size() > maxEvents - 1) keep.pop_front();
+    }
   }
+  std::string out;
+  for (const std::string& k : keep) out += k + '\n';
+  out += line + '\n';
+  if (!WriteFileAtomically(file, out)) ++failures;
 }
 
 }  // namespace hue

@@ -1,9 +1,13 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/base/Result.h"
 
 namespace hue {
 
@@ -25,21 +29,35 @@ class RecordingAnalytics : public Analytics {
   std::vector<Event> events;
 };
 
-// Appends one JSON line per event to a local queue file for the uploader. Bounded:
-// past maxEvents the oldest lines go. A failing disk is swallowed; the game runs on.
+// Keeps one JSON line per event in a local queue file for the uploader, guarded as the
+// saved record is: the queue is read only when it is a regular file of at most kMaxBytes
+// (a larger one is kept aside as "<file>.bad" and the queue starts afresh), a line that is
+// not an event is skipped and counted, past maxEvents the oldest lines go, and every write
+// goes through a temporary file that is synced and renamed. A failing disk is counted and
+// swallowed: the game runs on.
 class QueueFileAnalytics : public Analytics {
  public:
-  QueueFileAnalytics(std::filesystem::path file, size_t maxEvents = 1000);
+  // Runs a write where it cannot hold up the frame (the record's writer); none: at once.
+  using Post = std::function<void(std::function<void()>)>;
+  // Taken before each write: the save folder's lock, so two copies never write at once.
+  using Lock = std::function<Status()>;
+  QueueFileAnalytics(std::filesystem::path file, size_t maxEvents = 1000, Post post = {}, Lock lock = {});
   void Send(const std::string& event, const Json& params) override;
-  size_t failures() const { return failures_; }
+  size_t failures() const { return state_->failures; }
+  // Lines of the queue that were no event and were dropped.
+  size_t skippedLines() const { return state_->skipped; }
+  static constexpr size_t kMaxBytes = 1 << 20;
 
  private:
-  std::filesystem::path file_;
-  size_t maxEvents_;
-  size_t lines_ = 0;  // lines in the file, counted at the first event and after a failure
-  bool counted_ = false;
-  bool startNewLine_ = false;  // the file ends in a cut-off line
-  size_t failures_ = 0;
+  struct State {
+    std::filesystem::path file;
+    size_t maxEvents;
+    Lock lock;
+    std::atomic<size_t> failures{0}, skipped{0};
+    void Append(const std::string& line);
+  };
+  std::shared_ptr<State> state_;  // shared with writes still queued
+  Post post_;
 };
 
 }  // namespace hue

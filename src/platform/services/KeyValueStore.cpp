@@ -19,6 +19,11 @@ std::string TooLarge(size_t size, size_t maxBytes) {
 }
 }  // namespace
 
+Result<std::optional<std::string>> KeyValueStore::CheckSize(const std::string& value, size_t maxBytes) {
+  if (value.size() > maxBytes) return Error{TooLarge(value.size(), maxBytes)};
+  return std::optional<std::string>(value);
+}
+
 Result<std::optional<std::string>> KeyValueStore::Read(const std::string& key, size_t maxBytes) const {
   std::optional<std::string> v = GetString(key);
   if (v && v->size() > maxBytes) return Error{TooLarge(v->size(), maxBytes)};
@@ -166,8 +171,24 @@ bool SyncDir(const std::filesystem::path& dir) {
 }
 }  // namespace
 
+bool FileStore::LockStillHeld() const {
+  struct stat held {
+  }, named{};
+  if (::fstat(lockFd_, &held) != 0) return false;
+  const std::filesystem::path path = dir_ / kLockName;
+  if (::stat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 Status FileStore::Lock() {
-  if (lockFd_ >= 0) return {};
+  if (lockFd_ >= 0) {
+    if (LockStillHeld()) return {};
+    // The folder went away under us (or its lock file did): another copy could lock the
+    // new one, so take it again, and read again what is on disk.
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  known_.clear();
   if (Status made = CreateDir(); !made) return made;
   const std::filesystem::path path = dir_ / kLockName;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -189,8 +210,19 @@ Status FileStore::Lock() {
   return {};
 }
 
-Status FileStore::SetString(const std::string& key, const std::string& value) {
+Status FileStore::SetString(const std::string& key, const std::string& mine) {
   if (Status locked = Lock(); !locked) return locked;
+  std::string value = mine;
+  if (auto merge = merges_.find(key); merge != merges_.end()) {
+    // Under the lock, what is on disk is final until we write: another copy may have saved
+    // since this one read it.
+    auto known = known_.find(key);
+    if (known == known_.end()) {
+      Result<std::optional<std::string>> stored = Read(key);
+      known = known_.emplace(key, stored ? *stored : std::nullopt).first;
+    }
+    if (known->second) value = merge->second(*known->second, mine);
+  }
   std::filesystem::path target = PathOf(key);
   // A name of this process's own: another writer's temporary is never touched.
   std::filesystem::path tmp = target;
@@ -216,6 +248,7 @@ Status FileStore::SetString(const std::string& key, const std::string& value) {
   if (Fails(Step::Rename) ? (errno = EIO, true) : std::rename(tmp.c_str(), target.c_str()) != 0)
     return failed("replace");
   tmpMade = false;
+  if (merges_.count(key)) known_[key] = value;
   // The new value is in place but may not survive a power cut: still a failed save.
   if (Fails(Step::FolderSync) ? (errno = EIO, true) : !SyncDir(dir_)) return failed("flush the folder of");
   return {};
@@ -234,6 +267,7 @@ Status FileStore::MoveAside(const std::string& key) {
       std::filesystem::rename(aside(n), aside(n + 1), ec);
   if (std::rename(path.c_str(), aside(1).c_str()) != 0)
     return Error{"could not move \"" + path.string() + "\" aside: " + std::strerror(errno)};
+  if (merges_.count(key)) known_[key] = std::nullopt;
   if (!SyncDir(dir_)) return Error{"could not flush the folder \"" + dir_.string() + "\": " + std::strerror(errno)};
   return {};
 }
@@ -260,6 +294,7 @@ void FileStore::DeleteKey(const std::string& key) {
   if (!Lock()) return;
   std::error_code ec;
   std::filesystem::remove(PathOf(key), ec);
+  if (merges_.count(key)) known_[key] = std::nullopt;
   SyncDir(dir_);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Result.h"
 
@@ -31,6 +32,33 @@ class KeyValueStore {
   // In memory, the key a copy moved aside lives under: "<key>.bad<n>" (a file store keeps
   // it beside the value's file, as "<file>.bad<n>").
   static std::string AsideKey(const std::string& key, int n) { return key + ".bad" + std::to_string(n); }
+
+  // How to join a value found in the store with the one about to be written over it, for a
+  // store another process may have written: `stored` is what is there (read again each
+  // time the folder's lock is taken, then the last value written), `mine` the new value;
+  // the result is written. The owner of the value knows what "newer" means; the store
+  // does not.
+  using Merge = std::function<std::string(const std::string& stored, const std::string& mine)>;
+  virtual void SetMerge(const std::string& key, Merge merge) { (void)key, (void)merge; }
+
+  // A store that writes off the caller's thread queues in SetString (which then only fails
+  // when the value cannot be queued) and tells here how each write went. A store that
+  // writes at once has nothing to tell.
+  struct Written {
+    std::string key;
+    int saves = 0;  // the values set for the key that this write carried (the newest of them)
+    Status status;
+  };
+  virtual std::vector<Written> TakeWritten() { return {}; }
+  virtual bool writesLater() const { return false; }
+  // Starts writing what is queued now, without waiting for it.
+  virtual void Hurry() {}
+  // Writes what is queued now and waits until it is on disk (suspend, quit).
+  virtual void Flush() {}
+
+ protected:
+  // `value` as a read gives it: an error when it is larger than `maxBytes`.
+  static Result<std::optional<std::string>> CheckSize(const std::string& value, size_t maxBytes);
 };
 
 class MemoryStore : public KeyValueStore {
@@ -40,7 +68,10 @@ class MemoryStore : public KeyValueStore {
   Status SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override { values_.erase(key); }
   Status MoveAside(const std::string& key) override;
-  int writes = 0;
+  // Writes at once; tests count the moments the game asks for the disk.
+  void Hurry() override { ++hurries; }
+  void Flush() override { ++flushes; }
+  int writes = 0, hurries = 0, flushes = 0;
   // Tests: the reason every read, write or move fails, as a failing device would.
   std::optional<std::string> failReads, failWrites, failMoves;
 
@@ -75,6 +106,7 @@ class FileStore : public KeyValueStore {
   // Takes the folder's lock unless this store holds it already; fails when another
   // process holds it or the folder cannot be made.
   Status Lock();
+  void SetMerge(const std::string& key, Merge merge) override { merges_[key] = std::move(merge); }
 
   // The steps of a save, each of which can fail on a real device.
   enum class Step { Open, Write, Sync, Rename, FolderSync };
@@ -88,8 +120,15 @@ class FileStore : public KeyValueStore {
  private:
   Status CreateDir() const;
   bool Fails(Step s) const { return failStep && failStep(s); }
+  // The lock is ours and still the folder's: a folder removed and made again under the
+  // game holds a new lock file nobody has taken.
+  bool LockStillHeld() const;
   std::filesystem::path dir_;
   int lockFd_ = -1;
+  std::map<std::string, Merge> merges_;
+  // What a merged key holds on disk as far as this store knows; forgotten when the lock is
+  // taken, so the first write under it reads the disk again.
+  std::map<std::string, std::optional<std::string>> known_;
   unsigned tmpCounter_ = 0;
 };
 

@@ -18,7 +18,9 @@ std::shared_ptr<RenderTexture> Image::texture() const {
   if (sprite == missingSprite_) return nullptr;
   Result<std::shared_ptr<RenderTexture>> loaded = world().assets->Load<RenderTexture>(sprite);
   if (loaded) return *loaded;
+  // Said once: a broken picture shows as its colour alone, and someone should know why.
   missingSprite_ = sprite;
+  world().log.Error("the picture \"" + sprite + "\" cannot be shown: " + loaded.error().message);
   return nullptr;
 }
 

@@ -100,7 +100,31 @@ TEST_F(ContentErrorsTest, EveryFormatNamesFilePathAndFieldInOneWording) {
       {Kind::Template, R"({"name": "Bad", "children": [{"name": "Ball", "tag": "Boss"}]})",
        "t/bad.json: Bad/Ball: tag: bad value \"Boss\": unknown tag"},
       {Kind::Material, R"({"shader": "Lit", "colors": {"_BaseColor": [-1, 0, 0]}})",
-       "materials/bad.json: colors: _BaseColor: bad value [-1,0,0]: channels must be 0 or more"},
+       "materials/bad.json: colors: _BaseColor: bad value [-1,0,0]: channels must be from 0 to 100"},
+      {Kind::Material, R"({"shader": "Lit", "colors": {"_EmissionColor": [1e30, 0, 0]}})",
+       "materials/bad.json: colors: _EmissionColor: bad value [1e+30,0,0]: channels must be from 0 to 100"},
+      {Kind::Picture,
+       R"({"shapes": [)" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 65; ++i) s += std::string(i ? "," : "") + R"({"shape": "disc"})";
+             return s;
+           }() +
+           "]}",
+       "pictures/bad.json: (root): shapes: has 65 shapes; a picture of 64 texels a side holds at most 64"},
+      {Kind::Picture,
+       R"({"size": 1024, "shapes": [{"shape": "disc"}, {"shape": "disc"}, {"shape": "disc"}, )"
+       R"({"shape": "disc"}, {"shape": "ring"}]})",
+       "pictures/bad.json: (root): shapes: has 5 shapes; a picture of 1024 texels a side holds at most 4"},
+      {Kind::Sound,
+       R"({"length": 1, "layers": [)" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 33; ++i) s += std::string(i ? "," : "") + R"({"wave": "sine", "frequency": 440})";
+             return s;
+           }() +
+           "]}",
+       "audio/bad.json: (root): layers: has 33 layers; at most 32"},
       {Kind::Mesh, R"({"shape": "composite", "parts": [{"shape": "box", "submesh": -1}]})",
        "meshes/bad.json: parts[0]: submesh: bad value -1: must be from 0 to 63"},
       {Kind::Sound, R"({"length": 1, "layers": [{"wave": "sine", "frequency": 440, "sustain": 2}]})",

@@ -207,7 +207,7 @@ TEST(Material, ReadsTypedPropertiesAndRejectsBadOnes) {
       {R"({"shader": "Lit", "floats": {"_A": "x"}})", "floats: _A: expected a number, found a string"},
       {R"({"shader": "Lit", "colors": {"_C": [1, 1]}})", "colors: _C: expected a colour"},
       {R"({"shader": "Lit", "colors": {"_C": [-1, 0, 0]}})",
-       "colors: _C: bad value [-1,0,0]: channels must be 0 or more"},
+       "colors: _C: bad value [-1,0,0]: channels must be from 0 to 100"},
       {R"({"shader": "Lit", "colors": {"_C": "#12345G"}})", "colors: _C: bad value \"#12345G\": not a hex colour"},
       {R"({"shader": "Lit", "vectors": {"_V": [1]}})",
        "vectors: _V: expected a list of 2 to 4 numbers, found a list of 1"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <vector>
 
 #include "testing/ServicesTestSupport.h"
@@ -60,20 +63,68 @@ TEST(QueueFileAnalytics, PastTheBoundTheOldestGo) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines.front()["params"]["i"], 3);
   EXPECT_EQ(lines.back()["params"]["i"], 5);
-  EXPECT_FALSE(fs::exists(tmp / "events.jsonl.tmp"));
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-TEST(QueueFileAnalytics, LineCutShortByACrashDoesNotSwallowTheNextEvent) {
+TEST(QueueFileAnalytics, ALineThatIsNoEventIsSkippedAndCounted) {
   test::TempFolder tmp;
   fs::path file = tmp / "events.jsonl";
-  test::WriteFile(file, "{\"event\":\"a\",\"params\":{}}\n{\"event\":\"b\",\"par");
+  test::WriteFile(file, "{\"event\":\"a\",\"params\":{}}\nnot json\n[1]\n{\"event\":\"b\",\"par");
   QueueFileAnalytics a(file);
   a.Send("c", Json::object());
   std::vector<Json> lines = ReadLines(file);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["event"], "a");
-  EXPECT_TRUE(lines[1].is_discarded());
-  EXPECT_EQ(lines[2]["event"], "c");
+  EXPECT_EQ(lines[1]["event"], "c");
+  EXPECT_EQ(a.skippedLines(), 3u);
+  EXPECT_EQ(a.failures(), 0u);
+}
+
+TEST(QueueFileAnalytics, APipeIsNeverWaitedOnAndAHugeQueueNeverReadWhole) {
+  test::TempFolder tmp;
+  // A pipe nobody writes: opening it to read would wait for ever.
+  fs::path fifo = tmp / "fifo.jsonl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  QueueFileAnalytics a(fifo);
+  a.Send("e", Json::object());
+  EXPECT_EQ(a.failures(), 1u);
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  // Past the size cap with no newline at all: kept aside, and the queue starts afresh.
+  fs::path huge = tmp / "huge.jsonl";
+  test::WriteFile(huge, std::string(QueueFileAnalytics::kMaxBytes + 1, 'x'));
+  QueueFileAnalytics b(huge);
+  b.Send("e", Json{{"i", 1}});
+  std::vector<Json> lines = ReadLines(huge);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["params"]["i"], 1);
+  EXPECT_EQ(fs::file_size(tmp / "huge.jsonl.bad"), QueueFileAnalytics::kMaxBytes + 1);
+}
+
+TEST(QueueFileAnalytics, WritesRunWhereTheyArePostedUnderTheLock) {
+  test::TempFolder tmp;
+  fs::path file = tmp / "events.jsonl";
+  std::vector<std::function<void()>> posted;
+  bool locked = false;
+  QueueFileAnalytics a(
+      file, 1000, [&](std::function<void()> job) { posted.push_back(std::move(job)); },
+      [&]() -> Status {
+        if (!locked) return Error{"another copy of the game is saving"};
+        return {};
+      });
+  a.Send("first", Json::object());
+  EXPECT_FALSE(fs::exists(file));  // nothing written on the caller's side
+  ASSERT_EQ(posted.size(), 1u);
+  posted[0]();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(a.failures(), 1u);
+  locked = true;
+  a.Send("second", Json::object());
+  posted[1]();
+  std::vector<Json> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["event"], "second");
 }
 
 TEST(QueueFileAnalytics, UnwritablePathCountsFailuresAndNeverThrows) {
@@ -91,21 +142,6 @@ TEST(QueueFileAnalytics, UnwritablePathCountsFailuresAndNeverThrows) {
     EXPECT_EQ(a.failures(), 3u) << c.what;
   }
   EXPECT_EQ(test::ReadFile(tmp / "plain"), "x");
-
-  // At the bound the queue is rewritten through a temporary; when that cannot be
-  // written the queue stays as it was.
-  fs::path file = tmp / "full.jsonl";
-  {
-    QueueFileAnalytics a(file, 2);
-    a.Send("a", Json::object());
-    a.Send("b", Json::object());
-  }
-  std::string before = test::ReadFile(file);
-  fs::create_directories(tmp / "full.jsonl.tmp" / "in-the-way");
-  QueueFileAnalytics a(file, 2);
-  EXPECT_NO_THROW(a.Send("c", Json::object()));
-  EXPECT_EQ(a.failures(), 1u);
-  EXPECT_EQ(test::ReadFile(file), before);
 }
 
 TEST(RecordingAnalytics, KeepsEveryEventInOrder) {

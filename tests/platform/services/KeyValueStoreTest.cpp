@@ -224,6 +224,58 @@ TEST_F(FileStoreTest, OneWriterPerFolder) {
   EXPECT_EQ(second.GetString("GameData"), "again");
 }
 
+// The value's owner decides what is newer; here the larger number.
+std::string Larger(const std::string& stored, const std::string& mine) {
+  return std::stoi(stored) > std::stoi(mine) ? stored : mine;
+}
+
+TEST_F(FileStoreTest, TakingTheLockReadsWhatAnotherCopySavedMeanwhile) {
+  auto first = std::make_unique<FileStore>(dir);
+  ASSERT_TRUE(first->SetString("GameData", "5"));
+  FileStore second(dir);  // started while the first saves, it read 5
+  int asked = 0;
+  second.SetMerge("GameData", [&](const std::string& stored, const std::string& mine) {
+    ++asked;
+    return Larger(stored, mine);
+  });
+  ASSERT_FALSE(second.SetString("GameData", "5").ok());
+  ASSERT_TRUE(first->SetString("GameData", "9"));
+  // The first copy ends: the second takes the lock and must not write its stale value.
+  first.reset();
+  ASSERT_TRUE(second.SetString("GameData", "6"));
+  EXPECT_EQ(second.GetString("GameData"), "9");
+  EXPECT_EQ(asked, 1);
+  // Under the lock the last value written is what is there; a newer one goes in.
+  ASSERT_TRUE(second.SetString("GameData", "12"));
+  EXPECT_EQ(second.GetString("GameData"), "12");
+  ASSERT_TRUE(second.SetString("GameData", "7"));
+  EXPECT_EQ(second.GetString("GameData"), "12");
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(FileStoreTest, AFolderMadeAgainUnderTheGameIsLockedAgain) {
+  ASSERT_TRUE(store.SetString("GameData", "first"));
+  struct Case {
+    const char* what;
+    bool otherSavesFirst;
+  } cases[] = {{"this copy saves first", false}, {"another copy saves first", true}};
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    FileStore other(dir);
+    if (c.otherSavesFirst) {
+      ASSERT_TRUE(other.SetString("GameData", "other")) << c.what;
+      EXPECT_NE(test::ErrorOf(store.SetString("GameData", "mine")).find("another copy of the game is saving"),
+                std::string::npos)
+          << c.what;
+      EXPECT_EQ(store.GetString("GameData"), "other") << c.what;
+    } else {
+      ASSERT_TRUE(store.SetString("GameData", "mine")) << c.what;
+      EXPECT_FALSE(other.SetString("GameData", "other").ok()) << c.what;
+      EXPECT_EQ(store.GetString("GameData"), "mine") << c.what;
+    }
+  }
+}
+
 TEST_F(FileStoreTest, ReadTellsNoValueFromAnUnreadableOne) {
   EXPECT_EQ(*store.Read("GameData"), std::nullopt);
   ASSERT_TRUE(store.SetString("GameData", std::string(100, 'x')));

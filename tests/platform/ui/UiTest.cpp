@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
 #include "platform/render/Camera.h"
@@ -638,6 +639,33 @@ TEST_F(UiTest, AWorldSpaceBarFacesTheCamera) {
   Vec3 p = bar.gameObject().GetComponent<UIRect>()->position();
   EXPECT_NEAR(p.y, 2, 1e-4f);
   EXPECT_NEAR(p.z, 5, 1e-4f);
+}
+
+}  // namespace
+}  // namespace hue
+
+namespace hue {
+namespace {
+
+TEST(UiImagePicture, ABrokenPictureIsSaidOnceAndDrawsItsColourAlone) {
+  test::TestWorld tw;
+  const std::string broken = R"({"shapes": [{"shape": "disc", "radius": "big"}]})";
+  EmbeddedFile table[] = {
+      {"pictures/Broken.json", reinterpret_cast<const unsigned char*>(broken.data()), broken.size()},
+      {nullptr, nullptr, 0}};
+  AssetLibrary lib(AssetSource::Embedded(table));
+  InstallAssetLoaders(lib);
+  tw->assets = &lib;
+  Image& image = *tw->CreateObject("Icon").AddComponent<Image>();
+  for (const char* sprite : {"Broken", "Missing"}) {
+    image.sprite = sprite;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(image.texture(), nullptr);
+  }
+  ASSERT_EQ(tw->log.lines.size(), 2u);
+  EXPECT_EQ(tw->log.lines[0].text,
+            "the picture \"Broken\" cannot be shown: pictures/Broken.json: shapes[0]: radius: expected a number, found "
+            "a string");
+  EXPECT_NE(tw->log.lines[1].text.find("the picture \"Missing\" cannot be shown"), std::string::npos);
 }
 
 }  // namespace
