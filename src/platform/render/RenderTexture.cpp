@@ -262,25 +262,27 @@ void RenderTexture::Fill(Color c) {
   MarkDirty({0, 0, width_, height_});
 }
 
+void RenderTexture::CopyTile(const RenderTexture& src, size_t i) {
+  if (!src.tiles_[i]) {
+    if (tiles_[i]) {
+      Pool().Give(tiles_[i]);
+      tiles_[i] = nullptr;
+      --heldTiles_;
+    }
+    return;
+  }
+  if (!tiles_[i]) {
+    tiles_[i] = Pool().Take();  // overwritten whole just below
+    ++heldTiles_;
+  }
+  std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
+}
+
 bool RenderTexture::CopyFrom(const RenderTexture& src) {
   if (&src == this) return created_;
   if (!created_ || !src.created_ || src.width_ != width_ || src.height_ != height_) return false;
   fills_ = src.fills_;
-  for (size_t i = 0; i < tiles_.size(); ++i) {
-    if (!src.tiles_[i]) {
-      if (tiles_[i]) {
-        Pool().Give(tiles_[i]);
-        tiles_[i] = nullptr;
-        --heldTiles_;
-      }
-      continue;
-    }
-    if (!tiles_[i]) {
-      tiles_[i] = Pool().Take();  // overwritten whole just below
-      ++heldTiles_;
-    }
-    std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
-  }
+  for (size_t i = 0; i < tiles_.size(); ++i) CopyTile(src, i);
   MarkDirty({0, 0, width_, height_});
   return true;
 }
@@ -295,19 +297,7 @@ bool RenderTexture::CopyFrom(const RenderTexture& src, RectInt r) {
     for (int tx = x0 >> kTileShift; tx <= (x1 - 1) >> kTileShift; ++tx) {
       const size_t i = static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx);
       fills_[i] = src.fills_[i];
-      if (!src.tiles_[i]) {
-        if (tiles_[i]) {
-          Pool().Give(tiles_[i]);
-          tiles_[i] = nullptr;
-          --heldTiles_;
-        }
-        continue;
-      }
-      if (!tiles_[i]) {
-        tiles_[i] = Pool().Take();  // overwritten whole just below
-        ++heldTiles_;
-      }
-      std::memcpy(tiles_[i], src.tiles_[i], kTileBytes);
+      CopyTile(src, i);
     }
   MarkDirty({x0, y0, x1 - x0, y1 - y0});
   return true;

@@ -136,6 +136,8 @@ class RenderTexture {
     return (static_cast<size_t>(y & (kTile - 1)) * kTile + static_cast<size_t>(x & (kTile - 1))) * 4;
   }
   uint8_t* HoldTile(size_t i);
+  // Tile i as src holds it: its texels, or none where src holds none.
+  void CopyTile(const RenderTexture& src, size_t i);
   void DropTiles();
   uint64_t TileHash(size_t i) const;
   void ForgetTileHashes(RectInt r);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/services/OutputFile.h"
+
 namespace hue {
 
 namespace {
@@ -160,15 +162,6 @@ bool WriteAll(int fd, const std::string& data) {
   }
   return true;
 }
-bool SyncDir(const std::filesystem::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  const int e = errno;
-  ::close(fd);
-  errno = e;
-  return ok;
-}
 }  // namespace
 
 bool FileStore::LockStillHeld() const {
@@ -250,7 +243,7 @@ Status FileStore::SetString(const std::string& key, const std::string& mine) {
   tmpMade = false;
   if (merges_.count(key)) known_[key] = value;
   // The new value is in place but may not survive a power cut: still a failed save.
-  if (Fails(Step::FolderSync) ? (errno = EIO, true) : !SyncDir(dir_)) return failed("flush the folder of");
+  if (Fails(Step::FolderSync) ? (errno = EIO, true) : !SyncFolder(dir_)) return failed("flush the folder of");
   return {};
 }
 
@@ -268,7 +261,7 @@ Status FileStore::MoveAside(const std::string& key) {
   if (std::rename(path.c_str(), aside(1).c_str()) != 0)
     return Error{"could not move \"" + path.string() + "\" aside: " + std::strerror(errno)};
   if (merges_.count(key)) known_[key] = std::nullopt;
-  if (!SyncDir(dir_)) return Error{"could not flush the folder \"" + dir_.string() + "\": " + std::strerror(errno)};
+  if (!SyncFolder(dir_)) return Error{"could not flush the folder \"" + dir_.string() + "\": " + std::strerror(errno)};
   return {};
 }
 
@@ -286,7 +279,7 @@ Status FileStore::CreateDir() const {
     const std::string why = ec ? ec.message() : "not a folder";
     return Error{"cannot make the save folder \"" + dir_.string() + "\": " + why};
   }
-  for (const auto& p : created) SyncDir(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
+  for (const auto& p : created) SyncFolder(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
   return {};
 }
 
@@ -295,7 +288,7 @@ void FileStore::DeleteKey(const std::string& key) {
   std::error_code ec;
   std::filesystem::remove(PathOf(key), ec);
   if (merges_.count(key)) known_[key] = std::nullopt;
-  SyncDir(dir_);
+  SyncFolder(dir_);
 }
 
 }  // namespace hue

@@ -11,6 +11,7 @@ namespace hue {
 
 namespace {
 std::string Why() { return std::strerror(errno); }
+}  // namespace
 
 bool SyncFolder(const std::filesystem::path& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -21,7 +22,6 @@ bool SyncFolder(const std::filesystem::path& dir) {
   errno = e;
   return ok;
 }
-}  // namespace
 
 Status CheckOutputPath(const std::filesystem::path& path) {
   if (path.empty()) return Error{"no file named"};

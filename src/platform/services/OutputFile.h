@@ -17,6 +17,9 @@ namespace hue {
 // so an output can never block or be lost.
 Status CheckOutputPath(const std::filesystem::path& path);
 
+// Flushes a folder's entries to disk (an empty path is the working folder); errno says why not.
+bool SyncFolder(const std::filesystem::path& dir);
+
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
 
 // The whole of a regular file of at most `maxBytes`; nothing when there is no file. A pipe,
