@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "SceneWindowFixture.h"
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
+#include "flow/PuzzleHint.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
@@ -31,6 +34,7 @@
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
+#include "platform/particles/ParticleEmitter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -41,6 +45,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 
 namespace hue::test {
@@ -207,8 +212,8 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         if (!g || !g->isActiveAndEnabled() || g->color.a < 0.05f) continue;
         bool floating = false;
         for (const Transform* t = &g->transform(); t; t = t->parent())
-          floating |=
-              t->gameObject().name == "Emoji" || t->gameObject().name == "DragHint" || t->gameObject().name == "Coin";
+          floating |= t->gameObject().name == "Emoji" || t->gameObject().name == "DragHint" ||
+                      t->gameObject().name == "PuzzleHint" || t->gameObject().name == "Coin";
         if (floating) continue;
         const auto* image = dynamic_cast<const Image*>(g);
         if (image && image->fillMethod != FillMethod::None && image->fillAmount <= 0) continue;
@@ -296,6 +301,77 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     }
   }
 
+  // The screen box of a world-space thing seen by `cam`: the corners of a local box.
+  static Rect Projected(const Camera& cam, const Transform& t, Vec3 lo, Vec3 hi) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 s =
+          cam.WorldToScreenPoint(t.TransformPoint({k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z}));
+      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // The puzzle's pieces and slots are not crossed by anything they do not own: no particle
+  // the puzzle's camera draws lies over a slot or a piece, and the first level's hand leaves
+  // every piece's label readable (its rect clear of the label's letters, which show ink).
+  void CheckPuzzle(const Screenshot& shot) {
+    SprayCombiner* puzzle = tw->FindObjectOfType<SprayCombiner>();
+    ASSERT_TRUE(puzzle && puzzle->Cam);
+    const Camera& cam = *puzzle->Cam;
+    std::vector<std::pair<std::string, Rect>> owned;
+    for (const Handle<UIRect>& slot : puzzle->Grids)
+      if (slot) owned.push_back({PathOf(slot->gameObject()), slot->screenRect()});
+    std::vector<std::pair<const Text*, Rect>> labels;
+    for (PipePart* p : tw->FindObjectsOfType<PipePart>()) {
+      if (p->gameObject().destroying()) continue;
+      owned.push_back({"the piece " + PathOf(p->gameObject()),
+                       Projected(cam, p->transform(), {-0.5f, 0, -0.5f}, {0.5f, 0.46f, 0.5f})});
+      const Text* label = p->gameObject().GetComponentInChildren<Text>();
+      ASSERT_TRUE(label);
+      const Vec2 size = label->preferredSize();
+      labels.push_back(
+          {label, Projected(cam, label->transform(), {-size.x / 2, -size.y / 2, 0}, {size.x / 2, size.y / 2, 0})});
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (ParticleEmitter* e : tw->FindObjectsOfType<ParticleEmitter>()) {
+      if (!e->isActiveAndEnabled() || !cam.cullingMask.Contains(e->gameObject().layer)) continue;
+      int over = 0;
+      std::string what;
+      for (const Particle& dot : e->particles()) {
+        const Vec3 at = cam.WorldToScreenPoint(dot.position);
+        for (const auto& [name, r] : owned)
+          if (r.Contains({at.x, at.y})) ++over, what = name;
+      }
+      EXPECT_EQ(over, 0) << "puzzle: " << over << " dots of " << PathOf(e->gameObject()) << " lie over the slots and "
+                         << "pieces (" << what << ")";
+    }
+    PuzzleHint* hint = tw->FindObjectOfType<PuzzleHint>();
+    const bool lesson = hint && hint->shown() && hint->Hand;
+    if (GameData::Main && GameData::Main->LevelIdx == 1) {
+      EXPECT_TRUE(lesson) << "the first puzzle shows the hand";
+    }
+    if (lesson) {
+      // It moves over the UI, as a finger does, but never over the letters of a label.
+      for (const Drawn& d : DrawnUi())
+        if (d.text) labels.push_back({d.text, d.box});
+    }
+    for (const auto& [label, box] : labels) {
+      if (lesson) {
+        const Rect hand = hint->Hand->screenRect();
+        EXPECT_FALSE(hand.Overlaps(box)) << "puzzle: the hand at (" << hand.x << ", " << hand.y << ") " << hand.width
+                                         << "x" << hand.height << " covers the label \"" << label->text << "\"";
+      }
+      int ink = 0;
+      for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(W, static_cast<int>(box.xMax())); ++x)
+          ink += Distance(shot.At(x, y), label->color) < 0.3f;
+      EXPECT_GT(ink * 12, static_cast<int>(box.width * box.height))
+          << "puzzle: the label \"" << label->text << "\" shows " << ink << " pixels of ink in its " << box.width << "x"
+          << box.height << " box";
+    }
+  }
+
   // The painter's share of his own screen box that he draws: the frame drawn again, a
   // moment on, without his meshes differs where he is seen.
   void ExpectPainterSeen(const Screenshot& with, const char* phase) {
@@ -361,6 +437,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Screenshot puzzle = Shot("01_puzzle");
   EXPECT_EQ(GameReport::Collect(*tw)["phase"], "Puzzle");
   CheckUi(puzzle, "puzzle");
+  if (!Sideways()) CheckPuzzle(puzzle);
   ExpectPainterSeen(puzzle, "puzzle");
 
   // Waiting for the press that starts the run, and the settings opened from there.
