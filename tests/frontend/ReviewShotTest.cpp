@@ -1,6 +1,8 @@
 // Review pictures of every phase a player sees (puzzle, waiting, settings, gate, run, war,
-// the castle filling, win, bridge and loss) at five phone shapes, the sideways one too,
-// written under the build folder (review/<width>x<height>/) and checked where it matters.
+// the castle filling, win, bridge and loss) at five phone shapes, the sideways one too, and
+// in a landscape desktop window (the game in its portrait column, nothing drawn beside it),
+// written under the build folder (review/<width>x<height>/, review/1920x1080-desktop/) and
+// checked where it matters, the desktop's checks on its column.
 // On every picture the UI is read from its rectangles and the drawn pixels: each element
 // inside the safe area, no two overlapping unless one sits wholly on the other, every
 // label's text at 4.5:1 against what is drawn behind it. In the puzzle and every run
@@ -57,8 +59,10 @@ namespace fs = std::filesystem;
 bool ShotHue(Color p, Color c, float tol = 0.2f) { return SameHue(p, c, tol, 0.15f); }
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
+// A phone's screen, or a desktop window (the game in its portrait column).
 struct ShotSize {
   int w, h;
+  bool desktop = false;
 };
 
 // WCAG's relative luminance of an sRGB colour, and the contrast of two luminances.
@@ -84,11 +88,16 @@ struct Drawn {
 class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected SceneWindow {
  protected:
   void SetUp() override {
-    W = GetParam().w;
-    H = GetParam().h;
-    dir = fs::path(HUE_REVIEW_DIR) / (std::to_string(W) + "x" + std::to_string(H));
+    const ShotSize size = GetParam();
+    layout = size.desktop ? WindowLayout::Desktop : WindowLayout::Phone;
+    // The checks read the game's own part of the frame: on a desktop, its column.
+    area = GameLoop::AreaOf(size.w, size.h, layout);
+    W = area.width;
+    H = area.height;
+    dir = fs::path(HUE_REVIEW_DIR) /
+          (std::to_string(size.w) + "x" + std::to_string(size.h) + (size.desktop ? "-desktop" : ""));
     fs::create_directories(dir);
-    OpenWindow(W, H);
+    OpenWindow(size.w, size.h, layout);
     if (HasFatalFailure()) return;
     LoadScene("scenes/game");
   }
@@ -111,12 +120,36 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     for (int k = 0; k < limit && !until(); ++k) Play(1);
     return until();
   }
+  // The frame as the player sees it, written as `name` when named, and its game area; beside
+  // a desktop's column nothing but the backdrop.
+  Screenshot Grab(int frames, float dt, const char* name = nullptr) {
+    const Screenshot frame = test::Must(loop->Capture(frames, dt));
+    if (name) {
+      EXPECT_TRUE(test::Ok(frame.WritePng((dir / (std::string(name) + ".png")).string())));
+    }
+    if (area.width == frame.width && area.height == frame.height) return frame;
+    Screenshot game;
+    game.width = area.width;
+    game.height = area.height;
+    game.rgba.resize(static_cast<size_t>(area.width) * area.height * 4);
+    int stray = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const size_t from = (static_cast<size_t>(y) * frame.width + x) * 4;
+        if (x >= area.x && x < area.x + area.width) {
+          std::copy_n(&frame.rgba[from], 4, &game.rgba[(static_cast<size_t>(y) * area.width + x - area.x) * 4]);
+        } else {
+          const Color c = frame.At(x, y);
+          stray += Distance(c, GameLoop::kBackdrop) > 0.02f;
+        }
+      }
+    EXPECT_EQ(stray, 0) << (name ? name : "a frame") << ": the game draws beside its column";
+    return game;
+  }
   Screenshot Shot(const char* name) {
     bot.Act(*tw);
     Notice(true);
-    Screenshot shot = test::Must(loop->Capture(1, TestWorld::kDt));
-    EXPECT_TRUE(test::Ok(shot.WritePng((dir / (std::string(name) + ".png")).string())));
-    return shot;
+    return Grab(1, TestWorld::kDt, name);
   }
 
   // Where a world point is seen, when it is on screen and nothing of the UI is drawn over
@@ -393,7 +426,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         his.push_back(r);
     ASSERT_FALSE(his.empty());
     for (Renderer* r : his) r->SetEnabled(false);
-    Screenshot without = test::Must(loop->Capture(1, 1e-4f));
+    Screenshot without = Grab(1, 1e-4f);
     for (Renderer* r : his) r->SetEnabled(true);
     int area = 0, drawn = 0;
     for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
@@ -407,11 +440,14 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   }
 
   bool Sideways() const { return W > H; }
-  void ExpectTurnNotice(const char* phase) {
+  bool TurnNoticeShown() {
     bool shown = false;
     for (OrientationNotice* n : tw->FindObjectsOfType<OrientationNotice>())
       shown |= n->Panel && n->Panel->activeInHierarchy();
-    EXPECT_TRUE(shown) << phase << ": held sideways, the game asks to turn the phone";
+    return shown;
+  }
+  void ExpectTurnNotice(const char* phase) {
+    EXPECT_TRUE(TurnNoticeShown()) << phase << ": held sideways, the game asks to turn the phone";
   }
 
   Button* ButtonNamed(SceneObject& under, const char* name) {
@@ -420,7 +456,9 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return nullptr;
   }
 
-  int W = 0, H = 0;
+  int W = 0, H = 0;  // the game's area
+  WindowLayout layout = WindowLayout::Phone;
+  GameArea area;
   fs::path dir;
   Bot bot{6};
 };
@@ -436,6 +474,11 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Play(20);
   Screenshot puzzle = Shot("01_puzzle");
   EXPECT_EQ(GameReport::Collect(*tw)["phase"], "Puzzle");
+  if (GetParam().desktop) {
+    // A desktop is never asked to turn: the game plays in a column of a phone's shape.
+    EXPECT_FALSE(TurnNoticeShown()) << "a desktop window shows the phone's turn notice";
+    EXPECT_EQ(W, static_cast<int>(std::lround(H * 9.0 / 16))) << "the desktop's game column";
+  }
   CheckUi(puzzle, "puzzle");
   if (!Sideways()) CheckPuzzle(puzzle);
   ExpectPainterSeen(puzzle, "puzzle");
@@ -447,8 +490,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
-  Screenshot panel = test::Must(loop->Capture(2, TestWorld::kDt));
-  EXPECT_TRUE(test::Ok(panel.WritePng((dir / "03_settings.png").string())));
+  Screenshot panel = Grab(2, TestWorld::kDt, "03_settings");
   CheckUi(panel, "settings");
   Button* close = ButtonNamed(*lm->MainMenu, "CloseButton");
   ASSERT_TRUE(close);
@@ -581,9 +623,10 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReviewShotTest,
                          ::testing::Values(ShotSize{540, 960}, ShotSize{720, 1280}, ShotSize{1080, 2400},
-                                           ShotSize{1170, 2532}, ShotSize{2400, 1080}),
+                                           ShotSize{1170, 2532}, ShotSize{2400, 1080}, ShotSize{1920, 1080, true}),
                          [](const ::testing::TestParamInfo<ShotSize>& i) {
-                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+                                  (i.param.desktop ? "_desktop" : "");
                          });
 
 }  // namespace
