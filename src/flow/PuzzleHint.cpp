@@ -13,8 +13,8 @@
 namespace hue {
 
 namespace {
-constexpr float kTop = 0.46f;   // a piece's top face, in its own units (a unit square across)
-constexpr float kGrip = 0.85f;  // where the fingertip presses, from the centre toward the lower edge
+constexpr float kTop = 0.46f;  // a piece's top face, in its own units (a unit square across)
+constexpr float kGrip = 1.0f;  // where the fingertip presses, from the centre to the lower edge
 }  // namespace
 
 void PuzzleHint::Reflect(TypeBuilder<PuzzleHint>& t) {
@@ -46,7 +46,7 @@ bool PuzzleHint::Path(Vec2& from, Vec2& to) const {
     if (first && s.x >= left) continue;
     first = p, left = s.x;
     // The finger takes the piece by its lower edge, so the hand hanging under the fingertip
-    // leaves the piece's label readable.
+    // and the ring around it leave the piece's label readable.
     const float a = cam->WorldToScreenPoint(t.TransformPoint({0, kTop, 0.5f})).y;
     const float b = cam->WorldToScreenPoint(t.TransformPoint({0, kTop, -0.5f})).y;
     below = (s.y - std::min(a, b)) * kGrip;

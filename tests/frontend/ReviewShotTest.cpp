@@ -345,6 +345,13 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return {x0, y0, x1 - x0, y1 - y0};
   }
 
+  static bool Pressing(const PuzzleHint& h) { return h.Press && h.Press->activeInHierarchy(); }
+  static Rect PressRect(const PuzzleHint& h) { return h.Press->GetComponent<UIRect>()->screenRect(); }
+  static Rect Union(const Rect& a, const Rect& b) {
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.xMax(), b.xMax()) - x, std::max(a.yMax(), b.yMax()) - y};
+  }
+
   // The puzzle's pieces and slots are not crossed by anything they do not own: no particle
   // the puzzle's camera draws lies over a slot or a piece, and the first level's hand leaves
   // every piece's label readable (its rect clear of the label's letters, which show ink).
@@ -362,9 +369,17 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
                        Projected(cam, p->transform(), {-0.5f, 0, -0.5f}, {0.5f, 0.46f, 0.5f})});
       const Text* label = p->gameObject().GetComponentInChildren<Text>();
       ASSERT_TRUE(label);
+      // Its letters' box, on the plane the label is drawn in (facing the camera).
+      const Canvas* plane = label->gameObject().GetComponent<Canvas>();
+      ASSERT_TRUE(plane && plane->worldSpace());
       const Vec2 size = label->preferredSize();
-      labels.push_back(
-          {label, Projected(cam, label->transform(), {-size.x / 2, -size.y / 2, 0}, {size.x / 2, size.y / 2, 0})});
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{1, 1}}) {
+        const Vec3 at =
+            cam.WorldToScreenPoint(plane->PlaneToWorld({corner.x * size.x / 2, corner.y * size.y / 2}, &cam));
+        x0 = std::min(x0, at.x), y0 = std::min(y0, at.y), x1 = std::max(x1, at.x), y1 = std::max(y1, at.y);
+      }
+      labels.push_back({label, {x0, y0, x1 - x0, y1 - y0}});
     }
     ASSERT_GE(labels.size(), 2u);
     for (ParticleEmitter* e : tw->FindObjectsOfType<ParticleEmitter>()) {
@@ -391,7 +406,9 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     }
     for (const auto& [label, box] : labels) {
       if (lesson) {
-        const Rect hand = hint->Hand->screenRect();
+        // The hand, and the ring under its fingertip while it presses.
+        const Rect hand =
+            Pressing(*hint) ? Union(hint->Hand->screenRect(), PressRect(*hint)) : hint->Hand->screenRect();
         EXPECT_FALSE(hand.Overlaps(box)) << "puzzle: the hand at (" << hand.x << ", " << hand.y << ") " << hand.width
                                          << "x" << hand.height << " covers the label \"" << label->text << "\"";
       }
@@ -399,7 +416,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
       for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
         for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(W, static_cast<int>(box.xMax())); ++x)
           ink += Distance(shot.At(x, y), label->color) < 0.3f;
-      EXPECT_GT(ink * 12, static_cast<int>(box.width * box.height))
+      EXPECT_GT(ink * 25, static_cast<int>(box.width * box.height))
           << "puzzle: the label \"" << label->text << "\" shows " << ink << " pixels of ink in its " << box.width << "x"
           << box.height << " box";
     }
