@@ -306,6 +306,21 @@ TEST_F(FrontendTest, ADesktopWindowDrawsAndPointsInsideItsColumn) {
   in.BeginFrame(4);
   EXPECT_FALSE(in.PointerDown());
   EXPECT_FALSE(in.PointerHeld());
+
+  // Dragged upright, the game takes the whole window; dragged wide again, a column.
+  struct Resize {
+    int w, h;
+    GameArea area;
+  };
+  for (const Resize& r : {Resize{200, 400, {0, 0, 200, 400}}, Resize{800, 300, {315, 0, 169, 300}}}) {
+    w.SetSize(r.w, r.h);
+    const Screenshot resized = Shoot();
+    ASSERT_EQ(resized.width, r.w) << "the offscreen drawable follows the window";
+    EXPECT_EQ(loop->area(), r.area);
+    EXPECT_EQ(tw->screen.width, r.area.width);
+    EXPECT_EQ(tw->screen.height, r.area.height);
+    EXPECT_TRUE(Near(resized.At(r.area.x + r.area.width / 2, r.h / 2), kSky, 0.02f));
+  }
 }
 
 TEST_F(FrontendTest, GameQuitEndsTheLoop) {

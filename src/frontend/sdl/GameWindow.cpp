@@ -233,6 +233,10 @@ bool GameWindow::ToArea(Vec2& p) const {
   return inside;
 }
 
+void GameWindow::SetSize(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
 void GameWindow::Present() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

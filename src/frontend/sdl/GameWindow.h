@@ -71,6 +71,9 @@ class GameWindow {
   // Handles one event; exposed so tests can drive the pointer rules.
   bool HandleEvent(const SDL_Event& e, Input& input);
   void Present();
+  // Resizes the window as a player's drag would (its drawable follows); the game follows
+  // from the next frame.
+  void SetSize(int width, int height);
 
   // Window coordinates (origin top left) to drawable pixels (origin bottom left).
   Vec2 ToDrawable(float windowX, float windowY) const;
