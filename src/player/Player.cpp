@@ -462,20 +462,46 @@ void Player::UpdateFormations() {
                    [](const Handle<Ally>& x, const Handle<Ally>& y) { return x->RolePower() < y->RolePower(); });
   Allys = std::move(members);
 
-  AllyPos.clear();
   const int n = static_cast<int>(Allys.size());
   const int cols = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))), 0, 5);
-  AllyPos.reserve(static_cast<size_t>(n));
-  for (int i = 0, c = 0, r = 0; i < n; ++i) {
-    AllyPos.push_back(
-        {static_cast<float>(c) - static_cast<float>(cols) * 0.5f + 0.35f, 0, -2.0f - static_cast<float>(r)});
-    if (++c == cols) {
-      c = 0;
-      ++r;
+  // Rows of `perRow`: the first to join make the back row and the last (the stronger roles
+  // after them) the front one, which may be short, so a join only adds to the front row or
+  // steps everyone back a row. In a row each figure keeps the side of his line it stands
+  // on, the nearest to him inside: nobody straight behind him, between him and the camera,
+  // and nobody crossing behind him to take a slot. When one side is full, the one farthest
+  // ahead (a figure still on its way) takes the other: ahead of him he hides it, not it him.
+  AllyPos.assign(static_cast<size_t>(n), Vec3{});
+  const int perRow = std::max(2, cols + cols % 2);
+  const size_t half = static_cast<size_t>(perRow / 2);
+  const int rows = (n + perRow - 1) / perRow;
+  const Vec3 leader = transform().position();
+  auto at = [&](int i) { return Allys[static_cast<size_t>(i)]->transform().position() - leader; };
+  std::vector<int> left, right;
+  auto overflow = [&](std::vector<int>& from, std::vector<int>& to) {
+    while (from.size() > half) {
+      auto ahead = std::max_element(from.begin(), from.end(), [&](int a, int b) { return at(a).z < at(b).z; });
+      to.push_back(*ahead);
+      from.erase(ahead);
     }
+  };
+  for (int block = 0; block < rows; ++block) {
+    left.clear();
+    right.clear();
+    for (int i = block * perRow; i < std::min(n, (block + 1) * perRow); ++i) {
+      const float x = at(i).x;
+      (x < 0 || (x == 0 && left.size() <= right.size()) ? left : right).push_back(i);
+    }
+    overflow(left, right);
+    overflow(right, left);
+    // Nearest to his line first on each side.
+    std::stable_sort(left.begin(), left.end(), [&](int a, int b) { return at(a).x > at(b).x; });
+    std::stable_sort(right.begin(), right.end(), [&](int a, int b) { return at(a).x < at(b).x; });
+    const float z = kFrontRow - kRowStep * static_cast<float>(rows - 1 - block);
+    for (size_t k = 0; k < left.size(); ++k)
+      AllyPos[static_cast<size_t>(left[k])] = {-kWingLane * static_cast<float>(k + 1), 0, z};
+    for (size_t k = 0; k < right.size(); ++k)
+      AllyPos[static_cast<size_t>(right[k])] = {kWingLane * static_cast<float>(k + 1), 0, z};
   }
-  // The last to join (and the stronger roles after them) get the front row.
-  std::reverse(AllyPos.begin(), AllyPos.end());
   CurrentZoom = Lerp(1.0f, 1.4f, static_cast<float>(cols) / 5.0f);
   for (int i = 0; i < n; ++i) Allys[static_cast<size_t>(i)]->PosOffset = AllyPos[static_cast<size_t>(i)];
 }

@@ -73,7 +73,8 @@ class Player : public CrowdLeader {
   // The guards are gone: the crowd dances and the runner heads for the castle entrance.
   void Celebrate() override;
 
-  // The crowd's formation: a block of at most five columns behind the runner.
+  // The crowd's formation: two wings beside and behind the runner, up to three abreast
+  // on each side, with his own lane behind him left open so the camera always sees him.
   void AddAlly(Ally* ally);
   void RemoveAlly(Ally* ally) override;
   void UpdateFormations() override;
@@ -103,6 +104,9 @@ class Player : public CrowdLeader {
   static constexpr float kAimNearAtSetUp = 3;
   static constexpr int kShootLinePoints = 31;
   static constexpr float kAimNearInRun = 6;
+  static constexpr float kWingLane = 0.9f;   // between neighbours in a row, and from his line
+  static constexpr float kFrontRow = -1.3f;  // the first row, just behind his shoulders
+  static constexpr float kRowStep = 1.0f;
   static constexpr float kGroundRayLift = 0.25f;  // the ray starts this far above the feet
   static constexpr float kGroundRayLength = 3;
 

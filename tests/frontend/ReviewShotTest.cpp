@@ -6,7 +6,9 @@
 // On every picture the UI is read from its rectangles and the drawn pixels: each element
 // inside the safe area, no two overlapping unless one sits wholly on the other, every
 // label's text at 4.5:1 against what is drawn behind it. In the puzzle and every run
-// frame the painter is seen: the frame drawn again without him differs where he stands.
+// frame the painter is seen: the frame drawn again without him differs where he stands;
+// and all through the runs of two levels, a few times a second, his crowd covers at most a
+// tenth of what is drawn of him (the scene drawn again without the crowd, and without him).
 // Also the trail behind the runner and the crowd in the spray's colour, the castle's
 // fill, and the score labels of the win and loss menus. One play per size; only the
 // pictures kept are drawn.
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +31,7 @@
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
 #include "flow/PuzzleHint.h"
+#include "frontend/sdl/OffscreenTarget.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
@@ -39,6 +44,7 @@
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -113,6 +119,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     for (int i = 0; i < frames; ++i) {
       bot.Act(*tw);
       tw->Step(TestWorld::kDt);
+      WatchCover();
     }
   }
   template <class Until>
@@ -456,6 +463,116 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
                                 << " pixels of his box: he is hidden";
   }
 
+  // The 3D scene alone as it stands now (the world is not stepped), at the phone's shape
+  // scaled down: the pictures of one moment differ only by what is hidden.
+  Screenshot SceneNow() {
+    int w = 0, h = 0;
+    GameLoop::SceneSize(W, H, 1.6e5f, w, h);
+    const GlApi& gl = loop->window().gl();
+    if (!sceneTarget) sceneTarget = std::make_unique<OffscreenTarget>(gl);
+    EXPECT_TRUE(test::Ok(sceneTarget->Bind(w, h)));
+    loop->renderer()->Render(*tw, w, h);
+    Screenshot s = Screenshot::Capture(gl, w, h);
+    OffscreenTarget::Unbind(gl);
+    return s;
+  }
+  static std::vector<Renderer*> DrawnUnder(const Transform& t) {
+    std::vector<Renderer*> out;
+    for (Renderer* r : t.gameObject().GetComponentsInChildren<Renderer>())
+      if (r->enabled() && (dynamic_cast<MeshRenderer*>(r) || dynamic_cast<SkinnedMeshRenderer*>(r))) out.push_back(r);
+    return out;
+  }
+  // The share of the painter's drawn silhouette that his crowd's figures cover: the scene
+  // as it is, again without the crowd, and again without the crowd and him. His blob
+  // shadow is left out of all three: a figure on his shadow does not hide him.
+  float PainterCovered(int& silhouette, Screenshot* shown = nullptr) {
+    Player* player = Player::Main.get();
+    silhouette = 0;
+    if (!player) return 0;
+    std::vector<Renderer*> crowd;
+    for (const Handle<Ally>& a : player->Allys)
+      if (a)
+        for (Renderer* r : DrawnUnder(a->transform())) crowd.push_back(r);
+    const std::vector<Renderer*> his = DrawnUnder(player->transform());
+    static const int kBlobShadow = Shader::PropertyToID("_BlobShadow");
+    std::vector<std::pair<Material*, float>> shadows;
+    for (Renderer* r : his)
+      if (Material* m = r->sharedMaterial(0); m && m->HasProperty(kBlobShadow)) {
+        shadows.emplace_back(m, m->GetFloat(kBlobShadow));
+        m->SetFloat(kBlobShadow, 0.0f);
+      }
+    const Screenshot all = SceneNow();
+    for (Renderer* r : crowd) r->SetEnabled(false);
+    const Screenshot alone = SceneNow();
+    for (Renderer* r : his) r->SetEnabled(false);
+    const Screenshot empty = SceneNow();
+    for (Renderer* r : his) r->SetEnabled(true);
+    for (Renderer* r : crowd) r->SetEnabled(true);
+    for (auto& [m, v] : shadows) m->SetFloat(kBlobShadow, v);
+    // The drawn colours' distance over the three channels, as Distance() weighs it (0.1 is
+    // 25.5 steps of 255), on the bytes: this runs for every pixel of many frames.
+    auto differ = [](const uint8_t* p, const uint8_t* q) {
+      return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 25;
+    };
+    int covered = 0;
+    Screenshot marked = all;
+    for (size_t i = 0; i + 3 < all.rgba.size(); i += 4) {
+      if (!differ(&alone.rgba[i], &empty.rgba[i])) continue;
+      ++silhouette;
+      const bool hidden = differ(&all.rgba[i], &alone.rgba[i]);
+      covered += hidden;
+      if (shown) {
+        marked.rgba[i] = hidden ? 255 : 0, marked.rgba[i + 1] = hidden ? 0 : 255, marked.rgba[i + 2] = 0;
+      }
+    }
+    if (shown) *shown = std::move(marked);
+    return silhouette > 0 ? static_cast<float>(covered) / static_cast<float>(silhouette) : 0.0f;
+  }
+  // During the run (not the war), every few frames: the worst cover kept with where it was.
+  void WatchCover() {
+    Player* player = Player::Main.get();
+    if (!player || !player->isPlaying() || player->Attacking || ++sinceCover < kCoverEvery) return;
+    sinceCover = 0;
+    ExpectPainterUncovered(coverPhase.c_str());
+  }
+  void ExpectPainterUncovered(const char* phase) {
+    int silhouette = 0;
+    Screenshot marked;
+    const float share = PainterCovered(silhouette, &marked);
+    ++coverSamples;
+    // Too little of him drawn to weigh (the gate's beam and sign in front of him).
+    if (silhouette < kLeastSilhouette) return;
+    if (share > worstCover) {
+      worstCover = share;
+      worstCoverAt = std::string(phase) + " at frame " + std::to_string(tw->time.frameCount);
+      worstCoverShot = std::move(marked);
+      // Where each member stood, from him, and where its slot is.
+      const Vec3 me = Player::Main->transform().position();
+      worstCoverCrowd.clear();
+      for (const Handle<Ally>& a : Player::Main->Allys)
+        if (a) {
+          const Vec3 p = a->transform().position() - me;
+          char line[96];
+          std::snprintf(line, sizeof line, "\n  at (%.2f, %.2f), its slot (%.2f, %.2f)", p.x, p.z, a->PosOffset.x,
+                        a->PosOffset.z);
+          worstCoverCrowd += line;
+        }
+    }
+  }
+  // The worst moment of the run must leave the painter in view; its picture is kept
+  // (his silhouette green, red where the crowd covers it) when it does not.
+  void ExpectCoverHeld() {
+    EXPECT_GT(coverSamples, 20) << "the run was watched";
+    EXPECT_LE(worstCover, kMostCovered) << "the crowd covers " << worstCover * 100 << " % of the painter ("
+                                        << worstCoverAt << ", " << coverSamples << " moments watched)"
+                                        << worstCoverCrowd;
+    if (worstCover > kMostCovered || std::getenv("HUE_COVER_SHOT")) {
+      EXPECT_TRUE(test::Ok(worstCoverShot.WritePng((dir / "covered.png").string())));
+    }
+    std::printf("[ cover ] %dx%d: worst %.1f %% of the painter covered (%s), %d moments\n", W, H, worstCover * 100,
+                worstCoverAt.c_str(), coverSamples);
+  }
+
   bool Sideways() const { return W > H; }
   bool TurnNoticeShown() {
     bool shown = false;
@@ -477,6 +594,15 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   WindowLayout layout = WindowLayout::Phone;
   GameArea area;
   fs::path dir;
+  std::unique_ptr<OffscreenTarget> sceneTarget;
+  static constexpr int kCoverEvery = 10;
+  static constexpr float kMostCovered = 0.1f;
+  static constexpr int kLeastSilhouette = 100;  // pixels of the scene drawn at 0.16 megapixels
+  std::string coverPhase = "the run";
+  int sinceCover = 0, coverSamples = 0;
+  float worstCover = 0;
+  std::string worstCoverAt, worstCoverCrowd;
+  Screenshot worstCoverShot;
   Bot bot{6};
 };
 
@@ -504,6 +630,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(PlayUntil([&] { return lm->ReadyToPlay && lm->MainMenu && lm->MainMenu->activeInHierarchy(); }));
   Play(2);
   CheckUi(Shot("02_waiting"), "waiting");
+  ExpectPainterUncovered("waiting");
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
@@ -520,10 +647,12 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       if (g->transform().position().z > z + 1.5f && g->transform().position().z < z + 4) return true;
     return false;
   };
+  coverPhase = "the first level's run";
   ASSERT_TRUE(PlayUntil(gateAhead)) << "the first level has a gate";
   Screenshot gate = Shot("04_gate");
   CheckUi(gate, "gate");
   ExpectPainterSeen(gate, "gate");
+  ExpectPainterUncovered("gate");
 
   // The run: the road just behind the runner, where no figure stands, shows the trail.
   // Taken where no gate stands between the camera and the crowd.
@@ -539,6 +668,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Screenshot run = Shot("05_run");
   CheckUi(run, "run");
   ExpectPainterSeen(run, "run");
+  ExpectPainterUncovered("run");
   if (!Sideways()) {
     std::vector<Color> sprays{player->SprayColor};
     for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) sprays.push_back(g->GateColor);
@@ -618,10 +748,15 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       if (b->transform().position().z > z + 3 && b->transform().position().z < z + 12) return true;
     return false;
   };
+  coverPhase = "the second level's run";
   ASSERT_TRUE(PlayUntil(bridgeAhead, 6000));
   Screenshot bridge = Shot("09_bridge");
   CheckUi(bridge, "bridge");
   ExpectPainterSeen(bridge, "bridge");
+  ExpectPainterUncovered("bridge");
+  // On over the bridges to the castle.
+  ASSERT_TRUE(PlayUntil([&] { return player->Attacking || !player->isPlaying(); }, 6000));
+  ExpectCoverHeld();
 
   // The level after this one is lost: a road to the finish with nobody on it.
   std::ifstream in(std::string(HUE_SOURCE_DIR) + "/tests/e2e/levels/RoadToTheFinish.json", std::ios::binary);
