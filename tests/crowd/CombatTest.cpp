@@ -214,7 +214,7 @@ TEST_F(CombatTest, AFallSplatsTheFallensOwnColourOnTheRoad) {
   };
   const Row rows[] = {
       {"a member", AllyType::Normal, {0.9f, 0.3f, 0.1f, 1}},
-      {"a guard", AllyType::Enemy, {0.6f, 0.05f, 0.55f, 1}},
+      {"a guard", AllyType::Enemy, {0.5f, 0, 0.45f, 1}},
       {"a rainbow member", AllyType::Rainbow, {0.25f, 0.7f, 0.98f, 1}},
   };
   Paintable* road = PaintedRoad();

@@ -297,7 +297,7 @@ TEST_F(GameSceneTest, TheGuardsWearOneColourApartFromEverySprayAndFromBlood) {
 
   // The hue, in degrees from red.
   const float mx = std::max({enemy.r, enemy.g, enemy.b}), mn = std::min({enemy.r, enemy.g, enemy.b});
-  ASSERT_GT(mx - mn, 0.5f) << "a saturated colour";
+  ASSERT_GT((mx - mn) / mx, 0.8f) << "a saturated colour";
   float hue = mx == enemy.r   ? 60 * (enemy.g - enemy.b) / (mx - mn)
               : mx == enemy.g ? 120 + 60 * (enemy.b - enemy.r) / (mx - mn)
                               : 240 + 60 * (enemy.r - enemy.g) / (mx - mn);

@@ -137,6 +137,40 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return true;
   }
 
+  // The screen box of a standing figure, feet to head and shoulder to shoulder, wherever
+  // it falls (off the screen too); false when it is behind the camera.
+  bool ProjectedBox(const Transform& figure, Rect& box) {
+    const Camera* cam = Camera::main(*tw);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const Vec3 feet = figure.position();
+    for (const Vec3 d :
+         {Vec3{-0.45f, 0, -0.45f}, Vec3{0.45f, 0, 0.45f}, Vec3{-0.45f, 0, 0.45f}, Vec3{0.45f, 0, -0.45f}})
+      for (const float up : {0.0f, 1.9f}) {
+        const Vec3 s = cam->WorldToScreenPoint(feet + d + Vec3{0, up, 0});
+        if (s.z <= 0) return false;
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+      }
+    box = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+  }
+  // Every crowd member and every guard stands wholly on the screen: none cut by its edge.
+  void ExpectFightersFramed(const char* phase) {
+    if (Sideways()) return;
+    std::vector<const Ally*> fighters;
+    for (const Handle<Ally>& a : Player::Main->Allys)
+      if (a && !a->gameObject().destroying()) fighters.push_back(a.get());
+    for (const Handle<Ally>& g : LevelManager::Instance->Guards)
+      if (g && !g->gameObject().destroying()) fighters.push_back(g.get());
+    ASSERT_GE(fighters.size(), 2u) << phase;
+    for (const Ally* a : fighters) {
+      Rect box;
+      const bool front = ProjectedBox(a->transform(), box);
+      EXPECT_TRUE(front && box.x >= 0 && box.y >= 0 && box.xMax() <= W && box.yMax() <= H)
+          << phase << ": " << (a->Type == AllyType::Enemy ? "a guard" : "a crowd member") << " at (" << box.x << ", "
+          << box.y << ") " << box.width << "x" << box.height << " is cut by the screen's edge";
+    }
+  }
+
   // Crowd members seen, and how many of those wear their colour at the chest.
   void CountCrowd(const Screenshot& shot, int& seen, int& coloured) {
     seen = coloured = 0;
@@ -448,6 +482,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Play(40);
   Screenshot war = Shot("06_war");
   CheckUi(war, "war");
+  ExpectFightersFramed("war");
   ExpectPainterSeen(war, "war");
   int seen = 0, coloured = 0;
   CountCrowd(war, seen, coloured);
