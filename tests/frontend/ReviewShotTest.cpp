@@ -364,6 +364,32 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
                                 << " pixels of his box: he is hidden";
   }
 
+  // The painter's screen box, feet to head, whatever is drawn over it.
+  Rect PainterBox() {
+    const Camera* cam = Camera::main(*tw);
+    const Transform& t = Player::Main->transform();
+    const Vec3 feet = cam->WorldToScreenPoint(t.position());
+    const Vec3 head = cam->WorldToScreenPoint(t.position() + Vec3{0, 1.9f, 0});
+    const float half = std::fabs(head.y - feet.y) * 0.3f;
+    return {std::min(feet.x, head.x) - half, std::min(feet.y, head.y), std::fabs(head.x - feet.x) + 2 * half,
+            std::fabs(head.y - feet.y)};
+  }
+  // No part of the end menu shown covers the painter: the climax stays in view.
+  void ExpectPainterClearOf(SceneObject& menu, const char* phase) {
+    if (Sideways()) return;
+    const Rect him = PainterBox();
+    ASSERT_TRUE(him.x >= 0 && him.y >= 0 && him.xMax() <= W && him.yMax() <= H)
+        << phase << ": the painter's box (" << him.x << ", " << him.y << ") " << him.width << "x" << him.height
+        << " is on the screen";
+    for (const Drawn& d : DrawnUi()) {
+      if (!d.graphic->transform().IsChildOf(menu.transform())) continue;
+      const float w = std::min(d.box.xMax(), him.xMax()) - std::max(d.box.x, him.x);
+      const float h = std::min(d.box.yMax(), him.yMax()) - std::max(d.box.y, him.y);
+      EXPECT_FALSE(w > 0 && h > 0) << phase << ": " << PathOf(d.graphic->gameObject()) << " covers the painter by " << w
+                                   << "x" << h;
+    }
+  }
+
   bool Sideways() const { return W > H; }
   void ExpectTurnNotice(const char* phase) {
     bool shown = false;
@@ -508,6 +534,16 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Screenshot win = Shot("08_win");
   CheckUi(win, "win");
   if (!Sideways()) ExpectScoreLabelsInked(win, *lm->WinMenu, "the win menu");
+  ExpectPainterClearOf(*lm->WinMenu, "win");
+  // The lift goes on up to the top of the castle, the menu standing: still in the clear.
+  Notice(false);
+  for (int i = 0; i < 150; ++i) tw->Step(TestWorld::kDt);  // nobody presses Next meanwhile
+  ASSERT_TRUE(lm->WinMenu->activeInHierarchy());
+  Notice(true);
+  Screenshot top = test::Must(loop->Capture(1, TestWorld::kDt));
+  EXPECT_TRUE(test::Ok(top.WritePng((dir / "08b_win_lift_top.png").string())));
+  CheckUi(top, "win, the lift at the top");
+  ExpectPainterClearOf(*lm->WinMenu, "win, the lift at the top");
 
   // The second level has bridges: one just ahead of the painter.
   auto bridgeAhead = [&] {
@@ -534,6 +570,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       << GameReport::Collect(*tw).dump();
   Screenshot loss = Shot("10_loss");
   CheckUi(loss, "loss");
+  ExpectPainterClearOf(*lm->GameOverMenu, "loss");
   if (!Sideways()) ExpectScoreLabelsInked(loss, *lm->GameOverMenu, "the loss menu");
 }
 
