@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,10 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     Notice(false);
     for (int i = 0; i < frames; ++i) {
       bot.Act(*tw);
+      // Where each guard stands, until it falls: its splat is there.
+      if (LevelManager* lm = LevelManager::Instance.get())
+        for (const Handle<Ally>& g : lm->Guards)
+          if (g && !g->gameObject().destroying()) guardAt[g.get()] = {g, g->transform().position(), g->SkinColor};
       tw->Step(TestWorld::kDt);
     }
   }
@@ -404,6 +409,12 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return nullptr;
   }
 
+  struct Stand {
+    Handle<Ally> guard;
+    Vec3 at;
+    Color colour;
+  };
+  std::map<const Ally*, Stand> guardAt;
   int W = 0, H = 0;
   fs::path dir;
   Bot bot{6};
@@ -524,10 +535,32 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(PlayUntil([&] { return Castle::Instance->currentFillValue() > 0.6f; }));
   Screenshot castle = Shot("07_castle_fill");
   CheckUi(castle, "castle");
-  const int after = CastleFillPixels(castle, fill);
   if (!Sideways()) {
-    EXPECT_GT(after, before * 2 + W * H / 400)
-        << "the filled castle shows its fill colour (" << before << " before, " << after << " now)";
+    // Where a guard fell, its splat in the guards' colour on the road: paint, not a dark
+    // pool. Seen with the figures standing about it drawn away.
+    std::vector<Renderer*> figures;
+    for (Renderer* r : tw->FindObjectsOfType<Renderer>())
+      if (r->enabled() &&
+          (r->gameObject().GetComponentInParent<Ally>() || r->transform().IsChildOf(player->transform())))
+        figures.push_back(r);
+    for (Renderer* r : figures) r->SetEnabled(false);
+    Screenshot road = test::Must(loop->Capture(1, 1e-4f));
+    for (Renderer* r : figures) r->SetEnabled(true);
+    int looked = 0, splat = 0;
+    for (const auto& [guard, stand] : guardAt) {
+      (void)guard;
+      if (stand.guard && !stand.guard->gameObject().destroying()) continue;  // won over, not fallen
+      for (float dx = -0.3f; dx <= 0.3f; dx += 0.1f)
+        for (float dz = -0.3f; dz <= 0.3f; dz += 0.1f) {
+          Vec2 at;
+          if (!Seen(stand.at + Vec3{dx, 0.02f, dz}, at)) continue;
+          ++looked;
+          splat += ShotHue(road.At(static_cast<int>(at.x), static_cast<int>(at.y)), stand.colour, 0.15f);
+        }
+    }
+    ASSERT_GE(looked, 10) << "a fallen guard's place is in view (" << guardAt.size() << " guards)";
+    EXPECT_GE(splat * 4, looked * 3) << "where the guard fell the road shows its colour (" << splat << " of " << looked
+                                     << ")";
   }
 
   ASSERT_TRUE(PlayUntil([&] { return lm->WinMenu && lm->WinMenu->activeInHierarchy(); }));
