@@ -102,8 +102,8 @@ TEST_F(BalanceScriptTest, EachBrokenBandFailsTheCheckAndIsNamed) {
 // seeds' noise, not a zigzag in the curve.
 TEST_F(BalanceScriptTest, TwoPlaysOfTenDoNotBreakTheCurve) {
   std::string out;
-  const std::string rule = std::string("{ [ $skill != casual -o $level != Gears -o $seed -gt 2 ] && { ") +
-                           kWithinBands + "; }; }";
+  const std::string rule =
+      std::string("{ [ $skill != casual -o $level != Gears -o $seed -gt 2 ] && { ") + kWithinBands + "; }; }";
   EXPECT_EQ(Run(Fake(rule), 10, out), 0) << out;
   EXPECT_NE(Read("balance.csv").find("casual,5,Gears,10,80.0"), std::string::npos) << Read("balance.csv");
 }
