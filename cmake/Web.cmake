@@ -2,6 +2,15 @@
 # and the game for the browser (src/frontend/web).
 set(HUE_EM_COMMON -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
+# What a phone downloads and then runs: -O2 with the inliner held to calls that cost
+# nothing and no unrolled loops makes a sixth less code than -O3 (as brotli sends it) at
+# the same speed. -Os and -Oz would be smaller still but inline not even the vector
+# maths here, which halves the game's speed. The linker's -Oz pass shrinks the module
+# without slowing it. (The flags in effect are those at the end of this directory.)
+string(REGEX REPLACE "-O[0-9sz]" "-O2 -mllvm -inline-threshold=0 -fno-unroll-loops" CMAKE_CXX_FLAGS_RELEASE
+                     "${CMAKE_CXX_FLAGS_RELEASE}")
+list(APPEND HUE_EM_COMMON -Oz)
+
 # Under node: synchronous compilation, and the host's files seen as they are, so
 # --input and --save-dir mean what they mean natively.
 target_link_options(hue_headless PRIVATE ${HUE_EM_COMMON} -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1
