@@ -107,7 +107,7 @@ class Player : public CrowdLeader {
   static constexpr float kAimNearInRun = 6;
   static constexpr float kWingLane = 0.9f;   // between neighbours in a row, and from his line
   static constexpr float kFrontRow = -2.0f;  // the first row, a step behind him
-  static constexpr float kRowStep = 1.1f;
+  static constexpr float kRowStep = 1.2f;
   static constexpr float kBodyHeight = 1.95f;    // his feet to the top of his cap
   static constexpr float kBodyHalfWidth = 0.5f;  // to his gun arm's hand
   static constexpr float kBodyHalfDepth = 0.25f;

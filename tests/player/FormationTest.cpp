@@ -29,9 +29,9 @@ TEST_F(FormationTest, SlotsAndZoomFollowTheBlockWidth) {
       {1, {{-0.9f, 0, -2.0f}}, 1.08f},
       {2, {{-0.9f, 0, -2.0f}, {0.9f, 0, -2.0f}}, 1.16f},
       // Three columns: rows of four, two on each side; the last joiner alone in front.
-      {5, {{-0.9f, 0, -3.1f}, {0.9f, 0, -3.1f}, {-1.8f, 0, -3.1f}, {1.8f, 0, -3.1f}, {-0.9f, 0, -2.0f}}, 1.24f},
+      {5, {{-0.9f, 0, -3.2f}, {0.9f, 0, -3.2f}, {-1.8f, 0, -3.2f}, {1.8f, 0, -3.2f}, {-0.9f, 0, -2.0f}}, 1.24f},
       // ceil(sqrt(26)) is 6, held to 5 columns: rows of six, the last two in front.
-      {26, {{-0.9f, 0, -6.4f}, {0.9f, 0, -6.4f}, {-1.8f, 0, -6.4f}, {1.8f, 0, -6.4f}, {-2.7f, 0, -6.4f}}, 1.4f},
+      {26, {{-0.9f, 0, -6.8f}, {0.9f, 0, -6.8f}, {-1.8f, 0, -6.8f}, {1.8f, 0, -6.8f}, {-2.7f, 0, -6.8f}}, 1.4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.members);
@@ -94,8 +94,8 @@ TEST_F(FormationTest, ARowKeepsEachMembersSide) {
   Ally* left = Member(AllyType::Normal, {-1, 0, 0});
   // Two columns: rows of two. The back row's two both stand right: the one still on its
   // way, ahead of him, crosses.
-  ExpectSlot(far->PosOffset, {0.9f, 0, -3.1f}, 0);
-  ExpectSlot(near->PosOffset, {-0.9f, 0, -3.1f}, 1);
+  ExpectSlot(far->PosOffset, {0.9f, 0, -3.2f}, 0);
+  ExpectSlot(near->PosOffset, {-0.9f, 0, -3.2f}, 1);
   ExpectSlot(left->PosOffset, {-0.9f, 0, -2.0f}, 2);
   Ally* right = Member(AllyType::Normal, {3, 0, 0});
   ExpectSlot(right->PosOffset, {0.9f, 0, -2.0f}, 3);
@@ -106,10 +106,10 @@ TEST_F(FormationTest, ARowKeepsEachMembersSide) {
   Ally* c = Member(AllyType::Normal, {-0.5f, 0, 0});
   Ally* d = Member(AllyType::Normal, {3.0f, 0, 0});
   Ally* e = Member(AllyType::Normal, {0.5f, 0, 0});  // a fifth makes rows of four
-  ExpectSlot(c->PosOffset, {-0.9f, 0, -3.1f}, 2);
-  ExpectSlot(a->PosOffset, {-1.8f, 0, -3.1f}, 0);
-  ExpectSlot(b->PosOffset, {0.9f, 0, -3.1f}, 1);
-  ExpectSlot(d->PosOffset, {1.8f, 0, -3.1f}, 3);
+  ExpectSlot(c->PosOffset, {-0.9f, 0, -3.2f}, 2);
+  ExpectSlot(a->PosOffset, {-1.8f, 0, -3.2f}, 0);
+  ExpectSlot(b->PosOffset, {0.9f, 0, -3.2f}, 1);
+  ExpectSlot(d->PosOffset, {1.8f, 0, -3.2f}, 3);
   ExpectSlot(e->PosOffset, {0.9f, 0, -2.0f}, 4);
 }
 
@@ -124,7 +124,7 @@ TEST_F(FormationTest, StrongerRolesRunInTheFrontRow) {
   ExpectSlot(rainbow->PosOffset, {0.9f, 0, -2.0f}, 5);
   ExpectSlot(last->PosOffset, {-0.9f, 0, -2.0f}, 4);
   // The earliest joiner stands in the back row.
-  ExpectSlot(normals[0]->PosOffset, {-0.9f, 0, -3.1f}, 0);
+  ExpectSlot(normals[0]->PosOffset, {-0.9f, 0, -3.2f}, 0);
 }
 
 TEST_F(FormationTest, AddingTwiceKeepsOneEntryAndLayoutDropsTheFallen) {
