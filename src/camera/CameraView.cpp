@@ -142,11 +142,21 @@ float CameraView::ZoomToFrame(const std::vector<Vec3>& points, const Camera& cam
     }
     return true;
   };
-  // Steps fine enough that the pull is smooth; the first that fits is the closest view.
+  // On steps fine enough that the pull is smooth, the first that fits is the closest view.
+  // Pulling back only brings points in, so halving the range finds it in a few tries
+  // however many figures there are.
   constexpr float kStep = 0.02f;
-  for (float zoom = 1; zoom < MaxZoom; zoom += kStep)
-    if (fits(zoom)) return zoom;
-  return MaxZoom;
+  if (fits(1)) return 1;
+  int lo = 0, hi = static_cast<int>((MaxZoom - 1) / kStep);  // lo does not fit
+  if (hi < 1 || !fits(1 + static_cast<float>(hi) * kStep)) return MaxZoom;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (fits(1 + static_cast<float>(mid) * kStep))
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return 1 + static_cast<float>(hi) * kStep;
 }
 
 void CameraView::Update() {

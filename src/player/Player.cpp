@@ -37,6 +37,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UIRect.h"
 #include "state/GameData.h"
 #include "state/Referee.h"
 #include "support/GameLayers.h"
@@ -361,6 +362,20 @@ void Player::MoveInWar(float dt, float sdt) {
     if (Referee* level = Referee::Current) level->CastleTaken();
   }
   if (entrance) t.SetRotation(Lerp(t.rotation(), entrance->transform().rotation(), sdt * 8));
+}
+
+bool Player::ScreenBox(const Camera& cam, Rect& box) const {
+  const Vec3 at = transform().position();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner{k & 1 ? kBodyHalfWidth : -kBodyHalfWidth, k & 2 ? kBodyHeight : 0.0f,
+                      k & 4 ? kBodyHalfDepth : -kBodyHalfDepth};
+    const Vec3 s = cam.WorldToScreenPoint(at + corner);
+    if (!(s.z > 0)) return false;
+    x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+  }
+  box = {x0, y0, x1 - x0, y1 - y0};
+  return true;
 }
 
 bool Player::OnGround() {

@@ -13,6 +13,7 @@
 namespace hue {
 
 class Template;
+struct Rect;
 
 class Ally;
 class Animator;
@@ -105,8 +106,11 @@ class Player : public CrowdLeader {
   static constexpr int kShootLinePoints = 31;
   static constexpr float kAimNearInRun = 6;
   static constexpr float kWingLane = 0.9f;   // between neighbours in a row, and from his line
-  static constexpr float kFrontRow = -1.3f;  // the first row, just behind his shoulders
-  static constexpr float kRowStep = 1.0f;
+  static constexpr float kFrontRow = -2.0f;  // the first row, a step behind him
+  static constexpr float kRowStep = 1.2f;
+  static constexpr float kBodyHeight = 1.95f;    // his feet to the top of his cap
+  static constexpr float kBodyHalfWidth = 0.5f;  // to his gun arm's hand
+  static constexpr float kBodyHalfDepth = 0.25f;
   static constexpr float kGroundRayLift = 0.25f;  // the ray starts this far above the feet
   static constexpr float kGroundRayLength = 3;
 
@@ -122,6 +126,9 @@ class Player : public CrowdLeader {
   // Run-time state, read-only outside.
   bool holdingMouse() const { return HoldingMouse; }
   bool isPlaying() const { return IsPlaying; }
+  // The screen box his body covers as `cam` sees it, feet to cap and gun arm to arm; false
+  // when he is not in front of the camera. What floats over the world keeps out of it.
+  bool ScreenBox(const Camera& cam, Rect& box) const;
   bool winner() const { return Winner; }
   bool castleLifting() const { return CastleLifting; }
   float roadWidth() const { return RoadWidth; }

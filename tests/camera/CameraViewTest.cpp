@@ -387,7 +387,7 @@ TEST_F(CameraViewTest, ZoomToFrameIsTheLeastPullThatKeepsEveryPointInsideTheMarg
   EXPECT_GT(tall, 1.05f) << "the crowd does not fit the plain view";
   EXPECT_LT(tall, view->MaxZoom);
   EXPECT_TRUE(inside(crowd, tall));
-  EXPECT_FALSE(inside(crowd, tall - 0.021f)) << "no further back than it must";
+  EXPECT_FALSE(inside(crowd, tall - 0.02f)) << "no further back than it must";
   EXPECT_EQ(view->ZoomToFrame(near, *cam), 1.0f) << "in view already";
   EXPECT_EQ(view->ZoomToFrame(beyond, *cam), view->MaxZoom) << "out of reach: as far as it may";
   EXPECT_EQ(view->ZoomToFrame({}, *cam), 1.0f);

@@ -29,6 +29,7 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "flow/DragHint.h"
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
 #include "flow/PuzzleHint.h"
@@ -528,14 +529,20 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     Player* player = Player::Main.get();
     silhouette = 0;
     if (!player) return 0;
+    his = {};
     std::vector<Renderer*> crowd;
     for (const Handle<Ally>& a : player->Allys)
       if (a)
         for (Renderer* r : DrawnUnder(a->transform())) crowd.push_back(r);
-    const std::vector<Renderer*> his = DrawnUnder(player->transform());
+    // Him: his body and his gun, not the aim's ring out on the road.
+    std::vector<Renderer*> him = DrawnUnder(player->transform());
+    if (Transform* ring = player->transform().Find("AimMarker")) {
+      him.erase(std::remove_if(him.begin(), him.end(), [&](Renderer* r) { return r->transform().IsChildOf(*ring); }),
+                him.end());
+    }
     static const int kBlobShadow = Shader::PropertyToID("_BlobShadow");
     std::vector<std::pair<Material*, float>> shadows;
-    for (Renderer* r : his)
+    for (Renderer* r : him)
       if (Material* m = r->sharedMaterial(0); m && m->HasProperty(kBlobShadow)) {
         shadows.emplace_back(m, m->GetFloat(kBlobShadow));
         m->SetFloat(kBlobShadow, 0.0f);
@@ -543,9 +550,9 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     const Screenshot all = SceneNow();
     for (Renderer* r : crowd) r->SetEnabled(false);
     const Screenshot alone = SceneNow();
-    for (Renderer* r : his) r->SetEnabled(false);
+    for (Renderer* r : him) r->SetEnabled(false);
     const Screenshot empty = SceneNow();
-    for (Renderer* r : his) r->SetEnabled(true);
+    for (Renderer* r : him) r->SetEnabled(true);
     for (Renderer* r : crowd) r->SetEnabled(true);
     for (auto& [m, v] : shadows) m->SetFloat(kBlobShadow, v);
     // The drawn colours' distance over the three channels, as Distance() weighs it (0.1 is
@@ -555,8 +562,11 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     };
     int covered = 0;
     Screenshot marked = all;
+    his.width = all.width, his.height = all.height;
+    his.drawn.assign(static_cast<size_t>(all.width * all.height), 0);
     for (size_t i = 0; i + 3 < all.rgba.size(); i += 4) {
       if (!differ(&alone.rgba[i], &empty.rgba[i])) continue;
+      his.drawn[i / 4] = 1;
       ++silhouette;
       const bool hidden = differ(&all.rgba[i], &alone.rgba[i]);
       covered += hidden;
@@ -566,6 +576,63 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     }
     if (shown) *shown = std::move(marked);
     return silhouette > 0 ? static_cast<float>(covered) / static_cast<float>(silhouette) : 0.0f;
+  }
+  // The painter's drawn pixels from the last weighing, at the scene's reduced size.
+  struct Silhouette {
+    int width = 0, height = 0;
+    std::vector<uint8_t> drawn;  // top row first, as the picture
+    int top = -1, bottom = -1;   // his highest and lowest drawn rows, counted from the top
+  } his;
+  // His pixels inside a screen rect (origin bottom left, the window's pixels), of the rows
+  // from his top down to `depth` of his drawn height.
+  int HisPixelsIn(const Rect& r, float depth = 1) {
+    if (his.drawn.empty()) return 0;
+    if (his.top < 0) {
+      for (int y = 0; y < his.height; ++y)
+        for (int x = 0; x < his.width; ++x)
+          if (his.drawn[static_cast<size_t>(y * his.width + x)]) {
+            if (his.top < 0) his.top = y;
+            his.bottom = y;
+          }
+      if (his.top < 0) return 0;
+    }
+    const float kx = static_cast<float>(his.width) / static_cast<float>(W);
+    const float ky = static_cast<float>(his.height) / static_cast<float>(H);
+    const int last = his.top + static_cast<int>(static_cast<float>(his.bottom - his.top) * depth);
+    int n = 0;
+    for (int y = his.top; y <= last; ++y) {
+      const float sy = (static_cast<float>(his.height - y) - 0.5f) / ky;  // the row's screen height
+      if (sy < r.y || sy >= r.yMax()) continue;
+      for (int x = 0; x < his.width; ++x) {
+        const float sx = (static_cast<float>(x) + 0.5f) / kx;
+        n += his.drawn[static_cast<size_t>(y * his.width + x)] && sx >= r.x && sx < r.xMax();
+      }
+    }
+    return n;
+  }
+  // An emoji shown now stands clear of the painter as he is drawn.
+  void ExpectEmojiClear(const char* phase) {
+    SceneObject* bubble = LevelManager::Instance ? LevelManager::Instance->EmojiNotif.get() : nullptr;
+    if (!bubble || !bubble->activeInHierarchy()) return;
+    ++emojisSeen;
+    const Rect r = bubble->GetComponent<UIRect>()->screenRect();
+    EXPECT_EQ(HisPixelsIn(r), 0) << phase << " at frame " << tw->time.frameCount
+                                 << ": the emoji bubble sits on the painter";
+  }
+  // The first level's hand, wherever its press and sway take it, keeps off the painter's
+  // head (the upper third of what is drawn of him).
+  void ExpectHandClearOfHisHead(const char* phase) {
+    std::vector<DragHint*> hints = tw->FindObjectsOfType<DragHint>();
+    ASSERT_EQ(hints.size(), 1u);
+    UIRect* hand = hints[0]->Hand.get();
+    ASSERT_TRUE(hand && hand->gameObject().activeInHierarchy()) << phase << ": the first level shows the hand";
+    ASSERT_FALSE(his.drawn.empty());
+    const Rect r = hand->screenRect();
+    const float perUnit = r.height / hand->sizeDelta.y / hand->transform().localScale().y;
+    const float travel = hints[0]->Travel * perUnit, lift = 18 * perUnit;
+    const Rect swept{r.x - travel, r.y - 2 * lift, r.width + 2 * travel, r.height + 4 * lift};
+    EXPECT_EQ(HisPixelsIn(swept, 1.0f / 3), 0) << phase << ": the hand's sweep (" << swept.x << ", " << swept.y << ") "
+                                               << swept.width << "x" << swept.height << " covers the painter's head";
   }
   // During the run (not the war), every few frames: the worst cover kept with where it was.
   void WatchCover() {
@@ -579,6 +646,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     Screenshot marked;
     const float share = PainterCovered(silhouette, &marked);
     ++coverSamples;
+    ExpectEmojiClear(phase);
     // Too little of him drawn to weigh (the gate's beam and sign in front of him).
     if (silhouette < kLeastSilhouette) return;
     if (share > worstCover) {
@@ -602,6 +670,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   // (his silhouette green, red where the crowd covers it) when it does not.
   void ExpectCoverHeld() {
     EXPECT_GT(coverSamples, 20) << "the run was watched";
+    EXPECT_GT(emojisSeen, 2) << "the emoji bubbles were watched";
     EXPECT_LE(worstCover, kMostCovered) << "the crowd covers " << worstCover * 100 << " % of the painter ("
                                         << worstCoverAt << ", " << coverSamples << " moments watched)"
                                         << worstCoverCrowd;
@@ -611,6 +680,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     std::printf("[ cover ] %dx%d: worst %.1f %% of the painter covered (%s), %d moments\n", W, H, worstCover * 100,
                 worstCoverAt.c_str(), coverSamples);
   }
+
   // The painter's screen box, feet to head, whatever is drawn over it.
   Rect PainterBox() {
     const Camera* cam = Camera::main(*tw);
@@ -669,7 +739,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   static constexpr float kMostCovered = 0.1f;
   static constexpr int kLeastSilhouette = 100;  // pixels of the scene drawn at 0.16 megapixels
   std::string coverPhase = "the run";
-  int sinceCover = 0, coverSamples = 0;
+  int sinceCover = 0, coverSamples = 0, emojisSeen = 0;
   float worstCover = 0;
   std::string worstCoverAt, worstCoverCrowd;
   Screenshot worstCoverShot;
@@ -701,6 +771,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Play(2);
   CheckUi(Shot("02_waiting"), "waiting");
   ExpectPainterUncovered("waiting");
+  ExpectHandClearOfHisHead("waiting");
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
@@ -809,7 +880,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
           (r->gameObject().GetComponentInParent<Ally>() || r->transform().IsChildOf(player->transform())))
         figures.push_back(r);
     for (Renderer* r : figures) r->SetEnabled(false);
-    Screenshot road = test::Must(loop->Capture(1, 1e-4f));
+    Screenshot road = Grab(1, 1e-4f);
     for (Renderer* r : figures) r->SetEnabled(true);
     int looked = 0, splat = 0;
     for (const auto& [guard, stand] : guardAt) {
@@ -838,8 +909,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   for (int i = 0; i < 150; ++i) tw->Step(TestWorld::kDt);  // nobody presses Next meanwhile
   ASSERT_TRUE(lm->WinMenu->activeInHierarchy());
   Notice(true);
-  Screenshot top = test::Must(loop->Capture(1, TestWorld::kDt));
-  EXPECT_TRUE(test::Ok(top.WritePng((dir / "08b_win_lift_top.png").string())));
+  Screenshot top = Grab(1, TestWorld::kDt, "08b_win_lift_top");
   CheckUi(top, "win, the lift at the top");
   ExpectPainterClearOf(*lm->WinMenu, "win, the lift at the top");
 

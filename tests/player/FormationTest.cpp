@@ -26,12 +26,12 @@ TEST_F(FormationTest, SlotsAndZoomFollowTheBlockWidth) {
   };
   const Case cases[] = {
       {0, {}, 1.0f},
-      {1, {{-0.9f, 0, -1.3f}}, 1.08f},
-      {2, {{-0.9f, 0, -1.3f}, {0.9f, 0, -1.3f}}, 1.16f},
+      {1, {{-0.9f, 0, -2.0f}}, 1.08f},
+      {2, {{-0.9f, 0, -2.0f}, {0.9f, 0, -2.0f}}, 1.16f},
       // Three columns: rows of four, two on each side; the last joiner alone in front.
-      {5, {{-0.9f, 0, -2.3f}, {0.9f, 0, -2.3f}, {-1.8f, 0, -2.3f}, {1.8f, 0, -2.3f}, {-0.9f, 0, -1.3f}}, 1.24f},
+      {5, {{-0.9f, 0, -3.2f}, {0.9f, 0, -3.2f}, {-1.8f, 0, -3.2f}, {1.8f, 0, -3.2f}, {-0.9f, 0, -2.0f}}, 1.24f},
       // ceil(sqrt(26)) is 6, held to 5 columns: rows of six, the last two in front.
-      {26, {{-0.9f, 0, -5.3f}, {0.9f, 0, -5.3f}, {-1.8f, 0, -5.3f}, {1.8f, 0, -5.3f}, {-2.7f, 0, -5.3f}}, 1.4f},
+      {26, {{-0.9f, 0, -6.8f}, {0.9f, 0, -6.8f}, {-1.8f, 0, -6.8f}, {1.8f, 0, -6.8f}, {-2.7f, 0, -6.8f}}, 1.4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.members);
@@ -46,8 +46,8 @@ TEST_F(FormationTest, SlotsAndZoomFollowTheBlockWidth) {
       EXPECT_EQ(crowd[i]->PosOffset.z, player->AllyPos[i].z);
     }
     if (c.members == 26) {
-      ExpectSlot(player->AllyPos[24], {-0.9f, 0, -1.3f}, 24);
-      ExpectSlot(player->AllyPos[25], {0.9f, 0, -1.3f}, 25);
+      ExpectSlot(player->AllyPos[24], {-0.9f, 0, -2.0f}, 24);
+      ExpectSlot(player->AllyPos[25], {0.9f, 0, -2.0f}, 25);
     }
     EXPECT_NEAR(player->currentZoom(), c.zoom, 1e-5f);
   }
@@ -94,11 +94,11 @@ TEST_F(FormationTest, ARowKeepsEachMembersSide) {
   Ally* left = Member(AllyType::Normal, {-1, 0, 0});
   // Two columns: rows of two. The back row's two both stand right: the one still on its
   // way, ahead of him, crosses.
-  ExpectSlot(far->PosOffset, {0.9f, 0, -2.3f}, 0);
-  ExpectSlot(near->PosOffset, {-0.9f, 0, -2.3f}, 1);
-  ExpectSlot(left->PosOffset, {-0.9f, 0, -1.3f}, 2);
+  ExpectSlot(far->PosOffset, {0.9f, 0, -3.2f}, 0);
+  ExpectSlot(near->PosOffset, {-0.9f, 0, -3.2f}, 1);
+  ExpectSlot(left->PosOffset, {-0.9f, 0, -2.0f}, 2);
   Ally* right = Member(AllyType::Normal, {3, 0, 0});
-  ExpectSlot(right->PosOffset, {0.9f, 0, -1.3f}, 3);
+  ExpectSlot(right->PosOffset, {0.9f, 0, -2.0f}, 3);
   // Four members standing far right and left take the inner lanes of their sides.
   player->Allys.clear();
   Ally* a = Member(AllyType::Normal, {-2.5f, 0, 0});
@@ -106,11 +106,11 @@ TEST_F(FormationTest, ARowKeepsEachMembersSide) {
   Ally* c = Member(AllyType::Normal, {-0.5f, 0, 0});
   Ally* d = Member(AllyType::Normal, {3.0f, 0, 0});
   Ally* e = Member(AllyType::Normal, {0.5f, 0, 0});  // a fifth makes rows of four
-  ExpectSlot(c->PosOffset, {-0.9f, 0, -2.3f}, 2);
-  ExpectSlot(a->PosOffset, {-1.8f, 0, -2.3f}, 0);
-  ExpectSlot(b->PosOffset, {0.9f, 0, -2.3f}, 1);
-  ExpectSlot(d->PosOffset, {1.8f, 0, -2.3f}, 3);
-  ExpectSlot(e->PosOffset, {0.9f, 0, -1.3f}, 4);
+  ExpectSlot(c->PosOffset, {-0.9f, 0, -3.2f}, 2);
+  ExpectSlot(a->PosOffset, {-1.8f, 0, -3.2f}, 0);
+  ExpectSlot(b->PosOffset, {0.9f, 0, -3.2f}, 1);
+  ExpectSlot(d->PosOffset, {1.8f, 0, -3.2f}, 3);
+  ExpectSlot(e->PosOffset, {0.9f, 0, -2.0f}, 4);
 }
 
 TEST_F(FormationTest, StrongerRolesRunInTheFrontRow) {
@@ -121,10 +121,10 @@ TEST_F(FormationTest, StrongerRolesRunInTheFrontRow) {
   ASSERT_EQ(player->Allys.size(), 6u);
   EXPECT_EQ(player->Allys.back().get(), rainbow);
   EXPECT_EQ(player->Allys[4].get(), last);
-  ExpectSlot(rainbow->PosOffset, {0.9f, 0, -1.3f}, 5);
-  ExpectSlot(last->PosOffset, {-0.9f, 0, -1.3f}, 4);
+  ExpectSlot(rainbow->PosOffset, {0.9f, 0, -2.0f}, 5);
+  ExpectSlot(last->PosOffset, {-0.9f, 0, -2.0f}, 4);
   // The earliest joiner stands in the back row.
-  ExpectSlot(normals[0]->PosOffset, {-0.9f, 0, -2.3f}, 0);
+  ExpectSlot(normals[0]->PosOffset, {-0.9f, 0, -3.2f}, 0);
 }
 
 TEST_F(FormationTest, AddingTwiceKeepsOneEntryAndLayoutDropsTheFallen) {
@@ -135,7 +135,7 @@ TEST_F(FormationTest, AddingTwiceKeepsOneEntryAndLayoutDropsTheFallen) {
   w->Destroy(b->gameObject());
   player->RemoveAlly(nullptr);  // not a member: only a new layout, which drops the doomed figure
   ASSERT_EQ(player->Allys.size(), 1u);
-  ExpectSlot(a->PosOffset, {-0.9f, 0, -1.3f}, 0);
+  ExpectSlot(a->PosOffset, {-0.9f, 0, -2.0f}, 0);
 }
 
 TEST_F(FormationTest, RandomMemberDoublesTheLast) {
