@@ -33,6 +33,12 @@ class UiRenderer {
   // pixels), over what is there.
   void Draw(World& world, int width, int height, Canvases which = Canvases::All);
 
+  // Covers the bound framebuffer (width x height pixels) with a texture, unblended: the
+  // scene drawn at a lower resolution, stretched with the texture's filter.
+  void DrawPicture(GLuint texture, int width, int height);
+  // False when the UI's program did not build: then nothing is drawn.
+  bool canDraw() const { return program_ != nullptr; }
+
   struct Stats {
     int canvases = 0;
     int drawCalls = 0;
@@ -45,6 +51,7 @@ class UiRenderer {
   std::unique_ptr<GpuProgram> program_;
   GLint viewProjection_ = -1, texture_ = -1;
   GpuMesh mesh_;
+  GpuMesh picture_;  // the unit square DrawPicture stretches
   TextureCache textures_;
   UiDrawList list_;
   std::vector<GpuMesh::Vertex> vertices_;

@@ -14,9 +14,8 @@
 namespace hue {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point& t0) {
-  const Clock::time_point t1 = Clock::now();
+double Since(GameLoop::Clock::time_point& t0) {
+  const GameLoop::Clock::time_point t1 = GameLoop::Clock::now();
   const double s = std::chrono::duration<double>(t1 - t0).count();
   t0 = t1;
   return s;
@@ -35,6 +34,8 @@ GameLoop::~GameLoop() {
   if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
+  sizedTargets_.clear();
+  sizedSceneTargets_.clear();
   sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
@@ -45,6 +46,8 @@ GameLoop::~GameLoop() {
 
 Status GameLoop::Open(const WindowSettings& settings) {
   audio_.Close();
+  sizedTargets_.clear();
+  sizedSceneTargets_.clear();
   sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
@@ -124,19 +127,31 @@ Status GameLoop::Step(float dt, bool offscreen) {
   } else {
     OffscreenTarget::Unbind(gl);
   }
-  const GLuint frameBuffer = offscreen ? target_->framebuffer() : 0;
-  SceneSize(w, h, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  if (Status drawn = Draw(w, h, offscreen ? target_->framebuffer() : 0, timing, t0); !drawn) return drawn;
+  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
+  timing.ui += Since(t0);
+  if (timings_ && frame == SuspendState::Frame::Play) {
+    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
+    gl.Finish();
+    timing.finish = Since(t0);
+    timings_->push_back(timing);
+  }
+  hasPicture_ = offscreen;
+  ++framesDrawn_;
+  return {};
+}
+
+Status GameLoop::Draw(int w, int h, GLuint frameBuffer, FrameTiming& timing, Clock::time_point& t0) {
+  SceneSize(w, h, ui_->canDraw() ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
   if (sceneW_ != w || sceneH_ != h) {
     // A large screen: the scene (and the bars that stand in it) at its own lower
     // resolution, stretched over the frame; the screen's UI drawn sharp over it.
-    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl);
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(window_.gl(), OffscreenTarget::Sampled);
     if (Status bound = sceneTarget_->Bind(sceneW_, sceneH_); !bound) return bound;
     renderer_->Render(world_, sceneW_, sceneH_);
     ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
-    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    window_.gl().BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    ui_->DrawPicture(sceneTarget_->colorTexture(), w, h);
     timing.scene = Since(t0);
     ui_->Draw(world_, w, h, UiRenderer::Canvases::ScreenSpace);
   } else {
@@ -144,17 +159,38 @@ Status GameLoop::Step(float dt, bool offscreen) {
     timing.scene = Since(t0);
     ui_->Draw(world_, w, h);
   }
-  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
   timing.ui = Since(t0);
-  if (timings_ && frame == SuspendState::Frame::Play) {
-    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
-    window_.gl().Finish();
-    timing.finish = Since(t0);
-    timings_->push_back(timing);
-  }
-  hasPicture_ = offscreen;
-  ++framesDrawn_;
   return {};
+}
+
+Result<FrameTiming> GameLoop::DrawAt(int width, int height) {
+  if (!renderer_) return Error{"no window"};
+  if (width <= 0 || height <= 0) return Error{"no size to draw at"};
+  const GlApi& gl = window_.gl();
+  std::unique_ptr<OffscreenTarget>& target = sizedTargets_[{width, height}];
+  if (!target) target = std::make_unique<OffscreenTarget>(gl);
+  if (Status bound = target->Bind(width, height); !bound) return bound.error();
+  // The world is laid out and seen as on a screen of that size, then put back.
+  const Screen screen = world_.screen;
+  world_.screen.width = width;
+  world_.screen.height = height;
+  const int sceneW = sceneW_, sceneH = sceneH_;
+  // Each size keeps its own scene target, so sizes drawn in turn allocate nothing.
+  std::swap(sceneTarget_, sizedSceneTargets_[{width, height}]);
+  FrameTiming timing;
+  Clock::time_point t0 = Clock::now();
+  Status drawn = Draw(width, height, target->framebuffer(), timing, t0);
+  gl.Finish();
+  timing.finish = Since(t0);
+  std::swap(sceneTarget_, sizedSceneTargets_[{width, height}]);
+  measuredSceneW_ = sceneW_;
+  measuredSceneH_ = sceneH_;
+  sceneW_ = sceneW;
+  sceneH_ = sceneH;
+  world_.screen = screen;
+  OffscreenTarget::Unbind(gl);
+  if (!drawn) return drawn.error();
+  return timing;
 }
 
 void GameLoop::SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight) {
