@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const int steps = 16;
   const int loops = std::max(1, static_cast<int>(steps * perStep / perLoop + 0.5));
   double world = 1e9, plain = 1e9;
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     world = std::min(world, hue::bench::BatchSecondsPerCall([&] { fw.world.Step(kDt); }, steps));
     plain = std::min(plain, hue::bench::BatchSecondsPerCall([&] { PlainStep(v); }, loops));
   }
