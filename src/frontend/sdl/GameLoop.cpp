@@ -55,6 +55,9 @@ Status GameLoop::Open(const WindowSettings& settings) {
   renderer_.reset();
   if (Status opened = window_.Open(settings); !opened) return opened;
   sceneMaxPixels_ = settings.sceneMaxPixels;
+  layout_ = settings.layout;
+  area_ = {};
+  window_.SetPointerArea(area_);
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
@@ -73,6 +76,11 @@ Status GameLoop::Open(const WindowSettings& settings) {
 }
 
 Status GameLoop::Step(float dt, bool offscreen) {
+  int w = 0, h = 0;
+  window_.DrawableSize(w, h);
+  // The pointer lands in the game's part of the drawable as it is now; a resize among
+  // these events shows from the next frame on.
+  if (w > 0 && h > 0) window_.SetPointerArea(AreaOf(w, h, layout_));
   running_ = window_.PumpEvents(world_.input);
   SuspendState& suspend = window_.suspend();
   const SuspendState::Frame frame = suspend.NextFrame();
@@ -89,11 +97,12 @@ Status GameLoop::Step(float dt, bool offscreen) {
     audio_.Prepare({clips.begin(), clips.end()});
   }
 
-  int w = 0, h = 0;
   window_.DrawableSize(w, h);
   if (w > 0 && h > 0) {
-    world_.screen.width = w;
-    world_.screen.height = h;
+    area_ = AreaOf(w, h, layout_);
+    window_.SetPointerArea(area_);
+    world_.screen.width = area_.width;
+    world_.screen.height = area_.height;
   }
   FrameTiming timing;
   Clock::time_point t0 = Clock::now();
@@ -142,22 +151,28 @@ Status GameLoop::Step(float dt, bool offscreen) {
 }
 
 Status GameLoop::Draw(int w, int h, GLuint frameBuffer, FrameTiming& timing, Clock::time_point& t0) {
-  SceneSize(w, h, ui_->canDraw() ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
-  if (sceneW_ != w || sceneH_ != h) {
+  const GlApi& gl = window_.gl();
+  const GameArea a = area_;
+  if (a.width != w || a.height != h) {
+    gl.ClearColor(kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  SceneSize(a.width, a.height, ui_->canDraw() ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  if (sceneW_ != a.width || sceneH_ != a.height) {
     // A large screen: the scene (and the bars that stand in it) at its own lower
-    // resolution, stretched over the frame; the screen's UI drawn sharp over it.
-    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(window_.gl(), OffscreenTarget::Sampled);
+    // resolution, stretched over the game's area; the screen's UI drawn sharp over it.
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl, OffscreenTarget::Sampled);
     if (Status bound = sceneTarget_->Bind(sceneW_, sceneH_); !bound) return bound;
     renderer_->Render(world_, sceneW_, sceneH_);
     ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
-    window_.gl().BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    ui_->DrawPicture(sceneTarget_->colorTexture(), w, h);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    ui_->DrawPicture(sceneTarget_->colorTexture(), a.width, a.height, a.x, a.y);
     timing.scene = Since(t0);
-    ui_->Draw(world_, w, h, UiRenderer::Canvases::ScreenSpace);
+    ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::ScreenSpace, a.x, a.y);
   } else {
-    renderer_->Render(world_, w, h);
+    renderer_->Render(world_, a.width, a.height, a.x, a.y);
     timing.scene = Since(t0);
-    ui_->Draw(world_, w, h);
+    ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::All, a.x, a.y);
   }
   timing.ui = Since(t0);
   return {};
@@ -172,8 +187,10 @@ Result<FrameTiming> GameLoop::DrawAt(int width, int height) {
   if (Status bound = target->Bind(width, height); !bound) return bound.error();
   // The world is laid out and seen as on a screen of that size, then put back.
   const Screen screen = world_.screen;
-  world_.screen.width = width;
-  world_.screen.height = height;
+  const GameArea area = area_;
+  area_ = AreaOf(width, height, layout_);
+  world_.screen.width = area_.width;
+  world_.screen.height = area_.height;
   const int sceneW = sceneW_, sceneH = sceneH_;
   // Each size keeps its own scene target, so sizes drawn in turn allocate nothing.
   std::swap(sceneTarget_, sizedSceneTargets_[{width, height}]);
@@ -187,10 +204,21 @@ Result<FrameTiming> GameLoop::DrawAt(int width, int height) {
   measuredSceneH_ = sceneH_;
   sceneW_ = sceneW;
   sceneH_ = sceneH;
+  area_ = area;
   world_.screen = screen;
   OffscreenTarget::Unbind(gl);
   if (!drawn) return drawn.error();
   return timing;
+}
+
+GameArea GameLoop::AreaOf(int width, int height, WindowLayout layout) {
+  GameArea a{0, 0, width, height};
+  if (layout != WindowLayout::Desktop || height <= 0) return a;
+  const int column = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * kColumnAspect)));
+  if (column >= width) return a;
+  a.width = column;
+  a.x = (width - column) / 2;
+  return a;
 }
 
 void GameLoop::SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight) {
