@@ -14,6 +14,7 @@ namespace hue {
 class Animator;
 class CrowdLeader;
 class Image;
+class Paintable;
 class Renderer;
 class Template;
 
@@ -41,6 +42,10 @@ class Ally : public Component {
 
   // Stance constants of the frame update.
   static constexpr float kSlotTolerance = 0.5f;
+  // Inside his lane this close behind him (or anywhere ahead) a figure stands between the
+  // runner and the camera: one on its way to a wing slot steps out sideways first.
+  static constexpr float kLeaderLane = 0.75f;
+  static constexpr float kLeaderShadowDepth = 2.5f;
   static constexpr float kTurnRate = 9;
   static constexpr float kStrikeDistance = 3;
   static constexpr float kEngageRadius = 8;
@@ -91,6 +96,9 @@ class Ally : public Component {
   bool HasRainbowTarget() const;
   void OutcomeCheck();
   void GroundSplash(Color c);
+  // A fallen figure's mark: a splat of paint in colour c where it stood.
+  void GroundSplat(Color c);
+  Paintable* GroundBelow(Vec3& hitPoint);
   void Turn(Vec3 lookAlong);
   void SetTrigger(const char* trigger);
   void SetBarShown(bool shown);

@@ -114,7 +114,8 @@ class LevelManager : public Referee {
   void FigureFell(Ally& figure) override;
   void GuardFell(Ally& guard) override;
   const std::vector<Handle<Ally>>& CastleGuards() const override { return Guards; }
-  static constexpr int kJoinScore = 5;  // points for each figure that joins the crowd
+  static constexpr int kJoinScore = 5;            // points for each figure that joins the crowd
+  static constexpr float kEmojiClearance = 0.1f;  // of the bubble's height, over the runner's cap
 
   SceneObject* currentLevel() const { return CurrentLevel.get(); }
   // The template the current level was built from; none before the first build.
@@ -177,6 +178,10 @@ class LevelManager : public Referee {
   void ShowCoins();
   // A coin landed on the counter: one more in the record, saved once none is in flight.
   void CountCoin();
+  // While the war's view is shown, its zoom keeps every crowd member and guard in frame.
+  void FrameTheWar();
+  static constexpr float kFigureHeight = 1.9f, kFigureHalfWidth = 0.45f;
+  std::vector<Vec3> warFrame_;  // reused every frame
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;
