@@ -182,8 +182,9 @@ void EvaluateLimbs(PoseMotion motion, float phase, bool loop, float amount, Vec3
     const LimbRole role = static_cast<LimbRole>(r);
     const float deg = LimbSwing(motion, u, role, amount);
     const float h = (role == LimbRole::Head ? deg : -deg) * kDeg2Rad * 0.5f;
-    const float sh = portable::Sin(h);
-    out[r] = {axis.x * sh, axis.y * sh, axis.z * sh, portable::Cos(h)};
+    float sh, ch;
+    portable::SinCos(h, sh, ch);
+    out[r] = {axis.x * sh, axis.y * sh, axis.z * sh, ch};
   }
 }
 
