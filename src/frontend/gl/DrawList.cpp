@@ -139,30 +139,21 @@ DrawList::Figure* DrawList::FigureAt(uint32_t node) {
 }
 
 uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
-  const uint32_t self = NodeOf(t, hint);
+  const uint32_t self = hint < nodes_.size() && nodes_[hint].key == &t ? hint : NodeOf(t, hint);
   if (nodes_[self].frame == frames_) return self;
-  // The parent first: it may add nodes, which would move this one.
+  // The parent first: it may add nodes, which would move this one. Most often it has
+  // been drawn already this frame, found where it was.
   const Transform* parent = t.parent();
   uint32_t above = nodes_[self].parent;
-  if (parent) above = WorldNode(*parent, above);
+  if (parent && !(above < nodes_.size() && nodes_[above].key == parent && nodes_[above].frame == frames_))
+    above = WorldNode(*parent, above);
   Node& node = nodes_[self];
   node.parent = above;
   node.frame = frames_;
   // As ProceduralPose::DrawnLocalMatrix, with each figure's pose evaluated once.
-  // Most parts stand still in their figure: their local matrix is remembered from the
-  // frames before, by the values it is made of, so a new object in an old one's place
-  // can never take a matrix not its own.
   const Vec3 lp = t.localPosition(), ls = t.localScale();
   const Quat lr = t.localRotation();
-  if (!node.made || !(node.position == lp) || !(node.rotation == lr) || !(node.scale == ls)) {
-    Store(TRS(lp, lr, ls), node.local);
-    node.half = lr * Vec3{0, 0.5f * ls.y, 0};
-    node.position = lp;
-    node.rotation = lr;
-    node.scale = ls;
-    node.made = true;
-  }
-  Affine local = Load(node.local);
+  Affine local = TRS(lp, lr, ls);
   if (parent) {
     Figure* pfp = FigureAt(above);
     if (const Animator* pa = pfp ? pfp->animator : nullptr; pa && !pa->controller->limbs.empty()) {
@@ -186,7 +177,8 @@ uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
           ProceduralPose::LimbsOf(*pa, roles, pf.limbs);
           pf.limbsDone = 1;
         }
-        const Vec3 joint = lp + (limb->role == LimbRole::Head ? -node.half : node.half);
+        const Vec3 half = lr * Vec3{0, 0.5f * ls.y, 0};
+        const Vec3 joint = lp + (limb->role == LimbRole::Head ? -half : half);
         local = Mul(TurnAbout(joint, pf.limbs[role]), local);
       }
     }
@@ -303,12 +295,12 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   for (size_t k = 0; k < renderers_.size(); ++k) {
     Renderer* r = renderers_[k];
     if (!visible(*r)) continue;
-    Item d;
-    d.renderer = r;
     const char* flat = flat_.size() ? flat_.Find(r) : nullptr;
     const auto* sprite = flat && *flat == 's' ? static_cast<const SpriteRenderer*>(r) : nullptr;
     const auto* line = flat && *flat == 'l' ? static_cast<const LineRenderer*>(r) : nullptr;
     if (sprite || line) {
+      Item d;
+      d.renderer = r;
       // One picture or ribbon: the first material's shader, else the built-in one.
       const Material* m = r->sharedMaterial(0);
       if (sprite) {
@@ -327,23 +319,25 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       ++culled_;
       continue;
     }
-    d.model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
-    if (const Material* m = r->sharedMaterial(0); m && ShadowOf(*m, kBlobShadow) > 0) {
+    const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
+    if (const Material* m = r->sharedMaterial(0)) {
+      const float radius = ShadowOf(*m, kBlobShadow);
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
-      const float radius = ShadowOf(*m, kBlobShadow);
       // One who has sunk below the road's top (into the water) leaves no shadow on it.
-      if (radius > 0 && owner->position().y > -0.3f && !shadowOwners_.Find(owner)) {
+      if (radius > 0 && !shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
         shadowOwners_.Put(owner, 1);
         shadows_.push_back({owner->position(), radius});
       }
     }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
-    int count = std::max(1, r->materialCount());
+    const int count = std::max(1, r->materialCount());
     for (int i = 0; i < count; ++i) {
       const Material* m = r->sharedMaterial(i);
-      d.materialIndex = i;
-      queue(d, m ? ProgramOf(*m, programs) : programs.Fallback(), *r);
+      const Program p = m ? ProgramOf(*m, programs) : programs.Fallback();
+      // Only the blended queue is sorted by distance.
+      const float distance = p.transparent ? Distance(r->transform().position(), viewPosition) : 0.0f;
+      (p.transparent ? transparent_ : opaque_).push_back(Item{Kind::Mesh, r, nullptr, p.program, i, distance, model});
     }
   }
   world.CollectObjectsOfType(emitters_);

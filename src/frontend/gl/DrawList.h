@@ -175,31 +175,24 @@ class DrawList {
   std::vector<Shadow> shadows_;
   FrameTable<const Transform*, char> shadowOwners_;
   FrameTable<const Material*, MaterialInfo> materials_;
-  // A transform's drawn matrices: its local one, remembered across frames by the values
-  // it is made of, and its world one of the frame `frame`; and the figure its object is
+  // A transform's drawn world matrix of the frame `frame`, and the figure its object is
   // in the frame `figureFrame`. Nodes lie side by side in the order they are first
-  // drawn, so a frame walks them nearly in a row.
-  struct Node {
-    const Transform* key = nullptr;
-    uint32_t parent = kNoNode;  // the parent's node, when last drawn
-    int figure = -1;            // into figures_, in the frame figureFrame
-    uint64_t figureFrame = 0;
-    uint64_t frame = 0;
+  // drawn, so a frame walks them nearly in a row; two cache lines each. (Frame stamps
+  // are the frame count's low bits: every node is let go within 600 frames.)
+  struct alignas(64) Node {
     Mat4 world;
-    // Made of these values: the local matrix, and a limb's half length turned as it is.
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-    bool made = false;
-    Vec3 half;
-    Mat4 local;
+    const Transform* key = nullptr;
     // The limb of `limbOf`'s figure this part was found to be, by its name.
     const AnimatorController* limbOf = nullptr;
     int limb = -1;
+    uint32_t parent = kNoNode;  // the parent's node, when last drawn
+    uint32_t frame = 0;
+    uint32_t figureFrame = 0;
+    int figure = -1;  // into figures_, in the frame figureFrame
   };
   FrameTable<const Transform*, uint32_t> nodeOf_;  // into nodes_
   std::vector<Node> nodes_;
-  uint64_t frames_ = 1;
+  uint32_t frames_ = 1;
   std::vector<Figure> figures_;
   bool figuresFound_ = false;
   FrameTable<const Renderer*, char> flat_;  // sprites ('s') and lines ('l')

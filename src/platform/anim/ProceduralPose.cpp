@@ -1,6 +1,7 @@
 #include "platform/anim/ProceduralPose.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
@@ -101,9 +102,27 @@ Pose Start(const Frame& f, float c, float a) {
   p.scale = {s, s, s};
   return p;
 }
+// What every limb's swing of a motion shares, worked out once for all of a figure's limbs.
+float SwingBase(PoseMotion motion, float u) {
+  switch (motion) {
+    case PoseMotion::Run:
+      return std::sin(kTau * u);
+    case PoseMotion::Attack:
+      return 0.5f - 0.5f * std::cos(kTau * u);
+    case PoseMotion::Dance:
+      return std::sin(2 * kTau * u);
+    case PoseMotion::Fall:
+      return Smooth(0.1f, 0.6f, u);
+    case PoseMotion::Defeat:
+      return Smooth(0, 1, u);
+    default:
+      return 0;
+  }
+}
+
 // Swings of a limb in degrees: of its lower end toward the figure's forward, or for a
-// head, of its top (a nod).
-float LimbSwing(PoseMotion motion, float u, LimbRole role, float a) {
+// head, of its top (a nod). `base` is SwingBase(motion, u).
+float LimbSwing(PoseMotion motion, float u, float base, LimbRole role, float a) {
   const bool leg = role == LimbRole::LeftLeg || role == LimbRole::RightLeg;
   const float side = role == LimbRole::LeftLeg || role == LimbRole::LeftArm ? 1.0f : -1.0f;
   switch (motion) {
@@ -112,30 +131,30 @@ float LimbSwing(PoseMotion motion, float u, LimbRole role, float a) {
       return leg ? 0.0f : 4 * a * std::sin(kTau * u + (side > 0 ? 0.0f : 1.5f));
     case PoseMotion::Run: {
       // One stride of each leg a cycle, arms against the legs.
-      const float s = std::sin(kTau * u);
+      const float s = base;
       if (role == LimbRole::Head) return 4 * a;
       return (leg ? 38.0f : -42.0f) * a * side * s;
     }
     case PoseMotion::Attack: {
-      const float w = 0.5f - 0.5f * std::cos(kTau * u);
+      const float w = base;
       if (role == LimbRole::RightArm) return 110 * a * w * w;
       if (role == LimbRole::Head) return 0;
       return (leg ? 15.0f * side : -20.0f) * a * w;
     }
     case PoseMotion::Dance: {
-      const float s = std::sin(2 * kTau * u);
+      const float s = base;
       if (role == LimbRole::Head) return 8 * a * s;
       if (leg) return 28 * a * std::fmax(0.0f, side * s);
       return a * (150 + 25 * side * s);  // arms up, waving
     }
     case PoseMotion::Fall: {
-      const float tip = Smooth(0.1f, 0.6f, u);
+      const float tip = base;
       if (role == LimbRole::Head) return -20 * a * tip;
       if (leg) return side * 25 * a * tip;
       return a * tip * (165 + 12 * std::sin(3 * kTau * u) * side);  // arms thrown up
     }
     case PoseMotion::Defeat: {
-      const float e = Smooth(0, 1, u);
+      const float e = base;
       if (role == LimbRole::Head) return 30 * a * e;  // the chin drops
       return leg ? 0.0f : 12 * a * e;
     }
@@ -159,7 +178,7 @@ Quat ProceduralPose::EvaluateLimb(PoseMotion motion, float phase, bool loop, Lim
   const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
   // A turn about the right axis tips what lies above the joint toward forward: a head;
   // a leg or an arm hangs below its joint and so turns the other way.
-  const float deg = LimbSwing(motion, u, role, amount);
+  const float deg = LimbSwing(motion, u, SwingBase(motion, u), role, amount);
   return f.Lean(role == LimbRole::Head ? deg : -deg);
 }
 
@@ -177,13 +196,39 @@ void EvaluateLimbs(PoseMotion motion, float phase, bool loop, float amount, Vec3
   if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
   const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
   const Vec3 axis = f.right.Normalized();  // as Quat::AngleAxis takes it
+  const float base = SwingBase(motion, u);
+  // Turns already made this call: a limb at the same half angle takes the same sine
+  // and cosine, and one at the opposite angle (a left leg and its right) the sine's
+  // negation, which is Sin's own bits there: within a quarter turn its series is odd
+  // and its cosine's even. Zero is left out, as Sin(-0) is +0.
+  float halves[5], sines[5], cosines[5];
+  int made = 0;
   for (int r = 0; r <= static_cast<int>(LimbRole::Head); ++r) {
     if (!(roles & (1u << r))) continue;
     const LimbRole role = static_cast<LimbRole>(r);
-    const float deg = LimbSwing(motion, u, role, amount);
+    const float deg = LimbSwing(motion, u, base, role, amount);
     const float h = (role == LimbRole::Head ? deg : -deg) * kDeg2Rad * 0.5f;
-    float sh, ch;
-    portable::SinCos(h, sh, ch);
+    float sh = 0, ch = 0;
+    int k = 0;
+    for (; k < made; ++k) {
+      if (std::memcmp(&halves[k], &h, sizeof h) == 0) {
+        sh = sines[k];
+        ch = cosines[k];
+        break;
+      }
+      if (h != 0 && h == -halves[k] && std::fabs(h) < 0.7f) {
+        sh = -sines[k];
+        ch = cosines[k];
+        break;
+      }
+    }
+    if (k == made) {
+      portable::SinCos(h, sh, ch);
+      halves[made] = h;
+      sines[made] = sh;
+      cosines[made] = ch;
+      ++made;
+    }
     out[r] = {axis.x * sh, axis.y * sh, axis.z * sh, ch};
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -437,17 +438,20 @@ TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
     a->SetTrigger(next);
     for (int i = 0; i < 40; ++i) {
       w.Step();
-      Quat all[5];
-      ProceduralPose::LimbsOf(*a, 0b11011, all);  // every limb but the left arm
-      for (int r = 0; r < 5; ++r) {
-        if (r == 2) continue;
-        const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
-        ASSERT_TRUE(all[r] == one) << next << " frame " << i << " role " << r;
-        ++compared;
+      // Every limb, and every limb but the left arm; bit for bit, signs of zero too.
+      for (unsigned roles : {0b11111u, 0b11011u}) {
+        Quat all[5];
+        ProceduralPose::LimbsOf(*a, roles, all);
+        for (int r = 0; r < 5; ++r) {
+          if (!(roles & (1u << r))) continue;
+          const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
+          ASSERT_EQ(std::memcmp(&all[r], &one, sizeof one), 0) << next << " frame " << i << " role " << r;
+          ++compared;
+        }
       }
     }
   }
-  EXPECT_EQ(compared, 9 * 40 * 4);
+  EXPECT_EQ(compared, 9 * 40 * 9);
 }
 
 TEST_F(AnimatorTest, PoseGoesOnTheDrawnTransformOnly) {
