@@ -198,8 +198,14 @@ uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
 }
 
 DrawList::MaterialInfo& DrawList::InfoOf(const Material& m) {
-  if (MaterialInfo* i = materials_.Find(&m)) return *i;
-  return materials_.Put(&m, MaterialInfo{});
+  // A figure's parts mostly share one material: the last one asked for comes first.
+  // Its slot holds until the next Put, which sets it anew.
+  if (&m == lastMaterial_) return *lastInfo_;
+  MaterialInfo* i = materials_.Find(&m);
+  if (!i) i = &materials_.Put(&m, MaterialInfo{});
+  lastMaterial_ = &m;
+  lastInfo_ = i;
+  return *i;
 }
 
 DrawList::Program DrawList::ProgramOf(const Material& m, Programs& programs) {
@@ -258,6 +264,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   shadows_.clear();
   shadowOwners_.Clear();
   materials_.Clear();
+  lastMaterial_ = nullptr;
   culled_ = 0;
   cull_ = viewProjection != nullptr;
   if (cull_) {

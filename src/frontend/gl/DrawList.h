@@ -175,6 +175,8 @@ class DrawList {
   std::vector<Shadow> shadows_;
   FrameTable<const Transform*, char> shadowOwners_;
   FrameTable<const Material*, MaterialInfo> materials_;
+  const Material* lastMaterial_ = nullptr;
+  MaterialInfo* lastInfo_ = nullptr;
   // A transform's drawn world matrix of the frame `frame`, and the figure its object is
   // in the frame `figureFrame`. Nodes lie side by side in the order they are first
   // drawn, so a frame walks them nearly in a row; two cache lines each. (Frame stamps
