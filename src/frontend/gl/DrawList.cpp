@@ -186,7 +186,12 @@ uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
   if (Figure* fp = FigureAt(self)) {
     Figure& f = *fp;
     if (!f.posed) {
-      const Pose p = ProceduralPose::Of(*f.animator);
+      // The limbs with the pose, as the figure's parts come right after it.
+      unsigned roles = 0;
+      if (!f.limbsDone)
+        for (const AnimatorController::Limb& l : f.animator->controller->limbs) roles |= 1u << static_cast<int>(l.role);
+      const Pose p = ProceduralPose::OfWithLimbs(*f.animator, roles, f.limbs);
+      f.limbsDone = true;
       Store(TRS(p.offset, p.rotation, p.scale), f.pose);
       f.posed = true;
       ++posed_;

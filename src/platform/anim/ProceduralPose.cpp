@@ -16,18 +16,44 @@ float Smooth(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 
-// Pieces of a pose in the figure's frame: up, its forward and its right.
+// Quat::AngleAxis about an axis it has already made unit length (the same bits).
+Quat AboutUnit(float degrees, Vec3 a) {
+  const float h = degrees * kDeg2Rad * 0.5f;
+  float s, c;
+  portable::SinCos(h, s, c);
+  return {a.x * s, a.y * s, a.z * s, c};
+}
+
+// Pieces of a pose in the figure's frame: up, its forward and its right; their unit
+// lengths as Quat::AngleAxis makes them, worked out on first use.
 struct Frame {
   Vec3 up = Vec3::Up();
   Vec3 fwd;
   Vec3 right;  // the axis a forward lean turns about
-  Quat Lean(float degrees) const { return Quat::AngleAxis(degrees, right); }
-  Quat Roll(float degrees) const { return Quat::AngleAxis(degrees, fwd); }
+  explicit Frame(Vec3 forward) {
+    forward.y = 0;
+    fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
+    // A turn about up × forward tips the top of the figure toward its forward.
+    right = Cross(up, fwd);
+  }
+  Vec3 RightAxis() const {
+    if (!rightMade_) rightAxis_ = right.Normalized(), rightMade_ = true;
+    return rightAxis_;
+  }
+  Quat Lean(float degrees) const { return AboutUnit(degrees, RightAxis()); }
+  Quat Roll(float degrees) const {
+    if (!fwdMade_) fwdAxis_ = fwd.Normalized(), fwdMade_ = true;
+    return AboutUnit(degrees, fwdAxis_);
+  }
   Quat Yaw(float degrees) const { return Quat::AngleAxis(degrees, up); }
   Vec3 Squash(float stretch, float bulge) const {
     // Stretch along up, bulge across it (volume roughly kept).
     return {1 + bulge, 1 + stretch, 1 + bulge};
   }
+
+ private:
+  mutable Vec3 rightAxis_, fwdAxis_;
+  mutable bool rightMade_ = false, fwdMade_ = false;
 };
 
 Pose Idle(const Frame& f, float u, float a) {
@@ -102,6 +128,32 @@ Pose Start(const Frame& f, float c, float a) {
   p.scale = {s, s, s};
   return p;
 }
+Pose EvaluateIn(const Frame& f, PoseMotion motion, float phase, bool loop, float amount) {
+  if (!std::isfinite(phase)) phase = 0;
+  // Falling and slumping end somewhere else than they start, so they never repeat.
+  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
+  float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  switch (motion) {
+    case PoseMotion::None:
+      return {};
+    case PoseMotion::Idle:
+      return Idle(f, u, amount);
+    case PoseMotion::Run:
+      return Run(f, u, amount);
+    case PoseMotion::Attack:
+      return Attack(f, u, amount);
+    case PoseMotion::Dance:
+      return Dance(f, u, amount);
+    case PoseMotion::Fall:
+      return Fall(f, u, amount);
+    case PoseMotion::Defeat:
+      return Defeat(f, u, amount);
+    case PoseMotion::Start:
+      return Start(f, u, amount);
+  }
+  return {};
+}
+
 // What every limb's swing of a motion shares, worked out once for all of a figure's limbs.
 float SwingBase(PoseMotion motion, float u) {
   switch (motion) {
@@ -169,10 +221,7 @@ float LimbSwing(PoseMotion motion, float u, float base, LimbRole role, float a) 
 
 Quat ProceduralPose::EvaluateLimb(PoseMotion motion, float phase, bool loop, LimbRole role, float amount,
                                   Vec3 forward) {
-  Frame f;
-  forward.y = 0;
-  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
-  f.right = Cross(f.up, f.fwd);
+  const Frame f(forward);
   if (!std::isfinite(phase)) phase = 0;
   if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
   const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
@@ -187,15 +236,12 @@ namespace {
 // EvaluateLimb for every role in `roles` (bits) at once: the figure's frame, the
 // motion's phase and the lean's axis worked out once, each role's swing and turn as
 // EvaluateLimb makes them (the same numbers).
-void EvaluateLimbs(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward, unsigned roles, Quat out[5]) {
-  Frame f;
-  forward.y = 0;
-  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
-  f.right = Cross(f.up, f.fwd);
+void EvaluateLimbs(const Frame& f, PoseMotion motion, float phase, bool loop, float amount, unsigned roles,
+                   Quat out[5]) {
   if (!std::isfinite(phase)) phase = 0;
   if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
   const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
-  const Vec3 axis = f.right.Normalized();  // as Quat::AngleAxis takes it
+  const Vec3 axis = f.RightAxis();  // as Quat::AngleAxis takes it
   const float base = SwingBase(motion, u);
   // Turns already made this call: a limb at the same half angle takes the same sine
   // and cosine, and one at the opposite angle (a left leg and its right) the sine's
@@ -251,77 +297,27 @@ Quat ProceduralPose::LimbOf(const Animator& a, LimbRole role) {
   return Lerp(before, now, w * w * (3 - 2 * w));
 }
 
-void ProceduralPose::LimbsOf(const Animator& a, unsigned roles, Quat out[5]) {
+namespace {
+
+// Of's pose (when `pose`) and LimbsOf's limbs for `roles` into out: the state, its
+// parameters and the figure's frame looked up once for both.
+Pose PoseAndLimbs(const Animator& a, bool pose, unsigned roles, Quat out[5]) {
+  constexpr int kRoles = static_cast<int>(LimbRole::Head) + 1;
   const AnimatorController* c = a.controller.get();
   const AnimatorController::State* s = a.currentState();
-  constexpr int kRoles = static_cast<int>(LimbRole::Head) + 1;
   if (!c || !s) {
     for (int r = 0; r < kRoles; ++r)
       if (roles & (1u << r)) out[r] = Quat::Identity();
-    return;
+    return {};
   }
+  const Frame f(c->forward);
   auto phaseOf = [&](const AnimatorController::State& st, float cycles) {
     float phase = cycles;
     if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
     return phase;
   };
-  const float phase = phaseOf(*s, a.normalizedTime());
-  const float w = a.blendWeight();
-  const bool blend = !(w >= 1 || a.previousStateIndex() < 0);
-  const AnimatorController::State* prev = blend ? &c->states[static_cast<size_t>(a.previousStateIndex())] : nullptr;
-  const float prevPhase = prev ? phaseOf(*prev, a.previousNormalizedTime()) : 0.0f;
-  EvaluateLimbs(s->motion, phase, s->loop, s->amount, c->forward, roles, out);
-  if (!prev) return;
-  Quat before[kRoles];
-  EvaluateLimbs(prev->motion, prevPhase, prev->loop, prev->amount, c->forward, roles, before);
-  const float k = w * w * (3 - 2 * w);
-  for (int r = 0; r < kRoles; ++r)
-    if (roles & (1u << r)) out[r] = Lerp(before[r], out[r], k);
-}
-
-Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
-  Frame f;
-  forward.y = 0;
-  f.fwd = forward.SqrLength() > 1e-12f ? forward.Normalized() : Vec3::Forward();
-  // A turn about up × forward tips the top of the figure toward its forward.
-  f.right = Cross(f.up, f.fwd);
-  if (!std::isfinite(phase)) phase = 0;
-  // Falling and slumping end somewhere else than they start, so they never repeat.
-  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
-  float u = loop ? phase - std::floor(phase) : Clamp01(phase);
-  switch (motion) {
-    case PoseMotion::None:
-      return {};
-    case PoseMotion::Idle:
-      return Idle(f, u, amount);
-    case PoseMotion::Run:
-      return Run(f, u, amount);
-    case PoseMotion::Attack:
-      return Attack(f, u, amount);
-    case PoseMotion::Dance:
-      return Dance(f, u, amount);
-    case PoseMotion::Fall:
-      return Fall(f, u, amount);
-    case PoseMotion::Defeat:
-      return Defeat(f, u, amount);
-    case PoseMotion::Start:
-      return Start(f, u, amount);
-  }
-  return {};
-}
-
-Pose ProceduralPose::Blend(const Pose& a, const Pose& b, float t) {
-  return {Lerp(a.offset, b.offset, t), Lerp(a.rotation, b.rotation, t), Lerp(a.scale, b.scale, t)};
-}
-
-Pose ProceduralPose::Of(const Animator& a) {
-  const AnimatorController* c = a.controller.get();
-  const AnimatorController::State* s = a.currentState();
-  if (!c || !s) return {};
-  auto eval = [&](const AnimatorController::State& st, float cycles) {
-    float phase = cycles;
-    if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
-    Pose p = Evaluate(st.motion, phase, st.loop, st.amount, c->forward);
+  auto poseOf = [&](const AnimatorController::State& st, float cycles, float phase) {
+    Pose p = EvaluateIn(f, st.motion, phase, st.loop, st.amount);
     // A drop falls away under gravity's ease, over the state's length.
     if (st.drop != 0 && !st.loop) {
       const float d = Clamp01(cycles);
@@ -329,13 +325,43 @@ Pose ProceduralPose::Of(const Animator& a) {
     }
     return p;
   };
-  Pose now = eval(*s, a.normalizedTime());
-  float w = a.blendWeight();
+  const float cycles = a.normalizedTime();
+  const float phase = phaseOf(*s, cycles);
+  const Pose now = pose ? poseOf(*s, cycles, phase) : Pose{};
+  if (roles) EvaluateLimbs(f, s->motion, phase, s->loop, s->amount, roles, out);
+  const float w = a.blendWeight();
   if (w >= 1 || a.previousStateIndex() < 0) return now;
-  Pose before = eval(c->states[static_cast<size_t>(a.previousStateIndex())], a.previousNormalizedTime());
+  const AnimatorController::State& prev = c->states[static_cast<size_t>(a.previousStateIndex())];
+  const float prevCycles = a.previousNormalizedTime();
+  const float prevPhase = phaseOf(prev, prevCycles);
   // Eased, so the fade starts and ends without a kink.
-  return Blend(before, now, w * w * (3 - 2 * w));
+  const float k = w * w * (3 - 2 * w);
+  if (roles) {
+    Quat before[kRoles];
+    EvaluateLimbs(f, prev.motion, prevPhase, prev.loop, prev.amount, roles, before);
+    for (int r = 0; r < kRoles; ++r)
+      if (roles & (1u << r)) out[r] = Lerp(before[r], out[r], k);
+  }
+  return pose ? ProceduralPose::Blend(poseOf(prev, prevCycles, prevPhase), now, k) : now;
 }
+
+}  // namespace
+
+void ProceduralPose::LimbsOf(const Animator& a, unsigned roles, Quat out[5]) { PoseAndLimbs(a, false, roles, out); }
+
+Pose ProceduralPose::OfWithLimbs(const Animator& a, unsigned roles, Quat out[5]) {
+  return PoseAndLimbs(a, true, roles, out);
+}
+
+Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
+  return EvaluateIn(Frame(forward), motion, phase, loop, amount);
+}
+
+Pose ProceduralPose::Blend(const Pose& a, const Pose& b, float t) {
+  return {Lerp(a.offset, b.offset, t), Lerp(a.rotation, b.rotation, t), Lerp(a.scale, b.scale, t)};
+}
+
+Pose ProceduralPose::Of(const Animator& a) { return PoseAndLimbs(a, true, 0, nullptr); }
 
 Pose ProceduralPose::ForObject(const SceneObject& o) {
   const Animator* a = o.GetComponent<Animator>();

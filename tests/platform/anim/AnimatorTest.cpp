@@ -419,8 +419,9 @@ TEST_F(AnimatorTest, StateChangesFadeWithoutAJump) {
   EXPECT_GT(worstTurn(cut.c_str(), nullptr), 8.0f);
 }
 
-// The draw list asks for all of a figure's limbs at once: the same turns as asking for
-// each, through every shipped figure state, their fades and a phase-shifting parameter.
+// The draw list asks for all of a figure's limbs at once, with its pose: the same turns
+// and pose as asking for each, through every shipped figure state, their fades and a
+// phase-shifting parameter.
 TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
   RegisterPlatformTypes();
   AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
@@ -447,6 +448,15 @@ TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
           const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
           ASSERT_EQ(std::memcmp(&all[r], &one, sizeof one), 0) << next << " frame " << i << " role " << r;
           ++compared;
+        }
+        // The pose with them is Of's, and they are LimbsOf's.
+        Quat with[5];
+        const Pose p = ProceduralPose::OfWithLimbs(*a, roles, with), q = ProceduralPose::Of(*a);
+        ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << next << " frame " << i;
+        for (int r = 0; r < 5; ++r) {
+          if (roles & (1u << r)) {
+            ASSERT_EQ(std::memcmp(&with[r], &all[r], sizeof all[r]), 0) << next << " role " << r;
+          }
         }
       }
     }
