@@ -56,9 +56,11 @@ struct Frame {
   mutable bool rightMade_ = false, fwdMade_ = false;
 };
 
-Pose Idle(const Frame& f, float u, float a) {
+// Each motion's pose from its cycle u and `base`, what its limbs' swings share with it
+// (SwingBase below).
+Pose Idle(const Frame& f, float u, float a, float base) {
   // Breathing: a slow rise and stretch, a faint side sway.
-  float s = std::sin(kTau * u);
+  float s = base;  // std::sin(kTau * u)
   float breath = 0.5f - 0.5f * std::cos(kTau * u);
   Pose p;
   p.offset = f.up * (0.015f * a * breath);
@@ -67,19 +69,19 @@ Pose Idle(const Frame& f, float u, float a) {
   return p;
 }
 
-Pose Run(const Frame& f, float u, float a) {
+Pose Run(const Frame& f, float u, float a, float base) {
   // Two strides a cycle: a bob per stride, leaning into the run, rolling side to side.
-  float stride = std::fabs(std::sin(kTau * u));
+  float stride = std::fabs(base);  // base: std::sin(kTau * u)
   Pose p;
   p.offset = f.up * (0.12f * a * stride);
-  p.rotation = f.Lean(a * (10 + 3 * std::sin(2 * kTau * u))) * f.Roll(4 * a * std::sin(kTau * u));
+  p.rotation = f.Lean(a * (10 + 3 * std::sin(2 * kTau * u))) * f.Roll(4 * a * base);
   p.scale = f.Squash(0.04f * a * (stride - 0.5f), -0.015f * a * (stride - 0.5f));
   return p;
 }
 
-Pose Attack(const Frame& f, float u, float a) {
+Pose Attack(const Frame& f, float u, float a, float base) {
   // A short wind-up back, then a lunge forward and back to the stance.
-  float w = 0.5f - 0.5f * std::cos(kTau * u);
+  float w = base;  // 0.5f - 0.5f * std::cos(kTau * u)
   float lunge = w * w;
   float windup = std::sin(kTau * u) * (1 - lunge) * 0.5f;
   Pose p;
@@ -88,12 +90,12 @@ Pose Attack(const Frame& f, float u, float a) {
   return p;
 }
 
-Pose Dance(const Frame& f, float u, float a) {
+Pose Dance(const Frame& f, float u, float a, float base) {
   // Two hops and one full turn a cycle.
   float hop = std::fabs(std::sin(kTau * u));
   Pose p;
   p.offset = f.up * (0.22f * a * hop);
-  p.rotation = f.Yaw(360 * u) * f.Roll(6 * a * std::sin(2 * kTau * u));
+  p.rotation = f.Yaw(360 * u) * f.Roll(6 * a * base);  // base: std::sin(2 * kTau * u)
   p.scale = f.Squash(0.06f * a * (hop - 0.5f), -0.02f * a * (hop - 0.5f));
   return p;
 }
@@ -109,9 +111,9 @@ Pose Fall(const Frame& f, float c, float a) {
   return p;
 }
 
-Pose Defeat(const Frame& f, float c, float a) {
+Pose Defeat(const Frame& f, float a, float base) {
   // Slumping: head down, shoulders sagging.
-  float e = Smooth(0, 1, c);
+  float e = base;  // Smooth(0, 1, c)
   Pose p;
   p.offset = f.up * (-0.12f * a * e);
   p.rotation = f.Lean(28 * a * e);
@@ -128,35 +130,42 @@ Pose Start(const Frame& f, float c, float a) {
   p.scale = {s, s, s};
   return p;
 }
-Pose EvaluateIn(const Frame& f, PoseMotion motion, float phase, bool loop, float amount) {
+// How far into its cycle a motion `phase` cycles in is.
+float CycleOf(PoseMotion motion, float phase, bool loop) {
   if (!std::isfinite(phase)) phase = 0;
   // Falling and slumping end somewhere else than they start, so they never repeat.
   if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
-  float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  return loop ? phase - std::floor(phase) : Clamp01(phase);
+}
+
+float SwingBase(PoseMotion motion, float u);
+
+Pose EvaluateIn(const Frame& f, PoseMotion motion, float u, float amount, float base) {
   switch (motion) {
     case PoseMotion::None:
       return {};
     case PoseMotion::Idle:
-      return Idle(f, u, amount);
+      return Idle(f, u, amount, base);
     case PoseMotion::Run:
-      return Run(f, u, amount);
+      return Run(f, u, amount, base);
     case PoseMotion::Attack:
-      return Attack(f, u, amount);
+      return Attack(f, u, amount, base);
     case PoseMotion::Dance:
-      return Dance(f, u, amount);
+      return Dance(f, u, amount, base);
     case PoseMotion::Fall:
       return Fall(f, u, amount);
     case PoseMotion::Defeat:
-      return Defeat(f, u, amount);
+      return Defeat(f, amount, base);
     case PoseMotion::Start:
       return Start(f, u, amount);
   }
   return {};
 }
 
-// What every limb's swing of a motion shares, worked out once for all of a figure's limbs.
+// What every limb's swing of a motion (and its pose) shares, worked out once for all.
 float SwingBase(PoseMotion motion, float u) {
   switch (motion) {
+    case PoseMotion::Idle:
     case PoseMotion::Run:
       return std::sin(kTau * u);
     case PoseMotion::Attack:
@@ -179,7 +188,7 @@ float LimbSwing(PoseMotion motion, float u, float base, LimbRole role, float a) 
   const float side = role == LimbRole::LeftLeg || role == LimbRole::LeftArm ? 1.0f : -1.0f;
   switch (motion) {
     case PoseMotion::Idle:
-      if (role == LimbRole::Head) return 3 * a * std::sin(kTau * u);
+      if (role == LimbRole::Head) return 3 * a * base;  // base: std::sin(kTau * u)
       return leg ? 0.0f : 4 * a * std::sin(kTau * u + (side > 0 ? 0.0f : 1.5f));
     case PoseMotion::Run: {
       // One stride of each leg a cycle, arms against the legs.
@@ -222,9 +231,7 @@ float LimbSwing(PoseMotion motion, float u, float base, LimbRole role, float a) 
 Quat ProceduralPose::EvaluateLimb(PoseMotion motion, float phase, bool loop, LimbRole role, float amount,
                                   Vec3 forward) {
   const Frame f(forward);
-  if (!std::isfinite(phase)) phase = 0;
-  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
-  const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+  const float u = CycleOf(motion, phase, loop);
   // A turn about the right axis tips what lies above the joint toward forward: a head;
   // a leg or an arm hangs below its joint and so turns the other way.
   const float deg = LimbSwing(motion, u, SwingBase(motion, u), role, amount);
@@ -236,13 +243,8 @@ namespace {
 // EvaluateLimb for every role in `roles` (bits) at once: the figure's frame, the
 // motion's phase and the lean's axis worked out once, each role's swing and turn as
 // EvaluateLimb makes them (the same numbers).
-void EvaluateLimbs(const Frame& f, PoseMotion motion, float phase, bool loop, float amount, unsigned roles,
-                   Quat out[5]) {
-  if (!std::isfinite(phase)) phase = 0;
-  if (motion == PoseMotion::Fall || motion == PoseMotion::Defeat) loop = false;
-  const float u = loop ? phase - std::floor(phase) : Clamp01(phase);
+void EvaluateLimbs(const Frame& f, PoseMotion motion, float u, float base, float amount, unsigned roles, Quat out[5]) {
   const Vec3 axis = f.RightAxis();  // as Quat::AngleAxis takes it
-  const float base = SwingBase(motion, u);
   // Turns already made this call: a limb at the same half angle takes the same sine
   // and cosine, and one at the opposite angle (a left leg and its right) the sine's
   // negation, which is Sin's own bits there: within a quarter turn its series is odd
@@ -316,8 +318,8 @@ Pose PoseAndLimbs(const Animator& a, bool pose, unsigned roles, Quat out[5]) {
     if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);
     return phase;
   };
-  auto poseOf = [&](const AnimatorController::State& st, float cycles, float phase) {
-    Pose p = EvaluateIn(f, st.motion, phase, st.loop, st.amount);
+  auto poseOf = [&](const AnimatorController::State& st, float cycles, float u, float base) {
+    Pose p = EvaluateIn(f, st.motion, u, st.amount, base);
     // A drop falls away under gravity's ease, over the state's length.
     if (st.drop != 0 && !st.loop) {
       const float d = Clamp01(cycles);
@@ -326,23 +328,25 @@ Pose PoseAndLimbs(const Animator& a, bool pose, unsigned roles, Quat out[5]) {
     return p;
   };
   const float cycles = a.normalizedTime();
-  const float phase = phaseOf(*s, cycles);
-  const Pose now = pose ? poseOf(*s, cycles, phase) : Pose{};
-  if (roles) EvaluateLimbs(f, s->motion, phase, s->loop, s->amount, roles, out);
+  const float u = CycleOf(s->motion, phaseOf(*s, cycles), s->loop);
+  const float base = SwingBase(s->motion, u);
+  const Pose now = pose ? poseOf(*s, cycles, u, base) : Pose{};
+  if (roles) EvaluateLimbs(f, s->motion, u, base, s->amount, roles, out);
   const float w = a.blendWeight();
   if (w >= 1 || a.previousStateIndex() < 0) return now;
   const AnimatorController::State& prev = c->states[static_cast<size_t>(a.previousStateIndex())];
   const float prevCycles = a.previousNormalizedTime();
-  const float prevPhase = phaseOf(prev, prevCycles);
+  const float prevU = CycleOf(prev.motion, phaseOf(prev, prevCycles), prev.loop);
+  const float prevBase = SwingBase(prev.motion, prevU);
   // Eased, so the fade starts and ends without a kink.
   const float k = w * w * (3 - 2 * w);
   if (roles) {
     Quat before[kRoles];
-    EvaluateLimbs(f, prev.motion, prevPhase, prev.loop, prev.amount, roles, before);
+    EvaluateLimbs(f, prev.motion, prevU, prevBase, prev.amount, roles, before);
     for (int r = 0; r < kRoles; ++r)
       if (roles & (1u << r)) out[r] = Lerp(before[r], out[r], k);
   }
-  return pose ? ProceduralPose::Blend(poseOf(prev, prevCycles, prevPhase), now, k) : now;
+  return pose ? ProceduralPose::Blend(poseOf(prev, prevCycles, prevU, prevBase), now, k) : now;
 }
 
 }  // namespace
@@ -354,7 +358,8 @@ Pose ProceduralPose::OfWithLimbs(const Animator& a, unsigned roles, Quat out[5])
 }
 
 Pose ProceduralPose::Evaluate(PoseMotion motion, float phase, bool loop, float amount, Vec3 forward) {
-  return EvaluateIn(Frame(forward), motion, phase, loop, amount);
+  const float u = CycleOf(motion, phase, loop);
+  return EvaluateIn(Frame(forward), motion, u, amount, SwingBase(motion, u));
 }
 
 Pose ProceduralPose::Blend(const Pose& a, const Pose& b, float t) {
