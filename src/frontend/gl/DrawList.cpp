@@ -97,7 +97,7 @@ void DrawList::BeginFrame() {
     nodeOf_.Clear();
     nodes_.clear();
   }
-  figures_.clear();
+  figureCount_ = 0;
   figuresFound_ = false;
   posed_ = 0;
   opaque_.clear();
@@ -125,9 +125,12 @@ void DrawList::FindFigures(World& world) {
     Node& n = nodes_[NodeOf(a->transform(), animatorNodes_[k])];
     if (n.figureFrame == frames_) continue;
     n.figureFrame = frames_;
-    n.figure = static_cast<int>(figures_.size());
-    Figure& f = figures_.emplace_back();
-    if (a->isActiveAndEnabled() && a->controller) f.animator = a;
+    // The slots stay from frame to frame; what a slot held is asked for anew.
+    n.figure = static_cast<int>(figureCount_);
+    if (figureCount_ == figures_.size()) figures_.emplace_back();
+    Figure& f = figures_[figureCount_++];
+    f.animator = a->isActiveAndEnabled() && a->controller ? a : nullptr;
+    f.posed = f.limbsDone = false;
   }
 }
 

@@ -195,7 +195,8 @@ class DrawList {
   FrameTable<const Transform*, uint32_t> nodeOf_;  // into nodes_
   std::vector<Node> nodes_;
   uint32_t frames_ = 1;
-  std::vector<Figure> figures_;
+  std::vector<Figure> figures_;  // the first figureCount_ are this frame's
+  size_t figureCount_ = 0;
   bool figuresFound_ = false;
   FrameTable<const Renderer*, char> flat_;  // sprites ('s') and lines ('l')
   std::vector<Renderer*> renderers_;
