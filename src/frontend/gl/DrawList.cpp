@@ -335,7 +335,8 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       continue;
     }
     const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
-    if (const Material* m = r->sharedMaterial(0)) {
+    const Material* first = r->sharedMaterial(0);
+    if (const Material* m = first) {
       const float radius = ShadowOf(*m, kBlobShadow);
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
@@ -348,7 +349,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
     const int count = std::max(1, r->materialCount());
     for (int i = 0; i < count; ++i) {
-      const Material* m = r->sharedMaterial(i);
+      const Material* m = i == 0 ? first : r->sharedMaterial(i);
       const Program p = m ? ProgramOf(*m, programs) : programs.Fallback();
       // Only the blended queue is sorted by distance.
       const float distance = p.transparent ? Distance(r->transform().position(), viewPosition) : 0.0f;

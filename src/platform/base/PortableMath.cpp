@@ -173,6 +173,12 @@ void SinCos(float x, float& sin, float& cos) {
     sin = cos = static_cast<float>(kNaN);
     return;
   }
+  if (x == 0) {
+    // What the series give at either zero (a limb at rest asks often).
+    sin = 0.0f;
+    cos = 1.0f;
+    return;
+  }
   double r;
   const int q = Reduce(x, r);
   const double s = SinSeries(r), c = CosSeries(r);
