@@ -85,6 +85,15 @@ HUE_LANES_INLINE Affine TurnAbout(Vec3 j, Quat q) {
   return r;
 }
 
+// a == b, compared in place: a figure's part names are short, and this runs for every
+// limb drawn.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 const std::string kSpriteShader = "Sprite";
 const std::string kLineShader = "Line";
 const std::string kParticleShader = "Particles";
@@ -164,7 +173,7 @@ uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
       const AnimatorController* c = pa->controller.get();
       const std::string& name = t.gameObject().name;
       const auto known = static_cast<size_t>(node.limb);
-      if (node.limbOf != c || node.limb < 0 || known >= c->limbs.size() || c->limbs[known].child != name) {
+      if (node.limbOf != c || node.limb < 0 || known >= c->limbs.size() || !SameName(c->limbs[known].child, name)) {
         const AnimatorController::Limb* found = c->FindLimb(name);
         node.limbOf = c;
         node.limb = found ? static_cast<int>(found - c->limbs.data()) : -1;
