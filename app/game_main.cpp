@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,13 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& o) {
   CLI::App cli{"Hue Rush"};
   cli.add_option("--width", o.window.width, "Window width (default 540)")->check(hue::cli::Whole(16, 16384));
   cli.add_option("--height", o.window.height, "Window height (default 960)")->check(hue::cli::Whole(16, 16384));
+  o.window.layout = hue::WindowLayout::Desktop;
+  const std::map<std::string, hue::WindowLayout> layouts{{"desktop", hue::WindowLayout::Desktop},
+                                                         {"phone", hue::WindowLayout::Phone}};
+  cli.add_option("--layout", o.window.layout,
+                 "desktop (default): a window wider than a phone shows the game in a centred portrait column; "
+                 "phone: the game takes the whole window and, wider than tall, asks to turn the phone")
+      ->transform(CLI::CheckedTransformer(layouts, CLI::ignore_case));
   float sceneMegapixels = o.window.sceneMaxPixels / 1e6f;
   cli.add_option("--scene-megapixels", sceneMegapixels,
                  "A larger window draws its 3D scene at this many megapixels and scales it up, the UI at full "
@@ -203,8 +211,9 @@ int main(int argc, char** argv) {
   int drawableW = 0, drawableH = 0;
   loop.window().DrawableSize(drawableW, drawableH);
   if (drawableW > 0 && drawableH > 0) {
-    world.screen.width = drawableW;
-    world.screen.height = drawableH;
+    const hue::GameArea area = hue::GameLoop::AreaOf(drawableW, drawableH, window.layout);
+    world.screen.width = area.width;
+    world.screen.height = area.height;
   }
   script.ApplyScreen(0, world.screen);
   if (!o.record.empty()) loop.Record();

@@ -31,7 +31,8 @@ class SprayCombiner : public Component {
   // The slots in slot order, on a screen-space canvas; the first slot's first child marks
   // the slot's size.
   std::vector<Handle<UIRect>> Grids;
-  Handle<ParticleEmitter> SprayPrefFX;  // previews the spray the output gives
+  // Previews the spray the output gives; may be absent (the game shows the power gauge).
+  Handle<ParticleEmitter> SprayPrefFX;
   Color MultiplyColor;
   Color DivideColor;
   Color AddColor;

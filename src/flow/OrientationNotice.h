@@ -6,8 +6,9 @@
 namespace hue {
 
 // The game is laid out for a phone held upright: on a screen wider than tall (a phone
-// turned, a desktop window pulled wide) this shows its panel, which asks to turn the
-// phone and takes the presses meant for the game, until the screen is upright again.
+// turned) this shows its panel, which asks to turn the phone and takes the presses meant
+// for the game, until the screen is upright again. A desktop's front end gives the game a
+// portrait column of its window instead, so a desktop never sees it.
 class OrientationNotice : public Component {
  public:
   Handle<SceneObject> Panel;  // shown while the screen is wider than tall

@@ -1,5 +1,6 @@
 #include "flow/PuzzleHint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combiner/PipePart.h"
@@ -10,6 +11,11 @@
 #include "state/GameData.h"
 
 namespace hue {
+
+namespace {
+constexpr float kTop = 0.46f;  // a piece's top face, in its own units (a unit square across)
+constexpr float kGrip = 1.0f;  // where the fingertip presses, from the centre to the lower edge
+}  // namespace
 
 void PuzzleHint::Reflect(TypeBuilder<PuzzleHint>& t) {
   t.Field("Puzzle", &PuzzleHint::Puzzle)
@@ -32,18 +38,26 @@ bool PuzzleHint::Path(Vec2& from, Vec2& to) const {
   const Camera* cam = puzzle ? puzzle->Cam.get() : nullptr;
   if (!cam) return false;
   const PipePart* first = nullptr;
-  float left = 0;
+  float left = 0, below = 0;
   for (PipePart* p : world().FindObjectsOfType<PipePart>()) {
     if (p->Attached || p->gameObject().destroying()) continue;
-    const Vec3 s = cam->WorldToScreenPoint(p->transform().position());
-    if (!first || s.x < left)
-      first = p, left = s.x, from = {s.x, s.y + 0.02f * static_cast<float>(world().screen.height)};
+    const Transform& t = p->transform();
+    const Vec3 s = cam->WorldToScreenPoint(t.position());
+    if (first && s.x >= left) continue;
+    first = p, left = s.x;
+    // The finger takes the piece by its lower edge, so the hand hanging under the fingertip
+    // and the ring around it leave the piece's label readable.
+    const float a = cam->WorldToScreenPoint(t.TransformPoint({0, kTop, 0.5f})).y;
+    const float b = cam->WorldToScreenPoint(t.TransformPoint({0, kTop, -0.5f})).y;
+    below = (s.y - std::min(a, b)) * kGrip;
+    from = {s.x, s.y - below};
   }
   for (size_t i = 0; i < puzzle->Grids.size() && i < puzzle->GridStatus.size(); ++i) {
     if (puzzle->GridStatus[i]) continue;
     if (const UIRect* slot = puzzle->Grids[i].get()) {
+      // Carried as it was taken: the piece's centre lands on the slot's.
       const Vec3 s = slot->position();
-      to = {s.x, s.y};
+      to = {s.x, s.y - below};
       return first != nullptr;
     }
   }

@@ -243,6 +243,86 @@ TEST_F(FrontendTest, KeysAndClose) {
   EXPECT_FALSE(w.HandleEvent(quit, tw->input));
 }
 
+TEST(GameArea, ADesktopWindowWiderThanAPhoneShowsACentredColumn) {
+  struct Case {
+    int w, h;
+    WindowLayout layout;
+    GameArea area;
+  };
+  const Case cases[] = {
+      {1920, 1080, WindowLayout::Desktop, {656, 0, 608, 1080}},  // 1080 * 9 / 16 = 607.5
+      {1000, 1000, WindowLayout::Desktop, {218, 0, 563, 1000}},  // square: still a column
+      {540, 960, WindowLayout::Desktop, {0, 0, 540, 960}},       // a phone's shape already
+      {540, 1200, WindowLayout::Desktop, {0, 0, 540, 1200}},     // taller than a phone: all of it
+      {2400, 1080, WindowLayout::Phone, {0, 0, 2400, 1080}},     // a phone on its side: the game asks to turn it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(GameLoop::AreaOf(c.w, c.h, c.layout), c.area);
+  }
+}
+
+// The world sees the column as its screen, the sides show the backdrop, and the pointer
+// lands in the column's pixels: a press beside it misses the game, a drag out of it stays
+// on its edge.
+TEST_F(FrontendTest, ADesktopWindowDrawsAndPointsInsideItsColumn) {
+  constexpr int W = 400, H = 200;
+  loop.reset();
+  loop = std::make_unique<GameLoop>(*tw, &source);
+  WindowSettings s;
+  s.width = W;
+  s.height = H;
+  s.offscreen = true;
+  s.layout = WindowLayout::Desktop;
+  ASSERT_TRUE(test::Ok(loop->Open(s)));
+  AddCamera({0, 0, -6}, {0, 0, 0});
+  const Screenshot shot = Shoot();
+  const GameArea a = loop->area();
+  ASSERT_EQ(a, (GameArea{143, 0, 113, 200}));
+  EXPECT_EQ(tw->screen.width, a.width);
+  EXPECT_EQ(tw->screen.height, a.height);
+  for (int x : {0, a.x - 1, a.x + a.width, W - 1}) EXPECT_TRUE(Near(shot.At(x, H / 2), GameLoop::kBackdrop, 0.02f));
+  for (int x : {a.x, a.x + a.width / 2, a.x + a.width - 1}) EXPECT_TRUE(Near(shot.At(x, H / 2), kSky, 0.02f));
+
+  GameWindow& w = loop->window();
+  Input& in = tw->input;
+  EXPECT_TRUE(w.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 20, 50), in));  // beside the column
+  in.BeginFrame(0);
+  EXPECT_FALSE(in.PointerDown());
+  EXPECT_TRUE(w.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 20, 50), in));
+  EXPECT_TRUE(w.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, a.x + 10, 50), in));
+  in.BeginFrame(1);
+  EXPECT_TRUE(in.PointerDown());
+  EXPECT_FLOAT_EQ(in.current().pointerPosition.x, 10);
+  EXPECT_FLOAT_EQ(in.current().pointerPosition.y, H - 50);
+  EXPECT_TRUE(w.HandleEvent(Mouse(SDL_MOUSEMOTION, W - 5, 50), in));  // dragged out to the right
+  in.BeginFrame(2);
+  EXPECT_TRUE(in.PointerHeld());
+  EXPECT_FLOAT_EQ(in.current().pointerPosition.x, a.width - 1);
+  EXPECT_TRUE(w.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, W - 5, 50), in));
+  in.BeginFrame(3);
+  EXPECT_TRUE(in.PointerUp());
+  EXPECT_TRUE(w.HandleEvent(Finger(SDL_FINGERDOWN, 3, 0.05f, 0.5f), in));  // a finger beside it
+  in.BeginFrame(4);
+  EXPECT_FALSE(in.PointerDown());
+  EXPECT_FALSE(in.PointerHeld());
+
+  // Dragged upright, the game takes the whole window; dragged wide again, a column.
+  struct Resize {
+    int w, h;
+    GameArea area;
+  };
+  for (const Resize& r : {Resize{200, 400, {0, 0, 200, 400}}, Resize{800, 300, {315, 0, 169, 300}}}) {
+    w.SetSize(r.w, r.h);
+    const Screenshot resized = Shoot();
+    ASSERT_EQ(resized.width, r.w) << "the offscreen drawable follows the window";
+    EXPECT_EQ(loop->area(), r.area);
+    EXPECT_EQ(tw->screen.width, r.area.width);
+    EXPECT_EQ(tw->screen.height, r.area.height);
+    EXPECT_TRUE(Near(resized.At(r.area.x + r.area.width / 2, r.h / 2), kSky, 0.02f));
+  }
+}
+
 TEST_F(FrontendTest, GameQuitEndsTheLoop) {
   AddCamera({0, 0, -6}, {0, 0, 0});
   EXPECT_TRUE(loop->Frame(TestWorld::kDt));

@@ -1,6 +1,8 @@
 // Review pictures of every phase a player sees (puzzle, waiting, settings, gate, run, war,
-// the castle filling, win, bridge and loss) at five phone shapes, the sideways one too,
-// written under the build folder (review/<width>x<height>/) and checked where it matters.
+// the castle filling, win, bridge and loss) at five phone shapes, the sideways one too, and
+// in a landscape desktop window (the game in its portrait column, nothing drawn beside it),
+// written under the build folder (review/<width>x<height>/, review/1920x1080-desktop/) and
+// checked where it matters, the desktop's checks on its column.
 // On every picture the UI is read from its rectangles and the drawn pixels: each element
 // inside the safe area, no two overlapping unless one sits wholly on the other, every
 // label's text at 4.5:1 against what is drawn behind it. In the puzzle and every run
@@ -19,9 +21,12 @@
 #include <vector>
 
 #include "SceneWindowFixture.h"
+#include "combiner/PipePart.h"
+#include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
+#include "flow/PuzzleHint.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
@@ -31,6 +36,7 @@
 #include "platform/AssetLoaders.h"
 #include "platform/content/AssetLibrary.h"
 #include "platform/content/Template.h"
+#include "platform/particles/ParticleEmitter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -41,6 +47,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
+#include "state/GameData.h"
 #include "testing/Results.h"
 
 namespace hue::test {
@@ -52,8 +59,10 @@ namespace fs = std::filesystem;
 bool ShotHue(Color p, Color c, float tol = 0.2f) { return SameHue(p, c, tol, 0.15f); }
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
+// A phone's screen, or a desktop window (the game in its portrait column).
 struct ShotSize {
   int w, h;
+  bool desktop = false;
 };
 
 // WCAG's relative luminance of an sRGB colour, and the contrast of two luminances.
@@ -79,11 +88,16 @@ struct Drawn {
 class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected SceneWindow {
  protected:
   void SetUp() override {
-    W = GetParam().w;
-    H = GetParam().h;
-    dir = fs::path(HUE_REVIEW_DIR) / (std::to_string(W) + "x" + std::to_string(H));
+    const ShotSize size = GetParam();
+    layout = size.desktop ? WindowLayout::Desktop : WindowLayout::Phone;
+    // The checks read the game's own part of the frame: on a desktop, its column.
+    area = GameLoop::AreaOf(size.w, size.h, layout);
+    W = area.width;
+    H = area.height;
+    dir = fs::path(HUE_REVIEW_DIR) /
+          (std::to_string(size.w) + "x" + std::to_string(size.h) + (size.desktop ? "-desktop" : ""));
     fs::create_directories(dir);
-    OpenWindow(W, H);
+    OpenWindow(size.w, size.h, layout);
     if (HasFatalFailure()) return;
     LoadScene("scenes/game");
   }
@@ -106,12 +120,36 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     for (int k = 0; k < limit && !until(); ++k) Play(1);
     return until();
   }
+  // The frame as the player sees it, written as `name` when named, and its game area; beside
+  // a desktop's column nothing but the backdrop.
+  Screenshot Grab(int frames, float dt, const char* name = nullptr) {
+    const Screenshot frame = test::Must(loop->Capture(frames, dt));
+    if (name) {
+      EXPECT_TRUE(test::Ok(frame.WritePng((dir / (std::string(name) + ".png")).string())));
+    }
+    if (area.width == frame.width && area.height == frame.height) return frame;
+    Screenshot game;
+    game.width = area.width;
+    game.height = area.height;
+    game.rgba.resize(static_cast<size_t>(area.width) * area.height * 4);
+    int stray = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const size_t from = (static_cast<size_t>(y) * frame.width + x) * 4;
+        if (x >= area.x && x < area.x + area.width) {
+          std::copy_n(&frame.rgba[from], 4, &game.rgba[(static_cast<size_t>(y) * area.width + x - area.x) * 4]);
+        } else {
+          const Color c = frame.At(x, y);
+          stray += Distance(c, GameLoop::kBackdrop) > 0.02f;
+        }
+      }
+    EXPECT_EQ(stray, 0) << (name ? name : "a frame") << ": the game draws beside its column";
+    return game;
+  }
   Screenshot Shot(const char* name) {
     bot.Act(*tw);
     Notice(true);
-    Screenshot shot = test::Must(loop->Capture(1, TestWorld::kDt));
-    EXPECT_TRUE(test::Ok(shot.WritePng((dir / (std::string(name) + ".png")).string())));
-    return shot;
+    return Grab(1, TestWorld::kDt, name);
   }
 
   // Where a world point is seen, when it is on screen and nothing of the UI is drawn over
@@ -207,8 +245,8 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         if (!g || !g->isActiveAndEnabled() || g->color.a < 0.05f) continue;
         bool floating = false;
         for (const Transform* t = &g->transform(); t; t = t->parent())
-          floating |=
-              t->gameObject().name == "Emoji" || t->gameObject().name == "DragHint" || t->gameObject().name == "Coin";
+          floating |= t->gameObject().name == "Emoji" || t->gameObject().name == "DragHint" ||
+                      t->gameObject().name == "PuzzleHint" || t->gameObject().name == "Coin";
         if (floating) continue;
         const auto* image = dynamic_cast<const Image*>(g);
         if (image && image->fillMethod != FillMethod::None && image->fillAmount <= 0) continue;
@@ -296,6 +334,94 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     }
   }
 
+  // The screen box of a world-space thing seen by `cam`: the corners of a local box.
+  static Rect Projected(const Camera& cam, const Transform& t, Vec3 lo, Vec3 hi) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 s =
+          cam.WorldToScreenPoint(t.TransformPoint({k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z}));
+      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  static bool Pressing(const PuzzleHint& h) { return h.Press && h.Press->activeInHierarchy(); }
+  static Rect PressRect(const PuzzleHint& h) { return h.Press->GetComponent<UIRect>()->screenRect(); }
+  static Rect Union(const Rect& a, const Rect& b) {
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.xMax(), b.xMax()) - x, std::max(a.yMax(), b.yMax()) - y};
+  }
+
+  // The puzzle's pieces and slots are not crossed by anything they do not own: no particle
+  // the puzzle's camera draws lies over a slot or a piece, and the first level's hand leaves
+  // every piece's label readable (its rect clear of the label's letters, which show ink).
+  void CheckPuzzle(const Screenshot& shot) {
+    SprayCombiner* puzzle = tw->FindObjectOfType<SprayCombiner>();
+    ASSERT_TRUE(puzzle && puzzle->Cam);
+    const Camera& cam = *puzzle->Cam;
+    std::vector<std::pair<std::string, Rect>> owned;
+    for (const Handle<UIRect>& slot : puzzle->Grids)
+      if (slot) owned.push_back({PathOf(slot->gameObject()), slot->screenRect()});
+    std::vector<std::pair<const Text*, Rect>> labels;
+    for (PipePart* p : tw->FindObjectsOfType<PipePart>()) {
+      if (p->gameObject().destroying()) continue;
+      owned.push_back({"the piece " + PathOf(p->gameObject()),
+                       Projected(cam, p->transform(), {-0.5f, 0, -0.5f}, {0.5f, 0.46f, 0.5f})});
+      const Text* label = p->gameObject().GetComponentInChildren<Text>();
+      ASSERT_TRUE(label);
+      // Its letters' box, on the plane the label is drawn in (facing the camera).
+      const Canvas* plane = label->gameObject().GetComponent<Canvas>();
+      ASSERT_TRUE(plane && plane->worldSpace());
+      const Vec2 size = label->preferredSize();
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{1, 1}}) {
+        const Vec3 at =
+            cam.WorldToScreenPoint(plane->PlaneToWorld({corner.x * size.x / 2, corner.y * size.y / 2}, &cam));
+        x0 = std::min(x0, at.x), y0 = std::min(y0, at.y), x1 = std::max(x1, at.x), y1 = std::max(y1, at.y);
+      }
+      labels.push_back({label, {x0, y0, x1 - x0, y1 - y0}});
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (ParticleEmitter* e : tw->FindObjectsOfType<ParticleEmitter>()) {
+      if (!e->isActiveAndEnabled() || !cam.cullingMask.Contains(e->gameObject().layer)) continue;
+      int over = 0;
+      std::string what;
+      for (const Particle& dot : e->particles()) {
+        const Vec3 at = cam.WorldToScreenPoint(dot.position);
+        for (const auto& [name, r] : owned)
+          if (r.Contains({at.x, at.y})) ++over, what = name;
+      }
+      EXPECT_EQ(over, 0) << "puzzle: " << over << " dots of " << PathOf(e->gameObject()) << " lie over the slots and "
+                         << "pieces (" << what << ")";
+    }
+    PuzzleHint* hint = tw->FindObjectOfType<PuzzleHint>();
+    const bool lesson = hint && hint->shown() && hint->Hand;
+    if (GameData::Main && GameData::Main->LevelIdx == 1) {
+      EXPECT_TRUE(lesson) << "the first puzzle shows the hand";
+    }
+    if (lesson) {
+      // It moves over the UI, as a finger does, but never over the letters of a label.
+      for (const Drawn& d : DrawnUi())
+        if (d.text) labels.push_back({d.text, d.box});
+    }
+    for (const auto& [label, box] : labels) {
+      if (lesson) {
+        // The hand, and the ring under its fingertip while it presses.
+        const Rect hand =
+            Pressing(*hint) ? Union(hint->Hand->screenRect(), PressRect(*hint)) : hint->Hand->screenRect();
+        EXPECT_FALSE(hand.Overlaps(box)) << "puzzle: the hand at (" << hand.x << ", " << hand.y << ") " << hand.width
+                                         << "x" << hand.height << " covers the label \"" << label->text << "\"";
+      }
+      int ink = 0;
+      for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(W, static_cast<int>(box.xMax())); ++x)
+          ink += Distance(shot.At(x, y), label->color) < 0.3f;
+      EXPECT_GT(ink * 25, static_cast<int>(box.width * box.height))
+          << "puzzle: the label \"" << label->text << "\" shows " << ink << " pixels of ink in its " << box.width << "x"
+          << box.height << " box";
+    }
+  }
+
   // The painter's share of his own screen box that he draws: the frame drawn again, a
   // moment on, without his meshes differs where he is seen.
   void ExpectPainterSeen(const Screenshot& with, const char* phase) {
@@ -317,7 +443,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         his.push_back(r);
     ASSERT_FALSE(his.empty());
     for (Renderer* r : his) r->SetEnabled(false);
-    Screenshot without = test::Must(loop->Capture(1, 1e-4f));
+    Screenshot without = Grab(1, 1e-4f);
     for (Renderer* r : his) r->SetEnabled(true);
     int area = 0, drawn = 0;
     for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.yMax())); ++y)
@@ -331,11 +457,14 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   }
 
   bool Sideways() const { return W > H; }
-  void ExpectTurnNotice(const char* phase) {
+  bool TurnNoticeShown() {
     bool shown = false;
     for (OrientationNotice* n : tw->FindObjectsOfType<OrientationNotice>())
       shown |= n->Panel && n->Panel->activeInHierarchy();
-    EXPECT_TRUE(shown) << phase << ": held sideways, the game asks to turn the phone";
+    return shown;
+  }
+  void ExpectTurnNotice(const char* phase) {
+    EXPECT_TRUE(TurnNoticeShown()) << phase << ": held sideways, the game asks to turn the phone";
   }
 
   Button* ButtonNamed(SceneObject& under, const char* name) {
@@ -344,7 +473,9 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return nullptr;
   }
 
-  int W = 0, H = 0;
+  int W = 0, H = 0;  // the game's area
+  WindowLayout layout = WindowLayout::Phone;
+  GameArea area;
   fs::path dir;
   Bot bot{6};
 };
@@ -360,7 +491,13 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Play(20);
   Screenshot puzzle = Shot("01_puzzle");
   EXPECT_EQ(GameReport::Collect(*tw)["phase"], "Puzzle");
+  if (GetParam().desktop) {
+    // A desktop is never asked to turn: the game plays in a column of a phone's shape.
+    EXPECT_FALSE(TurnNoticeShown()) << "a desktop window shows the phone's turn notice";
+    EXPECT_EQ(W, static_cast<int>(std::lround(H * 9.0 / 16))) << "the desktop's game column";
+  }
   CheckUi(puzzle, "puzzle");
+  if (!Sideways()) CheckPuzzle(puzzle);
   ExpectPainterSeen(puzzle, "puzzle");
 
   // Waiting for the press that starts the run, and the settings opened from there.
@@ -370,8 +507,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
-  Screenshot panel = test::Must(loop->Capture(2, TestWorld::kDt));
-  EXPECT_TRUE(test::Ok(panel.WritePng((dir / "03_settings.png").string())));
+  Screenshot panel = Grab(2, TestWorld::kDt, "03_settings");
   CheckUi(panel, "settings");
   Button* close = ButtonNamed(*lm->MainMenu, "CloseButton");
   ASSERT_TRUE(close);
@@ -504,9 +640,10 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReviewShotTest,
                          ::testing::Values(ShotSize{540, 960}, ShotSize{720, 1280}, ShotSize{1080, 2400},
-                                           ShotSize{1170, 2532}, ShotSize{2400, 1080}),
+                                           ShotSize{1170, 2532}, ShotSize{2400, 1080}, ShotSize{1920, 1080, true}),
                          [](const ::testing::TestParamInfo<ShotSize>& i) {
-                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+                                  (i.param.desktop ? "_desktop" : "");
                          });
 
 }  // namespace

@@ -20,15 +20,17 @@ namespace hue::test {
 // The game's content in an off-screen window of any size, ready for a scene.
 class SceneWindow {
  protected:
-  void OpenWindow(int width, int height) {
+  void OpenWindow(int width, int height, WindowLayout layout = WindowLayout::Phone) {
     tw->assets = &library;
-    tw->screen.width = width;
-    tw->screen.height = height;
+    const GameArea area = GameLoop::AreaOf(width, height, layout);
+    tw->screen.width = area.width;
+    tw->screen.height = area.height;
     loop = std::make_unique<GameLoop>(*tw, &library.source());
     WindowSettings s;
     s.width = width;
     s.height = height;
     s.offscreen = true;
+    s.layout = layout;
     ASSERT_TRUE(test::Ok(loop->Open(s)));
     if (const char* dir = std::getenv("HUE_SHOT_DIR")) shotDir = dir;
   }

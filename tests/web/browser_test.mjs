@@ -573,6 +573,35 @@ try {
   check(turned && stillAfter === still && !(await shown(waiter, 'turn')),
         `a landscape phone shows the turn screen and the game waits (${stillAfter - still} frames played), then goes on`);
 
+  // A desktop browser pulled wide: no turn screen, the game in a centred column of a
+  // phone's shape, and the mouse drags a piece there into its slot.
+  const desk = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const deskPage = await desk.newPage();
+  watch(deskPage, 'desktop');
+  await loadGame(deskPage, url);
+  const column = await deskPage.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {x: r.x, y: r.y, w: r.width, h: r.height};
+  });
+  const deskProbe = await deskPage.evaluate(() => JSON.parse(Module.ccall('hue_web_probe', 'string', ['string'], ['UI/TurnNotice/Panel'])));
+  await deskPage.screenshot({path: path.join(outDir, 'desktop.png')});
+  const piece = deskProbe.pieces[0], slot = deskProbe.slots[0];
+  await deskPage.mouse.move(column.x + piece.at[0], column.y + piece.at[1]);
+  await deskPage.mouse.down();
+  for (let k = 1; k <= 8; ++k) {
+    await deskPage.mouse.move(column.x + piece.at[0] + (slot[0] - piece.at[0]) * k / 8,
+                              column.y + piece.at[1] + (slot[1] - piece.at[1]) * k / 8);
+    await frames(deskPage, 1);
+  }
+  await deskPage.mouse.up();
+  await frames(deskPage, 5);
+  const placed = (await probe(deskPage)).pieces.filter((x) => x.attached).length;
+  check(!(await shown(deskPage, 'turn')) && !deskProbe.objects['UI/TurnNotice/Panel'].shown &&
+            Math.abs(column.w - 720 * 9 / 16) <= 2 && Math.abs(column.x - (1280 - column.w) / 2) <= 2 && placed === 1,
+        `a wide desktop browser plays in a centred portrait column (${Math.round(column.w)}x${Math.round(column.h)} at ` +
+            `${Math.round(column.x)}), no turn screen, the mouse places a piece (${placed})`);
+  await desk.close();
+
   // The test's own reading of the drawn frame (its screenshots and pixel probes) makes
   // the GPU driver note a stall; that note is the test's, not the game's.
   const ours = (e) => /GL Driver Message .*GPU stall due to ReadPixels/.test(e);

@@ -14,6 +14,7 @@ namespace hue {
   X(PFNGLGETERRORPROC, GetError, glGetError)                                                 \
   X(PFNGLGETINTEGERVPROC, GetIntegerv, glGetIntegerv)                                        \
   X(PFNGLVIEWPORTPROC, Viewport, glViewport)                                                 \
+  X(PFNGLSCISSORPROC, Scissor, glScissor)                                                    \
   X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                                           \
   X(PFNGLCLEARPROC, Clear, glClear)                                                          \
   X(PFNGLENABLEPROC, Enable, glEnable)                                                       \

@@ -73,13 +73,16 @@ Mat4 SceneRenderer::NormalMatrix(const Mat4& model) {
   return n;
 }
 
-void SceneRenderer::Render(World& world, int width, int height) {
+void SceneRenderer::Render(World& world, int width, int height, int x, int y) {
   stats_ = {};
   world_ = &world;
   time_ = world.time.time;
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  gl_.Viewport(0, 0, width, height);
+  gl_.Viewport(x, y, width, height);
+  // The cameras' clears stay inside the area too.
+  gl_.Enable(GL_SCISSOR_TEST);
+  gl_.Scissor(x, y, width, height);
   gl_.FrontFace(GL_CW);  // meshes wind clockwise seen from outside
   gl_.DepthMask(GL_TRUE);
   drawList_.BeginFrame();
@@ -93,6 +96,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
     RenderCamera(world, *c, first);
     first = false;
   }
+  gl_.Disable(GL_SCISSOR_TEST);
   meshes_.Sweep();
   textures_.Sweep();
   world_ = nullptr;

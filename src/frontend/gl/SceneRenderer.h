@@ -62,8 +62,9 @@ class SceneRenderer {
   // Shown where no camera draws.
   Color emptyColor = Color::Black();
 
-  // Draws the world into the bound framebuffer of the given size in pixels.
-  void Render(World& world, int width, int height);
+  // Draws the world into the bound framebuffer, in the width x height pixels whose
+  // bottom left corner is (x, y); the rest of the framebuffer is left as it was.
+  void Render(World& world, int width, int height, int x = 0, int y = 0);
 
   struct Stats {
     int cameras = 0;

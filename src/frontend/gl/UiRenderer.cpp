@@ -27,7 +27,7 @@ UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : 
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Draw(World& world, int width, int height, Canvases which) {
+void UiRenderer::Draw(World& world, int width, int height, Canvases which, int x, int y) {
   stats_ = {};
   if (!program_ || width <= 0 || height <= 0) return;
   std::vector<Canvas*> canvases = Canvas::ActiveCanvases(world);
@@ -35,7 +35,7 @@ void UiRenderer::Draw(World& world, int width, int height, Canvases which) {
   const Camera* mainCamera = Camera::main(world);
   const std::vector<Camera*> cameras = Camera::AllCameras(world);  // in drawing order
 
-  gl_.Viewport(0, 0, width, height);
+  gl_.Viewport(x, y, width, height);
   gl_.UseProgram(program_->id());
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

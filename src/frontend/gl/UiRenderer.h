@@ -29,9 +29,9 @@ class UiRenderer {
   // Which canvases a Draw takes: world-space ones go with the scene when it is drawn at
   // a lower resolution (they test against its depth), screen-space ones stay sharp.
   enum class Canvases { All, WorldSpace, ScreenSpace };
-  // Draws every active canvas of the world into the bound framebuffer (width x height
-  // pixels), over what is there.
-  void Draw(World& world, int width, int height, Canvases which = Canvases::All);
+  // Draws every active canvas of the world into the bound framebuffer, over what is
+  // there, in the width x height pixels whose bottom left corner is (x, y).
+  void Draw(World& world, int width, int height, Canvases which = Canvases::All, int x = 0, int y = 0);
 
   struct Stats {
     int canvases = 0;

@@ -52,6 +52,9 @@ Status GameLoop::Open(const WindowSettings& settings) {
   renderer_.reset();
   if (Status opened = window_.Open(settings); !opened) return opened;
   sceneMaxPixels_ = settings.sceneMaxPixels;
+  layout_ = settings.layout;
+  area_ = {};
+  window_.SetPointerArea(area_);
   renderer_ = std::make_unique<SceneRenderer>(window_.gl(), shaders_, world_.log);
   ui_ = std::make_unique<UiRenderer>(window_.gl(), shaders_, world_.log);
   overlay_ = std::make_unique<PauseOverlay>(window_.gl(), renderer_->shaders(), renderer_->textures(), world_.log);
@@ -70,6 +73,11 @@ Status GameLoop::Open(const WindowSettings& settings) {
 }
 
 Status GameLoop::Step(float dt, bool offscreen) {
+  int w = 0, h = 0;
+  window_.DrawableSize(w, h);
+  // The pointer lands in the game's part of the drawable as it is now; a resize among
+  // these events shows from the next frame on.
+  if (w > 0 && h > 0) window_.SetPointerArea(AreaOf(w, h, layout_));
   running_ = window_.PumpEvents(world_.input);
   SuspendState& suspend = window_.suspend();
   const SuspendState::Frame frame = suspend.NextFrame();
@@ -86,11 +94,12 @@ Status GameLoop::Step(float dt, bool offscreen) {
     audio_.Prepare({clips.begin(), clips.end()});
   }
 
-  int w = 0, h = 0;
   window_.DrawableSize(w, h);
   if (w > 0 && h > 0) {
-    world_.screen.width = w;
-    world_.screen.height = h;
+    area_ = AreaOf(w, h, layout_);
+    window_.SetPointerArea(area_);
+    world_.screen.width = area_.width;
+    world_.screen.height = area_.height;
   }
   FrameTiming timing;
   Clock::time_point t0 = Clock::now();
@@ -125,24 +134,29 @@ Status GameLoop::Step(float dt, bool offscreen) {
     OffscreenTarget::Unbind(gl);
   }
   const GLuint frameBuffer = offscreen ? target_->framebuffer() : 0;
-  SceneSize(w, h, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
-  if (sceneW_ != w || sceneH_ != h) {
+  const GameArea a = area_;
+  if (a.width != w || a.height != h) {
+    gl.ClearColor(kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  SceneSize(a.width, a.height, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  if (sceneW_ != a.width || sceneH_ != a.height) {
     // A large screen: the scene (and the bars that stand in it) at its own lower
-    // resolution, stretched over the frame; the screen's UI drawn sharp over it.
+    // resolution, stretched over the game's area; the screen's UI drawn sharp over it.
     if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl);
     if (Status bound = sceneTarget_->Bind(sceneW_, sceneH_); !bound) return bound;
     renderer_->Render(world_, sceneW_, sceneH_);
     ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
-    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, a.x, a.y, a.x + a.width, a.y + a.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     timing.scene = Since(t0);
-    ui_->Draw(world_, w, h, UiRenderer::Canvases::ScreenSpace);
+    ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::ScreenSpace, a.x, a.y);
   } else {
-    renderer_->Render(world_, w, h);
+    renderer_->Render(world_, a.width, a.height, a.x, a.y);
     timing.scene = Since(t0);
-    ui_->Draw(world_, w, h);
+    ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::All, a.x, a.y);
   }
   if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
   timing.ui = Since(t0);
@@ -155,6 +169,16 @@ Status GameLoop::Step(float dt, bool offscreen) {
   hasPicture_ = offscreen;
   ++framesDrawn_;
   return {};
+}
+
+GameArea GameLoop::AreaOf(int width, int height, WindowLayout layout) {
+  GameArea a{0, 0, width, height};
+  if (layout != WindowLayout::Desktop || height <= 0) return a;
+  const int column = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * kColumnAspect)));
+  if (column >= width) return a;
+  a.width = column;
+  a.x = (width - column) / 2;
+  return a;
 }
 
 void GameLoop::SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight) {

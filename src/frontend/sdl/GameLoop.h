@@ -64,6 +64,15 @@ class GameLoop {
   // While set, every frame that steps the world adds its timing to `into`.
   void MeasureFrames(std::vector<FrameTiming>* into) { timings_ = into; }
 
+  // Where the game goes in a drawable of `width` x `height`: all of it, or, in the
+  // desktop layout, a centred column of a phone's shape when the drawable is wider.
+  static constexpr float kColumnAspect = 9.0f / 16.0f;
+  static GameArea AreaOf(int width, int height, WindowLayout layout);
+  // The sides beside the column: the deep blue of the sea at dusk.
+  static constexpr Color kBackdrop{0.10f, 0.20f, 0.29f, 1};
+  // The game's part of the drawable in the last frame drawn.
+  const GameArea& area() const { return area_; }
+
   // The size the 3D scene is drawn at in a drawable of `width` x `height`: the same,
   // or the same shape scaled down to at most `maxPixels` (0: no limit).
   static void SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight);
@@ -94,6 +103,8 @@ class GameLoop {
   std::unique_ptr<OffscreenTarget> target_;
   std::unique_ptr<OffscreenTarget> sceneTarget_;  // the scene at its lower resolution
   float sceneMaxPixels_ = 0;
+  WindowLayout layout_ = WindowLayout::Phone;
+  GameArea area_;
   int sceneW_ = 0, sceneH_ = 0;
   AudioDevice audio_;
   bool running_ = true;

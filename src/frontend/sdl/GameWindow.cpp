@@ -155,33 +155,43 @@ bool GameWindow::HandleEvent(const SDL_Event& e, Input& input) {
     case SDL_APP_DIDENTERFOREGROUND:
       Suspend(SuspendState::Event::DidEnterForeground, input);
       break;
-    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONDOWN: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+      Vec2 p = ToDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (!ToArea(p)) break;
       mouseDown_ = true;
-      input.PressPointer(ToDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      input.PressPointer(p);
       break;
-    case SDL_MOUSEBUTTONUP:
+    }
+    case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      input.ReleasePointer(ToDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      Vec2 p = ToDrawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      ToArea(p);
+      input.ReleasePointer(p);
       break;
-    case SDL_MOUSEMOTION:
+    }
+    case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
-      input.MovePointer(ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      Vec2 p = ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      // Hovering beside the game is not seen; a drag goes on along the edge.
+      if (ToArea(p) || mouseDown_) input.MovePointer(p);
       break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Only the finger that went down first, while nothing else held the pointer, is the pointer.
+      DrawableSize(dw, dh);
+      Vec2 p{e.tfinger.x * static_cast<float>(dw), (1.0f - e.tfinger.y) * static_cast<float>(dh)};
+      const bool inside = ToArea(p);
       if (e.type == SDL_FINGERDOWN) {
-        if (fingerDown_ || mouseDown_) break;
+        if (fingerDown_ || mouseDown_ || !inside) break;
         fingerDown_ = true;
         finger_ = e.tfinger.fingerId;
       } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
         break;
       }
-      DrawableSize(dw, dh);
-      Vec2 p{e.tfinger.x * static_cast<float>(dw), (1.0f - e.tfinger.y) * static_cast<float>(dh)};
       if (e.type == SDL_FINGERDOWN) {
         input.PressPointer(p);
       } else if (e.type == SDL_FINGERMOTION) {
@@ -210,6 +220,21 @@ void GameWindow::Suspend(SuspendState::Event e, Input& input) {
   // while another app has the screen), and a stuck pointer would block every later one.
   if (mouseDown_ || fingerDown_) input.ReleasePointer();
   mouseDown_ = fingerDown_ = false;
+}
+
+bool GameWindow::ToArea(Vec2& p) const {
+  if (area_.width <= 0 || area_.height <= 0) return true;
+  p.x -= static_cast<float>(area_.x);
+  p.y -= static_cast<float>(area_.y);
+  const float w = static_cast<float>(area_.width), h = static_cast<float>(area_.height);
+  const bool inside = p.x >= 0 && p.x < w && p.y >= 0 && p.y < h;
+  p.x = Clamp(p.x, 0.0f, w - 1);
+  p.y = Clamp(p.y, 0.0f, h - 1);
+  return inside;
+}
+
+void GameWindow::SetSize(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
 }
 
 void GameWindow::Present() {

@@ -1,5 +1,6 @@
 #include "frontend/web/WebInput.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
@@ -24,8 +25,25 @@ EM_BOOL Touch(int type, const EmscriptenTouchEvent* e, void* self) {
   return static_cast<WebInput*>(self)->OnTouch(type, n, ids, xs, ys, changed);
 }
 
+// clang-format off
+// Where the canvas's top left corner is on the page, in CSS pixels: beside the desktop's
+// column, or inside a phone's safe-area padding, it is not the page's.
+EM_JS(int, hue_canvas_left, (const char* selector), {
+  var c = document.querySelector(UTF8ToString(selector));
+  return c ? Math.round(c.getBoundingClientRect().left) : 0;
+});
+EM_JS(int, hue_canvas_top, (const char* selector), {
+  var c = document.querySelector(UTF8ToString(selector));
+  return c ? Math.round(c.getBoundingClientRect().top) : 0;
+});
+// clang-format on
+
 EM_BOOL Mouse(int type, const EmscriptenMouseEvent* e, void* self) {
-  return static_cast<WebInput*>(self)->OnMouse(type, e->button, e->targetX, e->targetY);
+  // Moves and releases are heard on the whole page: their points are the page's, made the
+  // canvas's here.
+  auto* input = static_cast<WebInput*>(self);
+  const char* canvas = input->canvas();
+  return input->OnMouse(type, e->button, e->clientX - hue_canvas_left(canvas), e->clientY - hue_canvas_top(canvas));
 }
 
 EM_BOOL Blur(int, const EmscriptenFocusEvent*, void* self) {

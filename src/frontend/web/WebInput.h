@@ -34,6 +34,7 @@ class WebInput {
     height_ = drawableHeight;
   }
   SuspendState& suspend() { return suspend_; }
+  const char* canvas() const { return canvas_; }
   // The play so far as an input script ({"events": [...]}, one entry per event).
   const Json& recording() const { return recording_; }
   // Called inside the page's own handler of each press (true) and release (false) of
