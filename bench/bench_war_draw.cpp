@@ -1,4 +1,4 @@
-// The frame's draw list of the castle war costs no more than the war itself: gathering
+// The frame's draw list of the castle war costs at most twice the war itself: gathering
 // the renderers, their world matrices (each figure's pose evaluated once), programs and
 // the transparent sort for 300 shipped figures, against the world step of the same war,
 // in one run; every figure drawn (no view culls any), the GL calls not part of it. And
