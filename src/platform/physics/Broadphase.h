@@ -171,8 +171,15 @@ class Broadphase {
   template <class Active>
   bool MarkActive(int n, Active& active) const {
     const Node& node = nodes_[static_cast<size_t>(n)];
-    const bool a = node.left < 0 ? static_cast<bool>(active(node.userData))
-                                 : MarkActive(node.left, active) | MarkActive(node.right, active);
+    bool a;
+    if (node.left < 0) {
+      a = static_cast<bool>(active(node.userData));
+    } else {
+      // Both sides, always: every node below gets its mark.
+      const bool l = MarkActive(node.left, active);
+      const bool r = MarkActive(node.right, active);
+      a = l || r;
+    }
     active_[static_cast<size_t>(n)] = a;
     return a;
   }
