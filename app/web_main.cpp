@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
@@ -56,6 +57,9 @@ struct WebGame {
   std::string probe, recording;
   hue::Handle<hue::Button> pressed;  // the button under the pointer's press
   bool firstFrameMarked = false;
+  // The sounds still to be made, one a frame once the game shows.
+  std::vector<std::shared_ptr<hue::AudioClip>> clips;
+  size_t nextClip = 0;
 };
 
 WebGame* game = nullptr;
@@ -69,6 +73,7 @@ EM_JS(void, hue_page_ready, (int ok, const char* message), {
 
 EM_JS(void, hue_page_first_frame, (), {
   Module.firstFrameAt = performance.now();
+  if (Module.onFirstFrame) Module.onFirstFrame();
 });
 // clang-format on
 
@@ -85,6 +90,8 @@ void Tick(void*) {
   if (!game->firstFrameMarked && game->loop->framesDrawn() > 0) {
     game->firstFrameMarked = true;
     hue_page_first_frame();
+  } else if (game->firstFrameMarked && game->nextClip < game->clips.size()) {
+    game->clips[game->nextClip++]->samples();
   }
 }
 
@@ -257,9 +264,12 @@ int main() {
     return 1;
   }
   game->started = true;
-  // The page has no thread to make the sounds on: they are synthesized now, while it
-  // still shows it is loading, rather than on a sound's first play in the middle of play.
-  for (const auto& clip : game->boot.library().All<AudioClip>()) clip->samples();
+  // The page has no thread to make the sounds on: they are synthesized one a frame from
+  // the second frame on (a few milliseconds each, all made within the first quarter
+  // second), not on a sound's first play in the middle of play, nor before the first
+  // frame, which a phone on a slow line would wait for. A sound played before its turn is
+  // made on the spot, the same.
+  game->clips = game->boot.library().All<AudioClip>();
   hue_page_ready(1, "");
   emscripten_set_main_loop_arg(Tick, nullptr, 0, false);
   return 0;

@@ -5,6 +5,7 @@
 #include "platform/base/Hasher.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 
 namespace hue {
 
@@ -47,6 +48,8 @@ void CameraView::Reflect(TypeBuilder<CameraView>& t) {
       .Field("DefaultDir", &CameraView::DefaultDir)
       .Field("CollisionAreaRadius", &CameraView::CollisionAreaRadius)
       .Field("Initialized", &CameraView::Initialized)
+      .Field("FrameMargins", &CameraView::FrameMargins)
+      .Field("MaxZoom", &CameraView::MaxZoom)
       .Method("StartNoise", &CameraView::StartNoise)
       .Method("StopNoise", &CameraView::StopNoise);
 }
@@ -112,6 +115,48 @@ Vec3 CameraView::PullIn(Vec3 targetPos, Vec3 desired) {
     if (physics.Raycast(origin, toDesired, toDesired.Length(), CollisionMask, hit)) return hit.point;
   }
   return desired;
+}
+
+float CameraView::ZoomToFrame(const std::vector<Vec3>& points, const Camera& cam) const {
+  const SceneObject* target = Target.get();
+  if (!target || points.empty() || !(MaxZoom > 1)) return 1;
+  const Transform& t = target->transform();
+  const Vec3 targetPos = t.position();
+  const Quat r = AlignTargetDirection ? t.rotation() : Quat::LookRotation(DirectionMultiplier);
+  const Quat q = AlignTargetDirection ? t.rotation() : Quat::Identity();
+  const Vec3 look = Masked(targetPos, LookAtX, LookAtY, LookAtZ) + q * LookAtOffset;
+  const float th = cam.TanHalfFov(), aspect = cam.aspect();
+  // The frame kept, in the camera's normalised coordinates (-1 to 1 across the screen).
+  const float left = -1 + 2 * FrameMargins.x, right = 1 - 2 * FrameMargins.y;
+  const float bottom = -1 + 2 * FrameMargins.z, top = 1 - 2 * FrameMargins.w;
+  auto fits = [&](float zoom) {
+    const Vec3 at = Masked(targetPos, FollowX, FollowY, FollowZ) + (r * Offset) * zoom;
+    const Vec3 dir = look - at;
+    const Quat facing = LookAt && dir.SqrLength() > 0 ? Quat::LookRotation(dir) : transform().rotation();
+    const Quat inverse = facing.Inverse();
+    for (const Vec3& p : points) {
+      const Vec3 c = inverse * (p - at);
+      if (c.z <= cam.nearClipPlane) return false;
+      const float x = c.x / (c.z * th * aspect), y = c.y / (c.z * th);
+      if (x < left || x > right || y < bottom || y > top) return false;
+    }
+    return true;
+  };
+  // On steps fine enough that the pull is smooth, the first that fits is the closest view.
+  // Pulling back only brings points in, so halving the range finds it in a few tries
+  // however many figures there are.
+  constexpr float kStep = 0.02f;
+  if (fits(1)) return 1;
+  int lo = 0, hi = static_cast<int>((MaxZoom - 1) / kStep);  // lo does not fit
+  if (hi < 1 || !fits(1 + static_cast<float>(hi) * kStep)) return MaxZoom;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (fits(1 + static_cast<float>(mid) * kStep))
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return 1 + static_cast<float>(hi) * kStep;
 }
 
 void CameraView::Update() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <vector>
 
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
@@ -7,6 +8,8 @@
 #include "platform/core/Reflection.h"
 
 namespace hue {
+
+class Camera;
 
 // Waveform of a view's sway on one axis.
 enum class NoiseType { Sin, Cos, None };
@@ -53,12 +56,20 @@ class CameraView : public Component {
   Vec3 DefaultDir;       // forward at the first activation
   float CollisionAreaRadius = 1;
   bool Initialized = false;
+  // For a view that frames what it watches (ZoomToFrame): the screen's edges kept clear, as
+  // fractions of its width and height (left, right, bottom, top), and how far it may pull back.
+  Vec4 FrameMargins;
+  float MaxZoom = 1;
 
   // Binds the view to `target` and places it at once.
   void Activate(SceneObject& target);
   void StartNoise();
   // The sway then fades out.
   void StopNoise();
+
+  // The least zoom, from 1 up to MaxZoom, at which `cam` standing where this view puts it
+  // (sway and smoothing aside) sees every point inside FrameMargins; MaxZoom when none does.
+  float ZoomToFrame(const std::vector<Vec3>& points, const Camera& cam) const;
 
   void Update() override;
   void HashState(Hasher& h) const override;

@@ -1,12 +1,16 @@
 // A figure, in the order of its life:
 //   creation ................... Reflect, Awake, BecomeActive
-//   its look ................... ChangeColor, SetFillValue, WriteSkin, SetBarShown, GroundSplash
+//   its look ................... ChangeColor, SetFillValue, WriteSkin, SetBarShown, GroundSplash,
+//                                GroundSplat
 //   joining .................... FollowPlayer, EmojiHead
 //   a frame .................... Update: Fill, KeepSlot, Fight, LookForOpponent
 //   contacts ................... OnTriggerEnter, OnTriggerStay, OnTriggerExit, Engage
 //   the fight .................. AddTarget, RemoveTarget, StartWar, OnAttackFinished,
 //                                ConvertGuard, SpawnDeathFX, OutcomeCheck, Dance
 #include "crowd/Ally.h"
+
+#include <cstdint>
+#include <cstring>
 
 #include "audio/SoundPlayer.h"
 #include "crowd/CrowdLeader.h"
@@ -155,15 +159,37 @@ void Ally::SetTrigger(const char* trigger) {
   if (Animator* anim = Anim.get()) anim->SetTrigger(trigger);
 }
 
-void Ally::GroundSplash(Color c) {
-  PaintManager* painter = PaintManager::instance;
-  if (!painter) return;
+Paintable* Ally::GroundBelow(Vec3& hitPoint) {
   RaycastHit hit;
   const Vec3 from = transform().position() + Vec3{0, 1, 0};
-  if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit)) return;
-  if (!hit.collider) return;
-  if (Paintable* surface = hit.collider->gameObject().GetComponent<Paintable>())
-    painter->paint(surface, hit.point, SplashBrush::kRadius, SplashBrush::kHardness, SplashBrush::kStrength, c);
+  if (!world().System<Physics>().Raycast(from, Vec3{0, -1, 0}, 5, Layers::Bit(GameLayers::kGrounds), hit))
+    return nullptr;
+  if (!hit.collider) return nullptr;
+  hitPoint = hit.point;
+  return hit.collider->gameObject().GetComponent<Paintable>();
+}
+
+void Ally::GroundSplash(Color c) {
+  PaintManager* painter = PaintManager::instance;
+  Vec3 at;
+  if (!painter) return;
+  if (Paintable* surface = GroundBelow(at))
+    painter->paint(surface, at, SplashBrush::kRadius, SplashBrush::kHardness, SplashBrush::kStrength, c);
+}
+
+void Ally::GroundSplat(Color c) {
+  PaintManager* painter = PaintManager::instance;
+  Vec3 at;
+  if (!painter) return;
+  Paintable* surface = GroundBelow(at);
+  if (!surface) return;
+  // Each fall its own shape, from where it happened: the world's dice are left alone.
+  uint32_t x, z;
+  std::memcpy(&x, &at.x, sizeof x);
+  std::memcpy(&z, &at.z, sizeof z);
+  const uint32_t h = (x * 0x9E3779B1u) ^ (z * 0x85EBCA77u + 0x165667B1u);
+  const float seed = static_cast<float>((h >> 8) + 1) * (1.0f / 16777216.0f);  // (0, 1]
+  painter->splat(surface, at, SplashBrush::kRadius, SplashBrush::kSplatHardness, SplashBrush::kStrength, c, seed);
 }
 
 void Ally::Turn(Vec3 lookAlong) {
@@ -251,7 +277,7 @@ void Ally::Fight(float dt, float sdt, CrowdLeader* main) {
           const float rate = Type == AllyType::Enemy ? kDrainEnemy : kDrainOther;
           AttackDamage -= dt * static_cast<float>(AttackTarget.size()) * rate;
           if (AttackDamage <= 0 && !AttackTarget.empty()) {
-            GroundSplash(SkinColor);
+            GroundSplat(SkinColor);
             OnAttackFinished();
           }
         }

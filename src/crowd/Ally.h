@@ -14,6 +14,7 @@ namespace hue {
 class Animator;
 class CrowdLeader;
 class Image;
+class Paintable;
 class Renderer;
 class Template;
 
@@ -91,6 +92,9 @@ class Ally : public Component {
   bool HasRainbowTarget() const;
   void OutcomeCheck();
   void GroundSplash(Color c);
+  // A fallen figure's mark: a splat of paint in colour c where it stood.
+  void GroundSplat(Color c);
+  Paintable* GroundBelow(Vec3& hitPoint);
   void Turn(Vec3 lookAlong);
   void SetTrigger(const char* trigger);
   void SetBarShown(bool shown);

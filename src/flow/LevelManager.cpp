@@ -1,6 +1,6 @@
 // The level controller, in the order of a level's life:
 //   content and its checks ..... Reflect, AddContentChecks (and the level-set rules above them)
-//   start-up and each frame .... Awake, Update, AdvanceItem, OnDestroy
+//   start-up and each frame .... Awake, Update, AdvanceItem, FrameTheWar, OnDestroy
 //   feedback ................... ShowEmoji, iShowEmoji, CollectCoin
 //   a level's start ............ Restart, StartGame, ShowMenu, SetLevelProgress
 //   score ...................... AddScore, ShowRunScore, ShowScores
@@ -228,6 +228,28 @@ void LevelManager::Update() {
     else
       bubble->transform().SetPosition({at.x, at.y, 0});
   }
+  FrameTheWar();
+}
+
+void LevelManager::FrameTheWar() {
+  CameraView* view = OnAttackView.get();
+  CameraController* rig = Cam.get();
+  Camera* cam = MainCamera.get();
+  Player* runner = Player::Main;
+  if (!view || !rig || !cam || !runner || rig->CurrentView.get() != view) return;
+  // However big the crowd and wherever it comes in from, the view pulls back until every
+  // fighter stands whole on the screen, clear of its edges and of the counters at the top.
+  warFrame_.clear();
+  auto add = [&](const Handle<Ally>& a) {
+    if (!a || a->gameObject().destroying()) return;
+    const Vec3 feet = a->transform().position();
+    for (const float up : {0.0f, kFigureHeight})
+      for (const float dx : {-kFigureHalfWidth, kFigureHalfWidth})
+        for (const float dz : {-kFigureHalfWidth, kFigureHalfWidth}) warFrame_.push_back(feet + Vec3{dx, up, dz});
+  };
+  for (const Handle<Ally>& a : runner->Allys) add(a);
+  for (const Handle<Ally>& g : Guards) add(g);
+  if (!warFrame_.empty()) view->Zoom = view->ZoomToFrame(warFrame_, *cam);
 }
 
 bool LevelManager::AdvanceItem(ItemCollectUI& item, float dt) {

@@ -177,6 +177,10 @@ class LevelManager : public Referee {
   void ShowCoins();
   // A coin landed on the counter: one more in the record, saved once none is in flight.
   void CountCoin();
+  // While the war's view is shown, its zoom keeps every crowd member and guard in frame.
+  void FrameTheWar();
+  static constexpr float kFigureHeight = 1.9f, kFigureHalfWidth = 0.45f;
+  std::vector<Vec3> warFrame_;  // reused every frame
 
   Handle<GameManager> GManager;
   Handle<Camera> MainCamera;

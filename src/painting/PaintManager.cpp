@@ -24,7 +24,8 @@ PaintManager::PaintManager()
       colorID(Shader::PropertyToID("_PainterColor")),
       textureID(Shader::PropertyToID("_MainTex")),
       uvOffsetID(Shader::PropertyToID("_OffsetUV")),
-      uvIslandsID(Shader::PropertyToID("_UVIslands")) {
+      uvIslandsID(Shader::PropertyToID("_UVIslands")),
+      splatID(Shader::PropertyToID("_Splat")) {
   auto paint = std::make_shared<PaintKernel>();
   paintKernel_ = paint.get();
   device_.RegisterKernel(PaintKernel::kShaderName, std::move(paint));
@@ -133,6 +134,18 @@ void PaintManager::initTextures(Paintable* paintable) {
 
 void PaintManager::paint(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength,
                          std::optional<Color> color) {
+  Stroke(paintable, pos, radius, hardness, strength, color ? *color : Color(1, 0, 0, 1), 0);
+}
+
+void PaintManager::splat(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength, Color color,
+                         float seed) {
+  // Outside (0, 1] there is no layout to draw from: the middle one stands in.
+  if (!(seed > 0 && seed <= 1)) seed = 0.5f;
+  Stroke(paintable, pos, radius, hardness, strength, color, seed);
+}
+
+void PaintManager::Stroke(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength, Color color,
+                          float splatSeed) {
   if (!paintable || !paintMaterial || !extendMaterial || !paintable->texturesReady()) return;
   Renderer* r = paintable->getRenderer();
   if (!r) return;
@@ -143,7 +156,8 @@ void PaintManager::paint(Paintable* paintable, Vec3 pos, float radius, float har
   paintMaterial->SetFloat(strengthID, strength);
   paintMaterial->SetFloat(radiusID, radius);
   paintMaterial->SetTexture(textureID, paintable->supportTexture);
-  paintMaterial->SetColor(colorID, color ? *color : Color(1, 0, 0, 1));
+  paintMaterial->SetColor(colorID, color);
+  paintMaterial->SetFloat(splatID, splatSeed);
   extendMaterial->SetFloat(uvOffsetID, paintable->extendsIslandOffset);
   extendMaterial->SetTexture(uvIslandsID, paintable->uvIslandsRenderTexture);
 
@@ -156,7 +170,7 @@ void PaintManager::paint(Paintable* paintable, Vec3 pos, float radius, float har
   // stroke would cost tens of milliseconds, and strokes come several a frame. Regions
   // may overlap: the brush reads the support and the extension the mask, so a texel
   // shaded twice comes out the same.
-  StrokeRects(*r, pos, radius, mask->width(), mask->height());
+  StrokeRects(*r, pos, splatSeed > 0 ? radius * PaintKernel::kSplatReach : radius, mask->width(), mask->height());
   const int reach = ExtendIslandsKernel::Reach(paintable->extendsIslandOffset) + 1;
   extendRects_.clear();
   for (const RectInt& b : brushRects_) {

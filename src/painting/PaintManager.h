@@ -19,6 +19,8 @@ class Paintable;
 // The splash a bursting figure or a spilled bucket leaves on the road.
 struct SplashBrush {
   static constexpr float kRadius = 1, kHardness = 0.1f, kStrength = 0.9f;
+  // A fallen figure's splat is crisp-edged paint, not a soft pool.
+  static constexpr float kSplatHardness = 0.85f;
 };
 
 // The scene's one painting service. A brush stroke draws the surface's own mesh flat
@@ -33,7 +35,7 @@ class PaintManager : public Component {
   std::shared_ptr<Shader> texturePaint = std::make_shared<Shader>("Paint");
   std::shared_ptr<Shader> extendIslands = std::make_shared<Shader>("ExtendIslands");
 
-  int prepareUVID, positionID, hardnessID, strengthID, radiusID, colorID, textureID, uvOffsetID, uvIslandsID;
+  int prepareUVID, positionID, hardnessID, strengthID, radiusID, colorID, textureID, uvOffsetID, uvIslandsID, splatID;
 
   std::shared_ptr<Material> paintMaterial;
   std::shared_ptr<Material> extendMaterial;
@@ -54,6 +56,9 @@ class PaintManager : public Component {
   // surface (or one whose textures are released) takes no paint.
   void paint(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength,
              std::optional<Color> color = std::nullopt);
+  // A splat of thrown paint at `pos`: a blot with a wavy rim within `radius` and droplets
+  // around it, laid out from `seed` in (0, 1] (the same seed, the same splat).
+  void splat(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength, Color color, float seed);
   // Starts the road refresh sequence.
   void Restart();
   // Waits 0.2 s, then gives every active surface a fresh, empty texture set.
@@ -75,6 +80,9 @@ class PaintManager : public Component {
   // Fills brushRects_ with regions that hold every texel of the renderer's submesh 0
   // whose world position can lie within `radius` of `centre`; none when no texel can.
   void StrokeRects(const Renderer& r, Vec3 centre, float radius, int width, int height);
+  // One stroke of the paint shader; `splatSeed` 0 is the round brush.
+  void Stroke(Paintable* paintable, Vec3 pos, float radius, float hardness, float strength, Color color,
+              float splatSeed);
 
   // The island map of the surface's mesh at this size when one is already made, with
   // `key` set to the mesh's key (0 when the map cannot be shared).

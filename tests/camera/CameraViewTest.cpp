@@ -7,6 +7,7 @@
 
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "support/GameLayers.h"
 #include "testing/Near.h"
 #include "testing/TestWorld.h"
@@ -347,6 +348,54 @@ TEST_F(CameraViewTest, OnlyAnActivatedViewWithALiveTargetMoves) {
   w.Step(2);
   EXPECT_FALSE(view->Target);
   EXPECT_TRUE(Near(ViewPose().position(), Vec3(0, 1, 28)));
+}
+
+// A view that frames what it watches pulls back just far enough that every point stands
+// inside its margins on a camera of the screen's shape: not at all when they already do,
+// never past its limit, and a tall screen (narrower) needs more than a wide one.
+TEST_F(CameraViewTest, ZoomToFrameIsTheLeastPullThatKeepsEveryPointInsideTheMargins) {
+  Camera* cam = w->CreateObject("Camera").AddComponent<Camera>();
+  Target().SetPosition({0, 0, 60});
+  view->Offset = {4.5f, 10, -15};
+  view->LookAt = true;
+  view->LookAtOffset = {0, 0, -3};
+  view->FrameMargins = {0.03f, 0.03f, 0.03f, 0.17f};
+  view->MaxZoom = 2.5f;
+  view->Activate(target);
+  // Seen through the camera standing where the view puts it at `zoom`.
+  auto inside = [&](const std::vector<Vec3>& points, float zoom) {
+    view->Zoom = zoom;
+    view->Activate(target);
+    cam->transform().SetPositionAndRotation(ViewPose().position(), ViewPose().rotation());
+    for (const Vec3& p : points) {
+      const Vec3 v = cam->WorldToViewportPoint(p);
+      if (v.z <= 0 || v.x < 0.03f - 1e-4f || v.x > 0.97f + 1e-4f || v.y < 0.03f - 1e-4f || v.y > 0.83f + 1e-4f)
+        return false;
+    }
+    return true;
+  };
+  // A crowd of 40 coming in behind the finish line, wide on the left, and guards at the gate.
+  std::vector<Vec3> crowd;
+  for (int i = 0; i < 40; ++i)
+    crowd.push_back({-6.0f + static_cast<float>(i % 8) * 1.2f, 0, 47.0f + static_cast<float>(i / 8) * 1.5f});
+  for (int i = 0; i < 6; ++i) crowd.push_back({-1.6f + static_cast<float>(i % 3) * 1.6f, 1.9f, 56.0f + (i / 3) * 1.3f});
+  const std::vector<Vec3> near{{0, 0, 55}, {0, 1.9f, 57}};
+  const std::vector<Vec3> beyond{{-60, 0, 40}, {60, 0, 40}};
+
+  w->screen.width = 1080, w->screen.height = 2400;
+  const float tall = view->ZoomToFrame(crowd, *cam);
+  EXPECT_GT(tall, 1.05f) << "the crowd does not fit the plain view";
+  EXPECT_LT(tall, view->MaxZoom);
+  EXPECT_TRUE(inside(crowd, tall));
+  EXPECT_FALSE(inside(crowd, tall - 0.02f)) << "no further back than it must";
+  EXPECT_EQ(view->ZoomToFrame(near, *cam), 1.0f) << "in view already";
+  EXPECT_EQ(view->ZoomToFrame(beyond, *cam), view->MaxZoom) << "out of reach: as far as it may";
+  EXPECT_EQ(view->ZoomToFrame({}, *cam), 1.0f);
+
+  w->screen.width = 720, w->screen.height = 1280;
+  const float wide = view->ZoomToFrame(crowd, *cam);
+  EXPECT_TRUE(inside(crowd, wide));
+  EXPECT_LT(wide, tall) << "a wider screen sees more at once";
 }
 
 }  // namespace

@@ -203,22 +203,40 @@ TEST_F(CombatTest, StartWarAndAddTargetAtTheirEdges) {
   EXPECT_EQ(LastTrigger(late), "Dance1");
 }
 
-// A figure falling in the fight splashes its colour on the road where it stood.
-TEST_F(CombatTest, AFallSplashesTheFallensColourOnTheRoad) {
+// A figure falling in the fight leaves a splat of its own colour on the road where it
+// stood: a crowd member its colour, a guard the guards' colour, a rainbow figure the
+// colour it wears.
+TEST_F(CombatTest, AFallSplatsTheFallensOwnColourOnTheRoad) {
+  struct Row {
+    const char* what;
+    AllyType type;
+    Color skin;
+  };
+  const Row rows[] = {
+      {"a member", AllyType::Normal, {0.9f, 0.3f, 0.1f, 1}},
+      {"a guard", AllyType::Enemy, {0.5f, 0, 0.45f, 1}},
+      {"a rainbow member", AllyType::Rainbow, {0.25f, 0.7f, 0.98f, 1}},
+  };
   Paintable* road = PaintedRoad();
-  Ally* m = Member(AllyType::Normal, {0.5f, 0, 8}, 0.001f);
-  const Color skin{0.9f, 0.3f, 0.1f, 1};
-  m->SkinColor = skin;
-  Ally* e = Figure(AllyType::Enemy, {0.5f, 0, 10}, 50);
-  const Vec3 feet = m->transform().position();
-  m->Attacking = e->Attacking = true;
-  m->AttackTarget = {e};
-  e->AttackTarget = {m};
-  ASSERT_EQ(PaintAt(*road, feet).a, 0);
-  w.Step(2);
-  const Color splash = PaintAt(*road, feet);
-  EXPECT_GT(splash.a, 0.5f);
-  EXPECT_TRUE(SameHue(splash, skin, 0.03f)) << Str(splash);
+  Guard({0, 0, 400}, 50);  // a guard far off: no fall here decides the level
+  float z = 2;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    z += 5;
+    const bool enemy = r.type == AllyType::Enemy;
+    Ally* f = enemy ? Figure(r.type, {0.5f, 0, z}, 0.001f, true) : Member(r.type, {0.5f, 0, z}, 0.001f);
+    f->SkinColor = r.skin;
+    Ally* o = enemy ? Member(AllyType::Normal, {0.5f, 0, z + 2}, 50) : Figure(AllyType::Enemy, {0.5f, 0, z + 2}, 50);
+    const Vec3 feet = f->transform().position();
+    f->Attacking = o->Attacking = true;
+    f->AttackTarget = {o};
+    o->AttackTarget = {f};
+    ASSERT_EQ(PaintAt(*road, feet).a, 0);
+    w.Step(2);
+    const Color splash = PaintAt(*road, feet);
+    EXPECT_GT(splash.a, 0.5f);
+    EXPECT_TRUE(SameHue(splash, r.skin, 0.03f)) << Str(splash);
+  }
 }
 
 // The strike lands with a flash: the striker lights up for a moment, then wears its own

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "camera/CameraController.h"
+#include "crowd/Ally.h"
 #include "e2e/GameSceneFixture.h"
 #include "painting/PaintManager.h"
 #include "painting/Paintable.h"
@@ -242,6 +245,64 @@ TEST_F(GameSceneTest, SprayColoursStayApartForColourBlindPlayersAndStandOutOnGre
         EXPECT_GT(DeltaE(Lab(palette[i], *v.m), Lab(g, *v.m)), kOnGrey) << v.name << ": colour " << i << " on grey";
     }
   }
+}
+
+// The guards are the enemy's paint: one colour on their bodies, their bursts and splats
+// (both take the figure's own colour) and the war count's icon, apart from every colour
+// a level can give the spray, for colour-blind eyes too, so a fight reads at a glance; and
+// far from red, so a fallen guard's splat reads as paint, not blood.
+TEST_F(GameSceneTest, TheGuardsWearOneColourApartFromEverySprayAndFromBlood) {
+  Launch();
+  ASSERT_FALSE(lm->Guards.empty());
+  const Ally* guard = lm->Guards.front().get();
+  ASSERT_TRUE(guard && guard->Skin && !guard->Skin->materials.empty());
+  const Color enemy = guard->SkinColor;
+  const Color body = guard->Skin->materials[0]->GetColor("_BottomColor");
+  const Color icon = Find("UI/InGameMenu/Crowd/War/GuardIcon").GetComponent<Image>()->color;
+  for (const Color& c : {body, icon})
+    EXPECT_LT(std::fabs(c.r - enemy.r) + std::fabs(c.g - enemy.g) + std::fabs(c.b - enemy.b), 0.01f)
+        << "the guards' body and icon wear their own colour";
+
+  std::vector<Color> sprays = lm->SprayColors;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(HUE_SOURCE_DIR) + "/assets/levels")) {
+    std::ifstream in(entry.path());
+    std::function<void(const Json&)> gates = [&](const Json& j) {
+      if (j.is_object()) {
+        if (j.contains("GateColor")) {
+          const Json& c = j["GateColor"];
+          sprays.push_back({c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1});
+        }
+        for (const auto& [key, v] : j.items()) gates(v);
+      } else if (j.is_array()) {
+        for (const Json& v : j) gates(v);
+      }
+    };
+    gates(Json::parse(in));
+  }
+  ASSERT_GT(sprays.size(), lm->SprayColors.size()) << "the levels' gates are read";
+  Color road{};
+  for (Transform* c : lm->currentLevel()->transform().children())
+    if (c->gameObject().tag == "Ground")
+      if (auto* r = c->gameObject().GetComponent<MeshRenderer>()) road = r->materials[0]->GetColor("_BaseColor");
+  ASSERT_GT(road.a, 0) << "the level has a road";
+  // As the sprays among themselves: apart at a glance, and a splat seen on the grey road.
+  constexpr float kApart = 25, kOnGrey = 30;
+  for (const Mat3* m : {&kNormal, &kProtanopia, &kDeuteranopia}) {
+    for (const Color& s : sprays)
+      EXPECT_GT(DeltaE(Lab(enemy, *m), Lab(s, *m)), kApart)
+          << "the guards against the spray " << s.r << ", " << s.g << ", " << s.b;
+    for (const Color& g : {road, Color{0.5f, 0.5f, 0.5f, 1}, Color{0.62f, 0.62f, 0.64f, 1}})
+      EXPECT_GT(DeltaE(Lab(enemy, *m), Lab(g, *m)), kOnGrey) << "the guards' splat on the grey road";
+  }
+
+  // The hue, in degrees from red.
+  const float mx = std::max({enemy.r, enemy.g, enemy.b}), mn = std::min({enemy.r, enemy.g, enemy.b});
+  ASSERT_GT((mx - mn) / mx, 0.8f) << "a saturated colour";
+  float hue = mx == enemy.r   ? 60 * (enemy.g - enemy.b) / (mx - mn)
+              : mx == enemy.g ? 120 + 60 * (enemy.b - enemy.r) / (mx - mn)
+                              : 240 + 60 * (enemy.r - enemy.g) / (mx - mn);
+  hue = std::fabs(std::remainder(hue, 360.0f));
+  EXPECT_GT(hue, 35) << "far from blood red";
 }
 
 // --- hit areas ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "objects/Castle.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/Template.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
 #include "state/GameData.h"
@@ -24,13 +26,16 @@ namespace {
 class WarTest : public ::testing::Test {
  protected:
   WarTest() { Launch(1); }
-  void Launch(int level) {
+  void Launch(int level, int width = 540, int height = 960) {
     w.Reset();
     GameData saved;
     saved.LevelIdx = level;
     saved.BestScore = 3;
     EXPECT_TRUE(w.store.SetString(GameData::kKey, saved.ToJson()));
-    Status loaded = boot.LoadInto(*w);
+    BootOptions options;
+    options.width = width;
+    options.height = height;
+    Status loaded = boot.LoadInto(*w, options);
     EXPECT_TRUE(test::Ok(loaded));
     if (loaded) {
       EXPECT_TRUE(test::Ok(boot.Start()));
@@ -89,6 +94,41 @@ TEST_F(WarTest, ASprayedCrowdTakesTheCastleAndTheCastleFills) {
   EXPECT_EQ(Shown(lm->CoinsEarnedText), Lines{"+" + std::to_string(saved.CoinCount)});
   EXPECT_EQ(Shown(lm->LevelText), Lines{"Level 1"});
   EXPECT_EQ(Shown(lm->LossCauseText), Lines{});
+}
+
+// The war's view frames the fight on the tallest phones: from the moment the camera has
+// swung round to the castle until the war is decided, every crowd member and every guard
+// stands whole on the screen, whatever the crowd's size (the twelfth level brings the
+// bot's biggest crowd to the most guards).
+TEST_F(WarTest, TheWarsViewKeepsEveryFighterOnATallScreen) {
+  Launch(12, 1080, 2400);
+  ASSERT_TRUE(lm);
+  Bot bot;
+  int warFrames = 0, checked = 0;
+  size_t most = 0;
+  for (int frame = 0; GameReport::Outcome(*lm).empty() && frame < 9000; ++frame) {
+    bot.Act(*w);
+    w.Step();
+    if (!Player::Main->Attacking || lm->LevelEnded || ++warFrames < 60) continue;
+    const Camera* cam = Camera::main(*w);
+    std::vector<const Ally*> fighters;
+    for (const Handle<Ally>& a : Player::Main->Allys)
+      if (a && !a->gameObject().destroying()) fighters.push_back(a.get());
+    for (const Handle<Ally>& g : lm->Guards)
+      if (g && !g->gameObject().destroying()) fighters.push_back(g.get());
+    most = std::max(most, fighters.size());
+    ++checked;
+    for (const Ally* a : fighters)
+      for (const float up : {0.0f, 1.9f})
+        for (const float dx : {-0.45f, 0.45f}) {
+          const Vec3 v = cam->WorldToViewportPoint(a->transform().position() + Vec3{dx, up, 0});
+          ASSERT_TRUE(v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1)
+              << "war frame " << warFrames << ": a " << (a->Type == AllyType::Enemy ? "guard" : "crowd member")
+              << " is cut by the screen's edge at (" << v.x << ", " << v.y << ")";
+        }
+  }
+  EXPECT_GT(checked, 60) << "the war lasted";
+  EXPECT_GE(most, 20u) << "a big fight";
 }
 
 TEST_F(WarTest, ACrowdSmallerThanTheGuardsLosesTheWar) {

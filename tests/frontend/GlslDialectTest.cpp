@@ -1,6 +1,8 @@
 // Every shader file must also compile as GLSL ES 3.00, the language of the web build.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "frontend/gl/GpuProgram.h"
@@ -89,6 +91,55 @@ TEST(GlslDialect, ACompileErrorNamesTheStage) {
   const std::string error =
       test::ErrorOf(GpuProgram::Build(w.gl(), "broken", "#ifdef FRAGMENT\nvoid main() { nope; }\n#endif\n"));
   EXPECT_NE(error.find("fragment"), std::string::npos) << error;
+}
+
+// "// default NAME x y z w" gives a property's value when nothing sets it (missing numbers
+// are 0, a word ends them), "// queue transparent" draws the program blended; other
+// comments, and lines not led by "//" alone, say nothing.
+TEST(GlslDialect, DirectiveLinesGiveDefaultsAndTheQueue) {
+  WindowSettings s;
+  s.width = s.height = 16;
+  s.offscreen = true;
+  GameWindow w;
+  ASSERT_TRUE(test::Ok(w.Open(s)));
+  const std::string uniforms =
+      "uniform vec4 _Full; uniform vec4 _Short; uniform vec4 _Word; uniform vec4 _Tabs; uniform vec4 _Glued;\n"
+      "uniform vec4 _None;\n"
+      "#ifdef VERTEX\nlayout(location = 0) in vec3 aPos;\nvoid main() { gl_Position = vec4(aPos, 1.0); }\n#endif\n"
+      "#ifdef FRAGMENT\nout vec4 oColor;\n"
+      "void main() { oColor = _Full + _Short + _Word + _Tabs + _Glued + _None; }\n#endif\n";
+  const std::string directives =
+      "// default _Full 0.25 -1.5 2e1 1\n"
+      "// default _Short 3\n"
+      "// default _Word 4 five 6 7\n"
+      "//\tdefault\t_Tabs  0.5\t0.75 1 1\r\n"
+      "//default _Glued 9 9 9 9\n"
+      "// a comment 1 2 3 4\n";
+  const struct {
+    const char* extra;
+    bool transparent;
+  } queues[] = {
+      {"", false}, {"// queue transparent\n", true}, {"// queue opaque\n", false}, {"//queue transparent\n", false}};
+  for (const auto& q : queues) {
+    SCOPED_TRACE(q.extra);
+    Result<std::unique_ptr<GpuProgram>> p = GpuProgram::Build(w.gl(), "directives", directives + q.extra + uniforms);
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ((*p)->transparent(), q.transparent);
+    std::map<std::string, Vec4> got;
+    for (const GpuProgram::Property& prop : (*p)->properties()) got[prop.name] = prop.fallback;
+    const std::map<std::string, Vec4> want = {
+        {"_Full", {0.25f, -1.5f, 20, 1}}, {"_Short", {3, 0, 0, 0}}, {"_Word", {4, 0, 0, 0}},
+        {"_Tabs", {0.5f, 0.75f, 1, 1}},   {"_Glued", {0, 0, 0, 0}}, {"_None", {0, 0, 0, 0}},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [name, v] : want) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(got[name].x, v.x);
+      EXPECT_EQ(got[name].y, v.y);
+      EXPECT_EQ(got[name].z, v.z);
+      EXPECT_EQ(got[name].w, v.w);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     Notice(false);
     for (int i = 0; i < frames; ++i) {
       bot.Act(*tw);
+      // Where each guard stands, until it falls: its splat is there.
+      if (LevelManager* lm = LevelManager::Instance.get())
+        for (const Handle<Ally>& g : lm->Guards)
+          if (g && !g->gameObject().destroying()) guardAt[g.get()] = {g, g->transform().position(), g->SkinColor};
       tw->Step(TestWorld::kDt);
     }
   }
@@ -173,6 +178,40 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     box = {std::min(a.x, b.x) - half, std::min(a.y, b.y) - 2, std::fabs(b.x - a.x) + 2 * half,
            std::fabs(b.y - a.y) + 4};
     return true;
+  }
+
+  // The screen box of a standing figure, feet to head and shoulder to shoulder, wherever
+  // it falls (off the screen too); false when it is behind the camera.
+  bool ProjectedBox(const Transform& figure, Rect& box) {
+    const Camera* cam = Camera::main(*tw);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const Vec3 feet = figure.position();
+    for (const Vec3 d :
+         {Vec3{-0.45f, 0, -0.45f}, Vec3{0.45f, 0, 0.45f}, Vec3{-0.45f, 0, 0.45f}, Vec3{0.45f, 0, -0.45f}})
+      for (const float up : {0.0f, 1.9f}) {
+        const Vec3 s = cam->WorldToScreenPoint(feet + d + Vec3{0, up, 0});
+        if (s.z <= 0) return false;
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+      }
+    box = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+  }
+  // Every crowd member and every guard stands wholly on the screen: none cut by its edge.
+  void ExpectFightersFramed(const char* phase) {
+    if (Sideways()) return;
+    std::vector<const Ally*> fighters;
+    for (const Handle<Ally>& a : Player::Main->Allys)
+      if (a && !a->gameObject().destroying()) fighters.push_back(a.get());
+    for (const Handle<Ally>& g : LevelManager::Instance->Guards)
+      if (g && !g->gameObject().destroying()) fighters.push_back(g.get());
+    ASSERT_GE(fighters.size(), 2u) << phase;
+    for (const Ally* a : fighters) {
+      Rect box;
+      const bool front = ProjectedBox(a->transform(), box);
+      EXPECT_TRUE(front && box.x >= 0 && box.y >= 0 && box.xMax() <= W && box.yMax() <= H)
+          << phase << ": " << (a->Type == AllyType::Enemy ? "a guard" : "a crowd member") << " at (" << box.x << ", "
+          << box.y << ") " << box.width << "x" << box.height << " is cut by the screen's edge";
+    }
   }
 
   // Crowd members seen, and how many of those wear their colour at the chest.
@@ -456,6 +495,32 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
                                 << " pixels of his box: he is hidden";
   }
 
+  // The painter's screen box, feet to head, whatever is drawn over it.
+  Rect PainterBox() {
+    const Camera* cam = Camera::main(*tw);
+    const Transform& t = Player::Main->transform();
+    const Vec3 feet = cam->WorldToScreenPoint(t.position());
+    const Vec3 head = cam->WorldToScreenPoint(t.position() + Vec3{0, 1.9f, 0});
+    const float half = std::fabs(head.y - feet.y) * 0.3f;
+    return {std::min(feet.x, head.x) - half, std::min(feet.y, head.y), std::fabs(head.x - feet.x) + 2 * half,
+            std::fabs(head.y - feet.y)};
+  }
+  // No part of the end menu shown covers the painter: the climax stays in view.
+  void ExpectPainterClearOf(SceneObject& menu, const char* phase) {
+    if (Sideways()) return;
+    const Rect him = PainterBox();
+    ASSERT_TRUE(him.x >= 0 && him.y >= 0 && him.xMax() <= W && him.yMax() <= H)
+        << phase << ": the painter's box (" << him.x << ", " << him.y << ") " << him.width << "x" << him.height
+        << " is on the screen";
+    for (const Drawn& d : DrawnUi()) {
+      if (!d.graphic->transform().IsChildOf(menu.transform())) continue;
+      const float w = std::min(d.box.xMax(), him.xMax()) - std::max(d.box.x, him.x);
+      const float h = std::min(d.box.yMax(), him.yMax()) - std::max(d.box.y, him.y);
+      EXPECT_FALSE(w > 0 && h > 0) << phase << ": " << PathOf(d.graphic->gameObject()) << " covers the painter by " << w
+                                   << "x" << h;
+    }
+  }
+
   bool Sideways() const { return W > H; }
   bool TurnNoticeShown() {
     bool shown = false;
@@ -473,6 +538,12 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
     return nullptr;
   }
 
+  struct Stand {
+    Handle<Ally> guard;
+    Vec3 at;
+    Color colour;
+  };
+  std::map<const Ally*, Stand> guardAt;
   int W = 0, H = 0;  // the game's area
   WindowLayout layout = WindowLayout::Phone;
   GameArea area;
@@ -584,6 +655,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Play(40);
   Screenshot war = Shot("06_war");
   CheckUi(war, "war");
+  ExpectFightersFramed("war");
   ExpectPainterSeen(war, "war");
   int seen = 0, coloured = 0;
   CountCrowd(war, seen, coloured);
@@ -599,16 +671,47 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(PlayUntil([&] { return Castle::Instance->currentFillValue() > 0.6f; }));
   Screenshot castle = Shot("07_castle_fill");
   CheckUi(castle, "castle");
-  const int after = CastleFillPixels(castle, fill);
   if (!Sideways()) {
-    EXPECT_GT(after, before * 2 + W * H / 400)
-        << "the filled castle shows its fill colour (" << before << " before, " << after << " now)";
+    // Where a guard fell, its splat in the guards' colour on the road: paint, not a dark
+    // pool. Seen with the figures standing about it drawn away.
+    std::vector<Renderer*> figures;
+    for (Renderer* r : tw->FindObjectsOfType<Renderer>())
+      if (r->enabled() &&
+          (r->gameObject().GetComponentInParent<Ally>() || r->transform().IsChildOf(player->transform())))
+        figures.push_back(r);
+    for (Renderer* r : figures) r->SetEnabled(false);
+    Screenshot road = Grab(1, 1e-4f);
+    for (Renderer* r : figures) r->SetEnabled(true);
+    int looked = 0, splat = 0;
+    for (const auto& [guard, stand] : guardAt) {
+      (void)guard;
+      if (stand.guard && !stand.guard->gameObject().destroying()) continue;  // won over, not fallen
+      for (float dx = -0.3f; dx <= 0.3f; dx += 0.1f)
+        for (float dz = -0.3f; dz <= 0.3f; dz += 0.1f) {
+          Vec2 at;
+          if (!Seen(stand.at + Vec3{dx, 0.02f, dz}, at)) continue;
+          ++looked;
+          splat += ShotHue(road.At(static_cast<int>(at.x), static_cast<int>(at.y)), stand.colour, 0.15f);
+        }
+    }
+    ASSERT_GE(looked, 10) << "a fallen guard's place is in view (" << guardAt.size() << " guards)";
+    EXPECT_GE(splat * 4, looked * 3) << "where the guard fell the road shows its colour (" << splat << " of " << looked
+                                     << ")";
   }
 
   ASSERT_TRUE(PlayUntil([&] { return lm->WinMenu && lm->WinMenu->activeInHierarchy(); }));
   Screenshot win = Shot("08_win");
   CheckUi(win, "win");
   if (!Sideways()) ExpectScoreLabelsInked(win, *lm->WinMenu, "the win menu");
+  ExpectPainterClearOf(*lm->WinMenu, "win");
+  // The lift goes on up to the top of the castle, the menu standing: still in the clear.
+  Notice(false);
+  for (int i = 0; i < 150; ++i) tw->Step(TestWorld::kDt);  // nobody presses Next meanwhile
+  ASSERT_TRUE(lm->WinMenu->activeInHierarchy());
+  Notice(true);
+  Screenshot top = Grab(1, TestWorld::kDt, "08b_win_lift_top");
+  CheckUi(top, "win, the lift at the top");
+  ExpectPainterClearOf(*lm->WinMenu, "win, the lift at the top");
 
   // The second level has bridges: one just ahead of the painter.
   auto bridgeAhead = [&] {
@@ -635,6 +738,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       << GameReport::Collect(*tw).dump();
   Screenshot loss = Shot("10_loss");
   CheckUi(loss, "loss");
+  ExpectPainterClearOf(*lm->GameOverMenu, "loss");
   if (!Sideways()) ExpectScoreLabelsInked(loss, *lm->GameOverMenu, "the loss menu");
 }
 

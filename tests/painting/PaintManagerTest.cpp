@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "painting/PaintFixture.h"
+#include "painting/PaintKernel.h"
 
 namespace hue {
 namespace {
@@ -130,6 +132,74 @@ TEST_F(PaintManagerTest, HardnessShapesAndStrengthScalesTheFalloff) {
   EXPECT_GT(soft[atHalf], 0.1f);
   EXPECT_EQ(hard[atHalf], 1);
   EXPECT_EQ(hard[atEdge], 1);
+}
+
+// A fallen figure's splat reads as thrown paint, not a soft pool: a crisp blot whose rim
+// wanders in and out around the circle, and droplets flung clear of it, all in the
+// stroke's colour and within its reach; one seed, one shape, another seed another.
+TEST_F(PaintManagerTest, ASplatIsACrispWavyBlotWithDropletsAndEachSeedItsOwn) {
+  const float radius = 1;
+  const Color colour{0, 0.5f, 1, 1};
+  auto splat = [&](float seed) {
+    Paintable* road = Road();
+    pm().splat(road, {0, 0, 0}, radius, SplashBrush::kSplatHardness, 1, colour, seed);
+    std::vector<uint8_t> alpha(static_cast<size_t>(N * N));
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        const Rgba m = At(*road->getMask(), x, y);
+        alpha[static_cast<size_t>(y * N + x)] = static_cast<uint8_t>(m.a);
+        if (m.a == 255) {
+          EXPECT_TRUE(m.r == 0 && std::abs(m.g - 128) <= 1 && m.b == 255) << x << "," << y;
+        }
+        if (m.a > 0) {
+          EXPECT_LT(Distance(RoadTexel(x, y), Vec3{}), radius * PaintKernel::kSplatReach + 0.02f) << x << "," << y;
+        }
+      }
+    w->Destroy(road->gameObject());
+    w.Step();
+    return alpha;
+  };
+  auto painted = [&](const std::vector<uint8_t>& a, Vec3 p) {
+    int x = 0, y = 0;
+    RoadTexelAt(p, x, y);
+    return x >= 0 && y >= 0 && x < N && y < N && a[static_cast<size_t>(y * N + x)] > 127;
+  };
+  for (float seed : {0.13f, 0.5f, 0.91f}) {
+    SCOPED_TRACE(seed);
+    const std::vector<uint8_t> a = splat(seed);
+    // The rim: how far the paint reaches from the centre, ray by ray.
+    float nearest = 1e9f, farthest = 0;
+    int dropletRays = 0;
+    for (int k = 0; k < 120; ++k) {
+      const float angle = 6.2831853f * static_cast<float>(k) / 120;
+      const Vec3 dir{std::cos(angle), 0, std::sin(angle)};
+      float r = 0;
+      while (painted(a, dir * (r + 0.01f))) r += 0.01f;
+      nearest = std::min(nearest, r);
+      farthest = std::max(farthest, r);
+      // Paint beyond a gap of bare road along the ray: a droplet.
+      bool gap = false, beyond = false;
+      for (float d = r + 0.02f; d < radius * PaintKernel::kSplatReach; d += 0.01f) {
+        const bool p = painted(a, dir * d);
+        gap |= !p;
+        beyond |= gap && p;
+      }
+      dropletRays += beyond;
+    }
+    EXPECT_GT(nearest, 0.35f * radius) << "a blot, not a scatter";
+    EXPECT_LE(farthest, radius * 1.05f);
+    EXPECT_GT(farthest, nearest * 1.3f) << "the rim wanders, unlike a disc's";
+    EXPECT_GE(dropletRays, 4) << "droplets lie clear of the blot";
+    // Crisp: few texels of the splat lie in a half-painted rim.
+    int soft = 0, any = 0;
+    for (uint8_t v : a) {
+      any += v > 0;
+      soft += v > 25 && v < 230;
+    }
+    EXPECT_LT(soft * 5, any) << soft << " of " << any << " texels half painted";
+  }
+  EXPECT_TRUE(splat(0.5f) == splat(0.5f)) << "one seed, one shape";
+  EXPECT_FALSE(splat(0.5f) == splat(0.51f)) << "another seed, another shape";
 }
 
 TEST_F(PaintManagerTest, StrokesAccumulateThroughTheSupportTexture) {

@@ -497,10 +497,13 @@ try {
   check(p2.saved.UseSound === false, 'the second tab reads the saved setting');
   await second.close();
 
-  // After a reload the setting is still there.
+  // After a reload the setting is still there, and the level saved last. (The first tab's
+  // run goes on while the test works: on a slow machine it may have won level 1 by now.)
+  const levelBefore = (await probe(page)).saved.LevelIdx;
   await loadGame(page, url);
   p = await probe(page);
-  check(p.saved.UseSound === false && p.game.level === 1, `a reload keeps the settings (${JSON.stringify(p.saved)})`);
+  check(p.saved.UseSound === false && p.game.level === levelBefore && levelBefore >= 1,
+        `a reload keeps the settings and the level (${levelBefore}: ${JSON.stringify(p.saved)})`);
   check(p.writer === true, 'the first tab writes again after its reload');
 
   // A record from an earlier session, saved at level 2: the reload opens level 2 with it.

@@ -1,7 +1,8 @@
 #include "frontend/gl/GpuProgram.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
-#include <sstream>
 
 #include "platform/render/Shader.h"
 
@@ -33,20 +34,39 @@ struct Directives {
   bool transparent = false;
 };
 
+// Read word by word with the C library, not with string streams: the browser build then
+// carries no stream or locale code.
 Directives ParseDirectives(const std::string& source) {
+  static constexpr const char* kSpace = " \t\n\v\f\r";
   Directives out;
-  std::istringstream lines(source);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    const std::string line = source.substr(start, end - start);
+    start = end + 1;
+    size_t at = 0;
+    auto word = [&](std::string& w) {
+      const size_t from = line.find_first_not_of(kSpace, at);
+      if (from == std::string::npos) return false;
+      at = std::min(line.find_first_of(kSpace, from), line.size());
+      w = line.substr(from, at - from);
+      return true;
+    };
     std::string slashes, keyword, name;
-    if (!(words >> slashes >> keyword >> name) || slashes != "//") continue;
+    if (!(word(slashes) && word(keyword) && word(name)) || slashes != "//") continue;
     if (keyword == "queue") {
       out.transparent = name == "transparent";
     } else if (keyword == "default") {
       float v[4] = {0, 0, 0, 0};
-      for (float& f : v)
-        if (!(words >> f)) break;
+      const char* p = line.c_str() + at;
+      for (float& f : v) {
+        char* next = nullptr;
+        const float read = std::strtof(p, &next);
+        if (next == p) break;
+        f = read;
+        p = next;
+      }
       out.defaults[name] = {v[0], v[1], v[2], v[3]};
     }
   }

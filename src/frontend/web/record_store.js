@@ -4,16 +4,23 @@
 // the record's lock writes: a second tab of the game plays, says on screen that its
 // progress waits, and queues for the lock; once the first tab closes it takes over:
 // it reads the record afresh and the game saves on top of it (Module.hueTookOver).
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function() {
+// The lock and the database are asked for as soon as this script runs, while the game's
+// code is still on its way; the start waits for them only if they have not answered.
+(function() {
   var record = {values: {}, writer: false, db: null, pending: 0, ready: false};
   Module.hueRecord = record;
-  addRunDependency('hue-record');
+  var held = false;  // the start waits on the record
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function() {
+    if (record.ready) return;
+    held = true;
+    addRunDependency('hue-record');
+  });
   var waiting = 2;
   var done = function() {
     if (--waiting === 0) {
       record.ready = true;
-      removeRunDependency('hue-record');
+      if (held) removeRunDependency('hue-record');
     }
   };
   var notice = function(shown) {
@@ -99,7 +106,7 @@ Module.preRun.push(function() {
       }
     });
   };
-});
+})();
 
 Module.hueRecordWrite = function(key, value) {
   var record = Module.hueRecord;

@@ -63,6 +63,8 @@ class Camera : public Component {
   // For the front end: a GL-style view (camera looks down -z) and projection.
   Mat4 worldToCameraMatrix() const;
   Mat4 projectionMatrix() const;
+  // The tangent of half the vertical angle it sees, opened for a tall screen as set.
+  float TanHalfFov() const;
 
   void HashState(Hasher& h) const override;
   static void Reflect(TypeBuilder<Camera>& t);
@@ -70,7 +72,6 @@ class Camera : public Component {
  private:
   Vec3 ToCameraSpace(Vec3 world) const;  // x right, y up, z forward
   Vec3 FromCameraSpace(Vec3 local) const;
-  float TanHalfFov() const;
 };
 
 }  // namespace hue

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/render/RenderTexture.h"
@@ -85,11 +85,16 @@ std::shared_ptr<Font> Font::Display(Log* log) {
 }
 
 Result<std::shared_ptr<Font>> Font::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // stdio, not a file stream: the browser build then carries no stream or locale code.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return Error{"can't open font \"" + path + "\""};
   std::shared_ptr<Font> f(new Font());
-  f->impl_->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   auto& b = f->impl_->bytes;
+  unsigned char chunk[16384];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) b.insert(b.end(), chunk, chunk + n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) return Error{"can't read font \"" + path + "\""};
   int offset = b.empty() ? -1 : stbtt_GetFontOffsetForIndex(b.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f->impl_->info, b.data(), offset))
     return Error{"\"" + path + "\" is not a TrueType font"};
