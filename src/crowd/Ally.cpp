@@ -9,6 +9,7 @@
 //                                ConvertGuard, SpawnDeathFX, OutcomeCheck, Dance
 #include "crowd/Ally.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -238,11 +239,17 @@ void Ally::KeepSlot(float sdt) {
   Transform& self = transform();
   CrowdLeader* followed = player.get();
   if (Colored && !Attacking && followed && !followed->AtWar()) {
-    const Vec3 slot = followed->transform().position() + PosOffset;
+    const Vec3 leader = followed->transform().position();
     const Vec3 pos = self.position();
+    Vec3 slot = leader + PosOffset;
+    const Vec3 rel = pos - leader;
+    // On the way to a wing slot it passes beside him, not through him.
+    const bool stepOut =
+        std::fabs(PosOffset.x) > kLeaderLane && std::fabs(rel.x) < kLeaderLane && rel.z > -kLeaderShadowDepth;
+    if (stepOut) slot = {slot.x, pos.y, pos.z};
     const Vec3 d = (slot - pos).Normalized();
     const Vec3 flat{d.x, 0, d.z};
-    if (Distance(pos, slot) > kSlotTolerance) {
+    if (stepOut || Distance(pos, slot) > kSlotTolerance) {
       self.SetPosition(pos + flat * (sdt * followed->LeaderSpeed()));
       Turn(flat * -1.0f);
     } else {

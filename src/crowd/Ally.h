@@ -42,6 +42,10 @@ class Ally : public Component {
 
   // Stance constants of the frame update.
   static constexpr float kSlotTolerance = 0.5f;
+  // Inside his lane this close behind him (or anywhere ahead) a figure stands between the
+  // runner and the camera: one on its way to a wing slot steps out sideways first.
+  static constexpr float kLeaderLane = 0.75f;
+  static constexpr float kLeaderShadowDepth = 2.5f;
   static constexpr float kTurnRate = 9;
   static constexpr float kStrikeDistance = 3;
   static constexpr float kEngageRadius = 8;

@@ -4,6 +4,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UIRect.h"
 #include "player/Player.h"
 #include "state/GameData.h"
@@ -15,13 +16,15 @@ void DragHint::Reflect(TypeBuilder<DragHint>& t) {
       .Field("Press", &DragHint::Press)
       .Field("Travel", &DragHint::Travel)
       .Field("Period", &DragHint::Period)
-      .Field("ShowOnLevel", &DragHint::ShowOnLevel);
+      .Field("ShowOnLevel", &DragHint::ShowOnLevel)
+      .Field("RiseWith", &DragHint::RiseWith);
 }
 
 void DragHint::OnEnable() {
   UIRect* hand = Hand.get();
   if (hand && !homeKept_) {
     home_ = hand->anchoredPosition;
+    for (const Handle<UIRect>& r : RiseWith) riseHomes_.push_back(r ? r->anchoredPosition : Vec2{});
     homeKept_ = true;
   }
   // Each showing starts with the press, so the gesture reads from its beginning.
@@ -31,6 +34,7 @@ void DragHint::OnEnable() {
   Transform& t = transform();
   for (int i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(shown_);
   if (shown_) Pose(0);
+  Rise(0);
 }
 
 void DragHint::OnDisable() {
@@ -43,6 +47,28 @@ void DragHint::Update() {
   if (!shown_ || Period <= 0) return;
   clock_ = std::fmod(clock_ + world().time.deltaTime, Period);
   Pose(clock_ / Period);
+}
+
+void DragHint::Rise(float up) {
+  for (size_t i = 0; i < RiseWith.size() && i < riseHomes_.size(); ++i)
+    if (UIRect* r = RiseWith[i].get()) r->SetAnchoredPosition({riseHomes_[i].x, riseHomes_[i].y + up});
+}
+
+// How far above its place in the template the hand must press, in the canvas's units, so
+// that the hand hanging under the fingertip stays clear of the runner's cap: on a taller
+// screen he stands higher on it than the template's place allows for.
+float DragHint::ClearOfRunner(UIRect& hand) {
+  const Player* runner = Player::Main;
+  const Camera* cam = Camera::main(world());
+  Rect him;
+  if (!runner || !cam || !runner->ScreenBox(*cam, him)) return 0;
+  hand.SetAnchoredPosition(home_);
+  hand.transform().SetLocalScale({1, 1, 1});
+  const Rect r = hand.screenRect();
+  if (!(r.height > 0) || !(hand.sizeDelta.y > 0)) return 0;
+  const float perUnit = r.height / hand.sizeDelta.y;
+  const float over = him.yMax() + kClearance * r.height - r.y;
+  return over > 0 ? over / perUnit : 0.0f;
 }
 
 // One cycle: the finger comes down (the first 15 %), sways left and right and back to
@@ -60,12 +86,14 @@ void DragHint::Pose(float t) {
     const float away = t < kDown ? 1 - t / kDown : (t - kUp) / (1 - kUp);
     lift = 18 * away;
   }
-  hand->SetAnchoredPosition({home_.x + sway, home_.y + lift});
+  const float up = ClearOfRunner(*hand);
+  Rise(up);
+  hand->SetAnchoredPosition({home_.x + sway, home_.y + up + lift});
   const float scale = pressing ? 0.92f : 1.0f;
   hand->transform().SetLocalScale({scale, scale, 1});
   if (SceneObject* ring = Press.get()) {
     ring->SetActive(pressing);
-    if (auto* r = ring->GetComponent<UIRect>()) r->SetAnchoredPosition({home_.x + sway, home_.y});
+    if (auto* r = ring->GetComponent<UIRect>()) r->SetAnchoredPosition({home_.x + sway, home_.y + up});
   }
 }
 

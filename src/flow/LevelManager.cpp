@@ -223,10 +223,20 @@ void LevelManager::Update() {
   Camera* cam = MainCamera.get();
   if (EmojiActive && head && bubble && cam) {
     Vec3 at = cam->WorldToScreenPoint(head->transform().position());
-    if (auto* rect = bubble->GetComponent<UIRect>())
+    if (auto* rect = bubble->GetComponent<UIRect>()) {
       rect->SetPosition({at.x, at.y, 0});
-    else
+      // Over a figure beside or behind the runner the bubble would sit on him: it rises
+      // clear of his cap instead, so the crowd's news never hides him.
+      Rect him;
+      const Player* runner = Player::Main;
+      const Rect r = rect->screenRect();
+      if (runner && runner->ScreenBox(*cam, him) && r.Overlaps(him)) {
+        const float gap = r.height * kEmojiClearance;
+        rect->SetPosition({at.x, at.y + him.yMax() + gap - r.y, 0});
+      }
+    } else {
       bubble->transform().SetPosition({at.x, at.y, 0});
+    }
   }
   FrameTheWar();
 }

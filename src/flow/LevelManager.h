@@ -114,7 +114,8 @@ class LevelManager : public Referee {
   void FigureFell(Ally& figure) override;
   void GuardFell(Ally& guard) override;
   const std::vector<Handle<Ally>>& CastleGuards() const override { return Guards; }
-  static constexpr int kJoinScore = 5;  // points for each figure that joins the crowd
+  static constexpr int kJoinScore = 5;            // points for each figure that joins the crowd
+  static constexpr float kEmojiClearance = 0.1f;  // of the bubble's height, over the runner's cap
 
   SceneObject* currentLevel() const { return CurrentLevel.get(); }
   // The template the current level was built from; none before the first build.

@@ -37,6 +37,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UIRect.h"
 #include "state/GameData.h"
 #include "state/Referee.h"
 #include "support/GameLayers.h"
@@ -363,6 +364,20 @@ void Player::MoveInWar(float dt, float sdt) {
   if (entrance) t.SetRotation(Lerp(t.rotation(), entrance->transform().rotation(), sdt * 8));
 }
 
+bool Player::ScreenBox(const Camera& cam, Rect& box) const {
+  const Vec3 at = transform().position();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner{k & 1 ? kBodyHalfWidth : -kBodyHalfWidth, k & 2 ? kBodyHeight : 0.0f,
+                      k & 4 ? kBodyHalfDepth : -kBodyHalfDepth};
+    const Vec3 s = cam.WorldToScreenPoint(at + corner);
+    if (!(s.z > 0)) return false;
+    x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+  }
+  box = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
 bool Player::OnGround() {
   RaycastHit hit;
   const Vec3 from = transform().position() + Vec3{0, kGroundRayLift, 0};
@@ -462,20 +477,46 @@ void Player::UpdateFormations() {
                    [](const Handle<Ally>& x, const Handle<Ally>& y) { return x->RolePower() < y->RolePower(); });
   Allys = std::move(members);
 
-  AllyPos.clear();
   const int n = static_cast<int>(Allys.size());
   const int cols = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))), 0, 5);
-  AllyPos.reserve(static_cast<size_t>(n));
-  for (int i = 0, c = 0, r = 0; i < n; ++i) {
-    AllyPos.push_back(
-        {static_cast<float>(c) - static_cast<float>(cols) * 0.5f + 0.35f, 0, -2.0f - static_cast<float>(r)});
-    if (++c == cols) {
-      c = 0;
-      ++r;
+  // Rows of `perRow`: the first to join make the back row and the last (the stronger roles
+  // after them) the front one, which may be short, so a join only adds to the front row or
+  // steps everyone back a row. In a row each figure keeps the side of his line it stands
+  // on, the nearest to him inside: nobody straight behind him, between him and the camera,
+  // and nobody crossing behind him to take a slot. When one side is full, the one farthest
+  // ahead (a figure still on its way) takes the other: ahead of him he hides it, not it him.
+  AllyPos.assign(static_cast<size_t>(n), Vec3{});
+  const int perRow = std::max(2, cols + cols % 2);
+  const size_t half = static_cast<size_t>(perRow / 2);
+  const int rows = (n + perRow - 1) / perRow;
+  const Vec3 leader = transform().position();
+  auto at = [&](int i) { return Allys[static_cast<size_t>(i)]->transform().position() - leader; };
+  std::vector<int> left, right;
+  auto overflow = [&](std::vector<int>& from, std::vector<int>& to) {
+    while (from.size() > half) {
+      auto ahead = std::max_element(from.begin(), from.end(), [&](int a, int b) { return at(a).z < at(b).z; });
+      to.push_back(*ahead);
+      from.erase(ahead);
     }
+  };
+  for (int block = 0; block < rows; ++block) {
+    left.clear();
+    right.clear();
+    for (int i = block * perRow; i < std::min(n, (block + 1) * perRow); ++i) {
+      const float x = at(i).x;
+      (x < 0 || (x == 0 && left.size() <= right.size()) ? left : right).push_back(i);
+    }
+    overflow(left, right);
+    overflow(right, left);
+    // Nearest to his line first on each side.
+    std::stable_sort(left.begin(), left.end(), [&](int a, int b) { return at(a).x > at(b).x; });
+    std::stable_sort(right.begin(), right.end(), [&](int a, int b) { return at(a).x < at(b).x; });
+    const float z = kFrontRow - kRowStep * static_cast<float>(rows - 1 - block);
+    for (size_t k = 0; k < left.size(); ++k)
+      AllyPos[static_cast<size_t>(left[k])] = {-kWingLane * static_cast<float>(k + 1), 0, z};
+    for (size_t k = 0; k < right.size(); ++k)
+      AllyPos[static_cast<size_t>(right[k])] = {kWingLane * static_cast<float>(k + 1), 0, z};
   }
-  // The last to join (and the stronger roles after them) get the front row.
-  std::reverse(AllyPos.begin(), AllyPos.end());
   CurrentZoom = Lerp(1.0f, 1.4f, static_cast<float>(cols) / 5.0f);
   for (int i = 0; i < n; ++i) Allys[static_cast<size_t>(i)]->PosOffset = AllyPos[static_cast<size_t>(i)];
 }

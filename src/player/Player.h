@@ -13,6 +13,7 @@
 namespace hue {
 
 class Template;
+struct Rect;
 
 class Ally;
 class Animator;
@@ -73,7 +74,8 @@ class Player : public CrowdLeader {
   // The guards are gone: the crowd dances and the runner heads for the castle entrance.
   void Celebrate() override;
 
-  // The crowd's formation: a block of at most five columns behind the runner.
+  // The crowd's formation: two wings beside and behind the runner, up to three abreast
+  // on each side, with his own lane behind him left open so the camera always sees him.
   void AddAlly(Ally* ally);
   void RemoveAlly(Ally* ally) override;
   void UpdateFormations() override;
@@ -103,6 +105,12 @@ class Player : public CrowdLeader {
   static constexpr float kAimNearAtSetUp = 3;
   static constexpr int kShootLinePoints = 31;
   static constexpr float kAimNearInRun = 6;
+  static constexpr float kWingLane = 0.9f;   // between neighbours in a row, and from his line
+  static constexpr float kFrontRow = -2.0f;  // the first row, a step behind him
+  static constexpr float kRowStep = 1.2f;
+  static constexpr float kBodyHeight = 1.95f;    // his feet to the top of his cap
+  static constexpr float kBodyHalfWidth = 0.5f;  // to his gun arm's hand
+  static constexpr float kBodyHalfDepth = 0.25f;
   static constexpr float kGroundRayLift = 0.25f;  // the ray starts this far above the feet
   static constexpr float kGroundRayLength = 3;
 
@@ -118,6 +126,9 @@ class Player : public CrowdLeader {
   // Run-time state, read-only outside.
   bool holdingMouse() const { return HoldingMouse; }
   bool isPlaying() const { return IsPlaying; }
+  // The screen box his body covers as `cam` sees it, feet to cap and gun arm to arm; false
+  // when he is not in front of the camera. What floats over the world keeps out of it.
+  bool ScreenBox(const Camera& cam, Rect& box) const;
   bool winner() const { return Winner; }
   bool castleLifting() const { return CastleLifting; }
   float roadWidth() const { return RoadWidth; }

@@ -151,6 +151,38 @@ TEST_F(AllyTest, FollowingStopsWithinHalfAUnitOfTheSlot) {
   EXPECT_EQ(a->transform().position().z, before.z);
 }
 
+// In his lane, ahead of the runner or just behind him, a member stands between him and the
+// camera: on its way to a wing slot it steps out sideways before anything else, however
+// near the slot; deeper behind him it heads straight for the slot.
+TEST_F(AllyTest, AMemberOnItsWayToAWingPassesBesideTheRunner) {
+  Ally* a = Member(AllyType::Normal, {0, 0, 0});
+  struct Case {
+    Vec3 at, slot;
+    bool sideways;
+  };
+  const Case cases[] = {
+      {{0, 0, 5}, {-0.9f, 0, -1.3f}, true},        // coming back from ahead
+      {{0.5f, 0, -1.3f}, {0.9f, 0, -1.3f}, true},  // within half a unit of the slot
+      {{-0.2f, 0, -2}, {0.9f, 0, -2.3f}, true},    // toward its slot's side
+      {{0, 0, -4}, {0.9f, 0, -2.3f}, false},       // deep behind: straight on
+      {{1.2f, 0, 5}, {0.9f, 0, -1.3f}, false},     // already beside his lane
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.z);
+    a->PosOffset = c.slot;
+    a->transform().SetPosition(c.at);
+    w.Step();
+    const Vec3 p = a->transform().position();
+    const float step = 6 * w->time.smoothDeltaTime;
+    if (c.sideways) {
+      EXPECT_EQ(p.z, c.at.z);
+      EXPECT_NEAR(p.x, c.at.x + (c.slot.x > 0 ? step : -step), 1e-4f);
+    } else {
+      EXPECT_NE(p.z, c.at.z);
+    }
+  }
+}
+
 TEST_F(AllyTest, MissingReferencesSkipTheirStep) {
   // A collider tagged "Ally" with no figure on it has nobody to engage.
   Ally* e = Figure(AllyType::Enemy, {0, 0, 0});

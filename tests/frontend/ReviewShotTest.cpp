@@ -6,7 +6,9 @@
 // On every picture the UI is read from its rectangles and the drawn pixels: each element
 // inside the safe area, no two overlapping unless one sits wholly on the other, every
 // label's text at 4.5:1 against what is drawn behind it. In the puzzle and every run
-// frame the painter is seen: the frame drawn again without him differs where he stands.
+// frame the painter is seen: the frame drawn again without him differs where he stands;
+// and all through the runs of two levels, a few times a second, his crowd covers at most a
+// tenth of what is drawn of him (the scene drawn again without the crowd, and without him).
 // Also the trail behind the runner and the crowd in the spray's colour, the castle's
 // fill, and the score labels of the win and loss menus. One play per size; only the
 // pictures kept are drawn.
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,9 +29,11 @@
 #include "combiner/PipePart.h"
 #include "combiner/SprayCombiner.h"
 #include "crowd/Ally.h"
+#include "flow/DragHint.h"
 #include "flow/LevelManager.h"
 #include "flow/OrientationNotice.h"
 #include "flow/PuzzleHint.h"
+#include "frontend/sdl/OffscreenTarget.h"
 #include "game/Bot.h"
 #include "game/GameReport.h"
 #include "game/GameTypes.h"
@@ -40,6 +46,7 @@
 #include "platform/particles/ParticleEmitter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -118,6 +125,7 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
         for (const Handle<Ally>& g : lm->Guards)
           if (g && !g->gameObject().destroying()) guardAt[g.get()] = {g, g->transform().position(), g->SkinColor};
       tw->Step(TestWorld::kDt);
+      WatchCover();
     }
   }
   template <class Until>
@@ -495,6 +503,184 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
                                 << " pixels of his box: he is hidden";
   }
 
+  // The 3D scene alone as it stands now (the world is not stepped), at the phone's shape
+  // scaled down: the pictures of one moment differ only by what is hidden.
+  Screenshot SceneNow() {
+    int w = 0, h = 0;
+    GameLoop::SceneSize(W, H, 1.6e5f, w, h);
+    const GlApi& gl = loop->window().gl();
+    if (!sceneTarget) sceneTarget = std::make_unique<OffscreenTarget>(gl);
+    EXPECT_TRUE(test::Ok(sceneTarget->Bind(w, h)));
+    loop->renderer()->Render(*tw, w, h);
+    Screenshot s = Screenshot::Capture(gl, w, h);
+    OffscreenTarget::Unbind(gl);
+    return s;
+  }
+  static std::vector<Renderer*> DrawnUnder(const Transform& t) {
+    std::vector<Renderer*> out;
+    for (Renderer* r : t.gameObject().GetComponentsInChildren<Renderer>())
+      if (r->enabled() && (dynamic_cast<MeshRenderer*>(r) || dynamic_cast<SkinnedMeshRenderer*>(r))) out.push_back(r);
+    return out;
+  }
+  // The share of the painter's drawn silhouette that his crowd's figures cover: the scene
+  // as it is, again without the crowd, and again without the crowd and him. His blob
+  // shadow is left out of all three: a figure on his shadow does not hide him.
+  float PainterCovered(int& silhouette, Screenshot* shown = nullptr) {
+    Player* player = Player::Main.get();
+    silhouette = 0;
+    if (!player) return 0;
+    his = {};
+    std::vector<Renderer*> crowd;
+    for (const Handle<Ally>& a : player->Allys)
+      if (a)
+        for (Renderer* r : DrawnUnder(a->transform())) crowd.push_back(r);
+    // Him: his body and his gun, not the aim's ring out on the road.
+    std::vector<Renderer*> him = DrawnUnder(player->transform());
+    if (Transform* ring = player->transform().Find("AimMarker")) {
+      him.erase(std::remove_if(him.begin(), him.end(), [&](Renderer* r) { return r->transform().IsChildOf(*ring); }),
+                him.end());
+    }
+    static const int kBlobShadow = Shader::PropertyToID("_BlobShadow");
+    std::vector<std::pair<Material*, float>> shadows;
+    for (Renderer* r : him)
+      if (Material* m = r->sharedMaterial(0); m && m->HasProperty(kBlobShadow)) {
+        shadows.emplace_back(m, m->GetFloat(kBlobShadow));
+        m->SetFloat(kBlobShadow, 0.0f);
+      }
+    const Screenshot all = SceneNow();
+    for (Renderer* r : crowd) r->SetEnabled(false);
+    const Screenshot alone = SceneNow();
+    for (Renderer* r : him) r->SetEnabled(false);
+    const Screenshot empty = SceneNow();
+    for (Renderer* r : him) r->SetEnabled(true);
+    for (Renderer* r : crowd) r->SetEnabled(true);
+    for (auto& [m, v] : shadows) m->SetFloat(kBlobShadow, v);
+    // The drawn colours' distance over the three channels, as Distance() weighs it (0.1 is
+    // 25.5 steps of 255), on the bytes: this runs for every pixel of many frames.
+    auto differ = [](const uint8_t* p, const uint8_t* q) {
+      return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 25;
+    };
+    int covered = 0;
+    Screenshot marked = all;
+    his.width = all.width, his.height = all.height;
+    his.drawn.assign(static_cast<size_t>(all.width * all.height), 0);
+    for (size_t i = 0; i + 3 < all.rgba.size(); i += 4) {
+      if (!differ(&alone.rgba[i], &empty.rgba[i])) continue;
+      his.drawn[i / 4] = 1;
+      ++silhouette;
+      const bool hidden = differ(&all.rgba[i], &alone.rgba[i]);
+      covered += hidden;
+      if (shown) {
+        marked.rgba[i] = hidden ? 255 : 0, marked.rgba[i + 1] = hidden ? 0 : 255, marked.rgba[i + 2] = 0;
+      }
+    }
+    if (shown) *shown = std::move(marked);
+    return silhouette > 0 ? static_cast<float>(covered) / static_cast<float>(silhouette) : 0.0f;
+  }
+  // The painter's drawn pixels from the last weighing, at the scene's reduced size.
+  struct Silhouette {
+    int width = 0, height = 0;
+    std::vector<uint8_t> drawn;  // top row first, as the picture
+    int top = -1, bottom = -1;   // his highest and lowest drawn rows, counted from the top
+  } his;
+  // His pixels inside a screen rect (origin bottom left, the window's pixels), of the rows
+  // from his top down to `depth` of his drawn height.
+  int HisPixelsIn(const Rect& r, float depth = 1) {
+    if (his.drawn.empty()) return 0;
+    if (his.top < 0) {
+      for (int y = 0; y < his.height; ++y)
+        for (int x = 0; x < his.width; ++x)
+          if (his.drawn[static_cast<size_t>(y * his.width + x)]) {
+            if (his.top < 0) his.top = y;
+            his.bottom = y;
+          }
+      if (his.top < 0) return 0;
+    }
+    const float kx = static_cast<float>(his.width) / static_cast<float>(W);
+    const float ky = static_cast<float>(his.height) / static_cast<float>(H);
+    const int last = his.top + static_cast<int>(static_cast<float>(his.bottom - his.top) * depth);
+    int n = 0;
+    for (int y = his.top; y <= last; ++y) {
+      const float sy = (static_cast<float>(his.height - y) - 0.5f) / ky;  // the row's screen height
+      if (sy < r.y || sy >= r.yMax()) continue;
+      for (int x = 0; x < his.width; ++x) {
+        const float sx = (static_cast<float>(x) + 0.5f) / kx;
+        n += his.drawn[static_cast<size_t>(y * his.width + x)] && sx >= r.x && sx < r.xMax();
+      }
+    }
+    return n;
+  }
+  // An emoji shown now stands clear of the painter as he is drawn.
+  void ExpectEmojiClear(const char* phase) {
+    SceneObject* bubble = LevelManager::Instance ? LevelManager::Instance->EmojiNotif.get() : nullptr;
+    if (!bubble || !bubble->activeInHierarchy()) return;
+    ++emojisSeen;
+    const Rect r = bubble->GetComponent<UIRect>()->screenRect();
+    EXPECT_EQ(HisPixelsIn(r), 0) << phase << " at frame " << tw->time.frameCount
+                                 << ": the emoji bubble sits on the painter";
+  }
+  // The first level's hand, wherever its press and sway take it, keeps off the painter's
+  // head (the upper third of what is drawn of him).
+  void ExpectHandClearOfHisHead(const char* phase) {
+    std::vector<DragHint*> hints = tw->FindObjectsOfType<DragHint>();
+    ASSERT_EQ(hints.size(), 1u);
+    UIRect* hand = hints[0]->Hand.get();
+    ASSERT_TRUE(hand && hand->gameObject().activeInHierarchy()) << phase << ": the first level shows the hand";
+    ASSERT_FALSE(his.drawn.empty());
+    const Rect r = hand->screenRect();
+    const float perUnit = r.height / hand->sizeDelta.y / hand->transform().localScale().y;
+    const float travel = hints[0]->Travel * perUnit, lift = 18 * perUnit;
+    const Rect swept{r.x - travel, r.y - 2 * lift, r.width + 2 * travel, r.height + 4 * lift};
+    EXPECT_EQ(HisPixelsIn(swept, 1.0f / 3), 0) << phase << ": the hand's sweep (" << swept.x << ", " << swept.y << ") "
+                                               << swept.width << "x" << swept.height << " covers the painter's head";
+  }
+  // During the run (not the war), every few frames: the worst cover kept with where it was.
+  void WatchCover() {
+    Player* player = Player::Main.get();
+    if (!player || !player->isPlaying() || player->Attacking || ++sinceCover < kCoverEvery) return;
+    sinceCover = 0;
+    ExpectPainterUncovered(coverPhase.c_str());
+  }
+  void ExpectPainterUncovered(const char* phase) {
+    int silhouette = 0;
+    Screenshot marked;
+    const float share = PainterCovered(silhouette, &marked);
+    ++coverSamples;
+    ExpectEmojiClear(phase);
+    // Too little of him drawn to weigh (the gate's beam and sign in front of him).
+    if (silhouette < kLeastSilhouette) return;
+    if (share > worstCover) {
+      worstCover = share;
+      worstCoverAt = std::string(phase) + " at frame " + std::to_string(tw->time.frameCount);
+      worstCoverShot = std::move(marked);
+      // Where each member stood, from him, and where its slot is.
+      const Vec3 me = Player::Main->transform().position();
+      worstCoverCrowd.clear();
+      for (const Handle<Ally>& a : Player::Main->Allys)
+        if (a) {
+          const Vec3 p = a->transform().position() - me;
+          char line[96];
+          std::snprintf(line, sizeof line, "\n  at (%.2f, %.2f), its slot (%.2f, %.2f)", p.x, p.z, a->PosOffset.x,
+                        a->PosOffset.z);
+          worstCoverCrowd += line;
+        }
+    }
+  }
+  // The worst moment of the run must leave the painter in view; its picture is kept
+  // (his silhouette green, red where the crowd covers it) when it does not.
+  void ExpectCoverHeld() {
+    EXPECT_GT(coverSamples, 20) << "the run was watched";
+    EXPECT_GT(emojisSeen, 2) << "the emoji bubbles were watched";
+    EXPECT_LE(worstCover, kMostCovered) << "the crowd covers " << worstCover * 100 << " % of the painter ("
+                                        << worstCoverAt << ", " << coverSamples << " moments watched)"
+                                        << worstCoverCrowd;
+    if (worstCover > kMostCovered || std::getenv("HUE_COVER_SHOT")) {
+      EXPECT_TRUE(test::Ok(worstCoverShot.WritePng((dir / "covered.png").string())));
+    }
+    std::printf("[ cover ] %dx%d: worst %.1f %% of the painter covered (%s), %d moments\n", W, H, worstCover * 100,
+                worstCoverAt.c_str(), coverSamples);
+  }
+
   // The painter's screen box, feet to head, whatever is drawn over it.
   Rect PainterBox() {
     const Camera* cam = Camera::main(*tw);
@@ -548,6 +734,15 @@ class ReviewShotTest : public ::testing::TestWithParam<ShotSize>, protected Scen
   WindowLayout layout = WindowLayout::Phone;
   GameArea area;
   fs::path dir;
+  std::unique_ptr<OffscreenTarget> sceneTarget;
+  static constexpr int kCoverEvery = 10;
+  static constexpr float kMostCovered = 0.1f;
+  static constexpr int kLeastSilhouette = 100;  // pixels of the scene drawn at 0.16 megapixels
+  std::string coverPhase = "the run";
+  int sinceCover = 0, coverSamples = 0, emojisSeen = 0;
+  float worstCover = 0;
+  std::string worstCoverAt, worstCoverCrowd;
+  Screenshot worstCoverShot;
   Bot bot{6};
 };
 
@@ -575,6 +770,8 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   ASSERT_TRUE(PlayUntil([&] { return lm->ReadyToPlay && lm->MainMenu && lm->MainMenu->activeInHierarchy(); }));
   Play(2);
   CheckUi(Shot("02_waiting"), "waiting");
+  ExpectPainterUncovered("waiting");
+  ExpectHandClearOfHisHead("waiting");
   Button* settings = ButtonNamed(*lm->MainMenu, "SettingsButton");
   ASSERT_TRUE(settings);
   settings->Click();
@@ -591,10 +788,12 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       if (g->transform().position().z > z + 1.5f && g->transform().position().z < z + 4) return true;
     return false;
   };
+  coverPhase = "the first level's run";
   ASSERT_TRUE(PlayUntil(gateAhead)) << "the first level has a gate";
   Screenshot gate = Shot("04_gate");
   CheckUi(gate, "gate");
   ExpectPainterSeen(gate, "gate");
+  ExpectPainterUncovered("gate");
 
   // The run: the road just behind the runner, where no figure stands, shows the trail.
   // Taken where no gate stands between the camera and the crowd.
@@ -610,6 +809,7 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
   Screenshot run = Shot("05_run");
   CheckUi(run, "run");
   ExpectPainterSeen(run, "run");
+  ExpectPainterUncovered("run");
   if (!Sideways()) {
     std::vector<Color> sprays{player->SprayColor};
     for (ColorGate* g : tw->FindObjectsOfType<ColorGate>()) sprays.push_back(g->GateColor);
@@ -721,10 +921,15 @@ TEST_P(ReviewShotTest, EveryPhaseShowsWhatItMust) {
       if (b->transform().position().z > z + 3 && b->transform().position().z < z + 12) return true;
     return false;
   };
+  coverPhase = "the second level's run";
   ASSERT_TRUE(PlayUntil(bridgeAhead, 6000));
   Screenshot bridge = Shot("09_bridge");
   CheckUi(bridge, "bridge");
   ExpectPainterSeen(bridge, "bridge");
+  ExpectPainterUncovered("bridge");
+  // On over the bridges to the castle.
+  ASSERT_TRUE(PlayUntil([&] { return player->Attacking || !player->isPlaying(); }, 6000));
+  ExpectCoverHeld();
 
   // The level after this one is lost: a road to the finish with nobody on it.
   std::ifstream in(std::string(HUE_SOURCE_DIR) + "/tests/e2e/levels/RoadToTheFinish.json", std::ios::binary);
