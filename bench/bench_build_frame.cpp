@@ -4,7 +4,9 @@
 // refresh 0.2 s later. Every shipped level is built in turn, the whole round several
 // times; each frame of each build is judged on its best round (a frame slow in every
 // round is the game's, one slow once was the machine's), and the worst of them over
-// all levels is the figure, against one 4 MiB memcpy measured in the same run.
+// all levels is the figure, against one 4 MiB memcpy measured in the same run. The record
+// goes to its file as in the game: through the save folder's writer thread, so the press's
+// frame pays what the game's does (handing the record over), not a write it never waits on.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 
 #include "GameScene.h"
+#include "platform/services/SaveFolder.h"
 #include "state/GameData.h"
 
 int main(int argc, char** argv) {
@@ -27,8 +30,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> best;  // [build][frame]
   double save = 1e9;
   {
-    FileStore record(dir);
-    bench::GameScene scene(&record);
+    SaveFolder folder = OpenSaveFolder(dir);
+    bench::GameScene scene(folder.store.get());
     scene.Step(30);
     auto seconds = [](Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); };
     for (int i = 0; i < 5; ++i) {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf(" %s %.2f", names[b].c_str(), w * 1e3);
     if (w > worst) worst = w, worstBuild = b;
   }
-  std::printf("\nworst %s %.3f ms (a save to the record's file %.3f ms of it at best); 4 MiB memcpy %.3f ms\n",
+  std::printf("\nworst %s %.3f ms (a save handed to the record's writer %.3f ms of it at best); 4 MiB memcpy %.3f ms\n",
               names[worstBuild].c_str(), worst * 1e3, save * 1e3, copy * 1e3);
   std::printf("RATIO bench_build_frame %.2f goal <= 40\n", worst / copy);
   return 0;

@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -64,13 +65,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   // The ratio, measured side by side: batches of each alternate, and the best batch
-  // of each counts.
+  // of each counts. The batches last about as long as each other: a short batch fits
+  // into a quiet spell of a busy machine more often than a long one, which would favour
+  // the cheaper side.
   FrameWorld fw;
   std::vector<Plain> v(kObjects);
+  const double perStep = hue::bench::BatchSecondsPerCall([&] { fw.world.Step(kDt); }, 200);
+  const double perLoop = hue::bench::BatchSecondsPerCall([&] { PlainStep(v); }, 200);
+  const int steps = 16;
+  const int loops = std::max(1, static_cast<int>(steps * perStep / perLoop + 0.5));
   double world = 1e9, plain = 1e9;
-  for (int round = 0; round < 300; ++round) {
-    world = std::min(world, hue::bench::BatchSecondsPerCall([&] { fw.world.Step(kDt); }, 20));
-    plain = std::min(plain, hue::bench::BatchSecondsPerCall([&] { PlainStep(v); }, 20));
+  for (int round = 0; round < 2000; ++round) {
+    world = std::min(world, hue::bench::BatchSecondsPerCall([&] { fw.world.Step(kDt); }, steps));
+    plain = std::min(plain, hue::bench::BatchSecondsPerCall([&] { PlainStep(v); }, loops));
   }
   std::printf("world frame %.0f ns, plain loop %.0f ns\n", world * 1e9, plain * 1e9);
   std::printf("RATIO bench_frame %.2f goal <= 4\n", world / plain);

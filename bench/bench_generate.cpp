@@ -253,19 +253,25 @@ int main(int argc, char** argv) {
     first = std::min(first, s.Next());
   }
   // The same template early and late in the session: growth shows here whatever the
-  // levels' own sizes.
+  // levels' own sizes. Several whole sessions are played and each build judged on its
+  // best: a busy spell of the machine over a session's late builds is not growth.
   // Heap allocations are exact: a list or cache that grows shows as a rising count.
   struct PerTemplate {
     double early = 1e9, late = 1e9;  // best in builds 1-10, from build 21 on
     long firstAllocs = -1, lastAllocs = -1;
   };
   std::map<std::string, PerTemplate> byTemplate;
-  for (size_t k = 0; k < t.seconds.size(); ++k) {
-    PerTemplate& p = byTemplate[t.built[k]];
-    if (k < 10) p.early = std::min(p.early, t.seconds[k]);
-    if (k >= 20) p.late = std::min(p.late, t.seconds[k]);
-    if (p.firstAllocs < 0) p.firstAllocs = t.allocations[k];
-    p.lastAllocs = t.allocations[k];
+  constexpr int kSessions = 5;
+  for (int session = 0; session < kSessions; ++session) {
+    if (session > 0) t = PlaySession(kSamples);
+    for (size_t k = 0; k < t.seconds.size(); ++k) {
+      PerTemplate& p = byTemplate[t.built[k]];
+      if (k < 10) p.early = std::min(p.early, t.seconds[k]);
+      if (k >= 20) p.late = std::min(p.late, t.seconds[k]);
+      if (session > 0) continue;
+      if (p.firstAllocs < 0) p.firstAllocs = t.allocations[k];
+      p.lastAllocs = t.allocations[k];
+    }
   }
   for (const auto& [name, p] : byTemplate)
     if (p.early < 1e9 && p.late < 1e9)

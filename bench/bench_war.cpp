@@ -1,9 +1,11 @@
 // The castle war costs what its figures cost: one world frame of the war with 300
 // shipped figures against one with 30, laid out at the same density (the same area per
 // figure), in one run. Nothing is searched per frame, so the ratio stays near 10. Each
-// size is timed on its best batch of several, so a busy machine does not decide it.
+// size is timed on its best batch of several, in wars made anew and measured in turn,
+// so a busy machine does not decide it.
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "WarScene.h"
 #include "platform/physics/Physics.h"
@@ -24,17 +26,29 @@ void BM_WarFrame(benchmark::State& state) {
     best = std::min(best, s);
     state.SetIterationTime(s);
   }
-  g_frame[n] = best;
+  g_frame[n] = g_frame.count(n) ? std::min(g_frame[n], best) : best;
   state.counters["crowd"] = static_cast<double>(war.player->Allys.size());
   state.counters["guards"] = static_cast<double>(LevelManager::Instance->Guards.size());
   state.counters["contacts"] = static_cast<double>(w.System<Physics>().contactCount());
 }
-BENCHMARK(BM_WarFrame)->Arg(30)->Arg(300)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60);
+BENCHMARK(BM_WarFrame)
+    ->Arg(30)
+    ->Arg(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(60)
+    ->Repetitions(4);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The sizes' wars are made anew and measured in turn, in a random order, so a busy
+  // spell of the machine lands on both alike; each is judged on its best batch.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   double small = g_frame[30], large = g_frame[300];

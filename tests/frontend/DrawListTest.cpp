@@ -133,6 +133,27 @@ TEST(DrawListTest, LaterFramesFollowMovedPartsAndAViewCullsOnlyWhatItCannotSee) 
     expectChain();
   }
 
+  // A limb renamed out of its role and back, a part taken over by the other figure and
+  // a figure's object going away: what the frames remember (limbs by name, nodes by
+  // their last place) follows each by the next frame.
+  Transform* arm = near->transform().Find("Body/ArmLeft");
+  ASSERT_NE(arm, nullptr);
+  Transform* farBody = far->transform().Find("Body");
+  ASSERT_NE(farBody, nullptr);
+  SceneObject* extra = test::Must(Instantiate(*w, *t, nullptr));
+  extra->transform().SetPosition({1, 0, 3});
+  for (int change = 0; change < 5; ++change) {
+    if (change == 0) arm->gameObject().name = "ArmOff";
+    if (change == 1) arm->gameObject().name = "ArmLeft";
+    if (change == 2) arm->SetParent(farBody, false);
+    if (change == 3) arm->SetParent(body, false);
+    if (change == 4) w->Destroy(*extra);
+    w.Step(1);
+    list.BeginFrame();
+    list.Build(*w, ~0u, eye.transform().position(), programs);
+    expectChain();
+  }
+
   const Mat4 view = cam->projectionMatrix() * cam->worldToCameraMatrix();
   list.BeginFrame();
   list.Build(*w, ~0u, eye.transform().position(), programs, &view);

@@ -53,6 +53,8 @@ struct Frame : SceneWindow {
     sceneH = loop->sceneHeight();
     return shot;
   }
+  GameLoop& gameLoop() { return *loop; }
+  const Screen& screen() { return tw->screen; }
   int sceneW = 0, sceneH = 0;
 };
 
@@ -97,6 +99,24 @@ TEST(RenderScale, ALargeScreenScalesTheSceneOverTheWholeFrame) {
   phone.Draw(540, 960, 0.8e6f, 2);
   EXPECT_EQ(phone.sceneW, 540);
   EXPECT_EQ(phone.sceneH, 960);
+
+  // The same world drawn as on other screens, as the window bench measures it: each size
+  // is laid out and scaled as its own screen, and the window's screen is put back.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(test::Ok(phone.gameLoop().DrawAt(540, 960)));
+    EXPECT_EQ(phone.gameLoop().measuredSceneWidth(), 540);
+    ASSERT_TRUE(test::Ok(phone.gameLoop().DrawAt(1080, 2400)));
+    EXPECT_EQ(phone.gameLoop().measuredSceneWidth(), 600);
+    EXPECT_EQ(phone.gameLoop().measuredSceneHeight(), 1333);
+    ASSERT_TRUE(test::Ok(phone.gameLoop().DrawAt(1170, 2532)));
+    EXPECT_EQ(phone.gameLoop().measuredSceneWidth(), 608);
+  }
+  EXPECT_EQ(phone.screen().width, 540);
+  EXPECT_EQ(phone.screen().height, 960);
+  EXPECT_EQ(phone.gameLoop().sceneWidth(), 540);
+  const Screenshot after = test::Must(phone.gameLoop().Capture(1, TestWorld::kDt));
+  EXPECT_EQ(after.width, 540);
+  EXPECT_EQ(after.height, 960);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/ProceduralPose.h"
@@ -18,66 +19,79 @@ namespace hue {
 
 namespace {
 
-// Products of affine matrices (last row 0 0 0 1), which every drawn matrix is. Each
-// element sums the same products in the same order as Mat4's product, leaving out the
-// terms that are zero there: the results are the same numbers.
-Mat4 AffineMul(const Mat4& a, const Mat4& b) {
-  Mat4 r;
+// Four floats side by side, for the columns of a matrix: each lane does the same IEEE
+// operations in the same order as the scalar code it stands for, so it gives its bits.
+typedef float Lanes __attribute__((vector_size(16)));
+#define HUE_LANES_INLINE inline __attribute__((always_inline))
+
+// An affine matrix (last row 0 0 0 1) by its columns, kept in registers while a drawn
+// matrix is composed.
+struct Affine {
+  Lanes c[4];
+};
+
+HUE_LANES_INLINE Affine Load(const Mat4& m) {
+  Affine a;
+  std::memcpy(a.c, m.m, sizeof a.c);
+  return a;
+}
+HUE_LANES_INLINE void Store(const Affine& a, Mat4& m) { std::memcpy(m.m, a.c, sizeof a.c); }
+
+// a * b. Each element sums the same products in the same order as Mat4's product,
+// leaving out the terms that are zero there: the results are the same numbers.
+HUE_LANES_INLINE Affine Mul(const Affine& a, const Affine& b) {
+  Affine r;
   for (int c = 0; c < 4; ++c) {
-    float col[3];
-    for (int row = 0; row < 3; ++row) {
-      float s = a.m[0][row] * b.m[c][0];
-      s += a.m[1][row] * b.m[c][1];
-      s += a.m[2][row] * b.m[c][2];
-      if (c == 3) s += a.m[3][row];
-      col[row] = s;
-    }
-    r.m[c][0] = col[0];
-    r.m[c][1] = col[1];
-    r.m[c][2] = col[2];
-    r.m[c][3] = c == 3 ? 1.0f : 0.0f;
+    Lanes s = a.c[0] * b.c[c][0];
+    s += a.c[1] * b.c[c][1];
+    s += a.c[2] * b.c[c][2];
+    if (c == 3) s += a.c[3];
+    s[3] = c == 3 ? 1.0f : 0.0f;
+    r.c[c] = s;
   }
   return r;
 }
 // Mat4::Rotate(q): the axes turned by q (q * Right, q * Up, q * Forward) written out,
 // each component the same sums of the same products as the quaternion's turn of a
 // vector, without the products of the axes' zeros.
-Mat4 RotationOf(Quat q) {
+HUE_LANES_INLINE Affine Rotation(Quat q) {
   const float x = q.x, y = q.y, z = q.z, w = q.w;
-  Mat4 r;
-  r.m[0][0] = 1 + ((-(y * (y * 2))) - z * (z * 2));
-  r.m[0][1] = (z * 2) * w + x * (y * 2);
-  r.m[0][2] = (-(y * 2)) * w + x * (z * 2);
-  r.m[1][0] = (-(z * 2)) * w + y * (x * 2);
-  r.m[1][1] = 1 + ((-(z * (z * 2))) - x * (x * 2));
-  r.m[1][2] = (x * 2) * w + y * (z * 2);
-  r.m[2][0] = (y * 2) * w + z * (x * 2);
-  r.m[2][1] = (-(x * 2)) * w + z * (y * 2);
-  r.m[2][2] = 1 + ((-(x * (x * 2))) - y * (y * 2));
+  Affine r;
+  r.c[0] = Lanes{1 + ((-(y * (y * 2))) - z * (z * 2)), (z * 2) * w + x * (y * 2), (-(y * 2)) * w + x * (z * 2), 0};
+  r.c[1] = Lanes{(-(z * 2)) * w + y * (x * 2), 1 + ((-(z * (z * 2))) - x * (x * 2)), (x * 2) * w + y * (z * 2), 0};
+  r.c[2] = Lanes{(y * 2) * w + z * (x * 2), (-(x * 2)) * w + z * (y * 2), 1 + ((-(x * (x * 2))) - y * (y * 2)), 0};
+  r.c[3] = Lanes{0, 0, 0, 1};
   return r;
 }
 // Mat4::TRS without its two products: the turned axes scaled, then the offset.
-Mat4 AffineTRS(Vec3 t, Quat q, Vec3 s) {
-  Mat4 r = RotationOf(q);
-  const float scale[3] = {s.x, s.y, s.z};
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row) r.m[c][row] *= scale[c];
-  r.m[3][0] = t.x;
-  r.m[3][1] = t.y;
-  r.m[3][2] = t.z;
+HUE_LANES_INLINE Affine TRS(Vec3 t, Quat q, Vec3 s) {
+  Affine r = Rotation(q);
+  r.c[0] *= s.x;
+  r.c[1] *= s.y;
+  r.c[2] *= s.z;
+  for (int c = 0; c < 3; ++c) r.c[c][3] = 0;  // as it was, whatever the scale's sign
+  r.c[3] = Lanes{t.x, t.y, t.z, 1};
   return r;
 }
 // Translate(j) * Rotate(q) * Translate(-j): a turn about the joint j.
-Mat4 TurnAbout(Vec3 j, Quat q) {
-  Mat4 r = RotationOf(q);
-  const float jv[3] = {j.x, j.y, j.z};
-  for (int row = 0; row < 3; ++row) {
-    float s = r.m[0][row] * -j.x;
-    s += r.m[1][row] * -j.y;
-    s += r.m[2][row] * -j.z;
-    r.m[3][row] = s + jv[row];
-  }
+HUE_LANES_INLINE Affine TurnAbout(Vec3 j, Quat q) {
+  Affine r = Rotation(q);
+  Lanes s = r.c[0] * -j.x;
+  s += r.c[1] * -j.y;
+  s += r.c[2] * -j.z;
+  s += Lanes{j.x, j.y, j.z, 0};
+  s[3] = 1;
+  r.c[3] = s;
   return r;
+}
+
+// a == b, compared in place: a figure's part names are short, and this runs for every
+// limb drawn.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 const std::string kSpriteShader = "Sprite";
@@ -88,13 +102,25 @@ const std::string kParticleShader = "Particles";
 
 void DrawList::BeginFrame() {
   // The remembered matrices of objects long gone are let go now and then.
-  if (++frames_ % 600 == 0) nodes_.Clear();
-  figureOf_.Clear();
-  figures_.clear();
+  if (++frames_ % 600 == 0) {
+    nodeOf_.Clear();
+    nodes_.clear();
+  }
+  figureCount_ = 0;
   figuresFound_ = false;
   posed_ = 0;
   opaque_.clear();
   transparent_.clear();
+}
+
+uint32_t DrawList::NodeOf(const Transform& t, uint32_t& hint) {
+  // The node found by the hint is the one the table holds for `t`, as both go by `t`.
+  if (hint < nodes_.size() && nodes_[hint].key == &t) return hint;
+  if (const uint32_t* i = nodeOf_.Find(&t)) return hint = *i;
+  hint = static_cast<uint32_t>(nodes_.size());
+  nodes_.emplace_back().key = &t;
+  nodeOf_.Put(&t, hint);
+  return hint;
 }
 
 void DrawList::FindFigures(World& world) {
@@ -102,78 +128,101 @@ void DrawList::FindFigures(World& world) {
   figuresFound_ = true;
   // An object's first animator is the one that poses it, as GetComponent finds it.
   world.CollectObjectsOfType(animators_, true);
-  for (Animator* a : animators_) {
-    const SceneObject& o = a->gameObject();
-    if (figureOf_.Find(&o)) continue;
-    figureOf_.Put(&o, static_cast<int>(figures_.size()));
-    Figure& f = figures_.emplace_back();
-    if (a->isActiveAndEnabled() && a->controller) f.animator = a;
+  if (animatorNodes_.size() < animators_.size()) animatorNodes_.resize(animators_.size(), kNoNode);
+  for (size_t k = 0; k < animators_.size(); ++k) {
+    Animator* a = animators_[k];
+    Node& n = nodes_[NodeOf(a->transform(), animatorNodes_[k])];
+    if (n.figureFrame == frames_) continue;
+    n.figureFrame = frames_;
+    // The slots stay from frame to frame; what a slot held is asked for anew.
+    n.figure = static_cast<int>(figureCount_);
+    if (figureCount_ == figures_.size()) figures_.emplace_back();
+    Figure& f = figures_[figureCount_++];
+    f.animator = a->isActiveAndEnabled() && a->controller ? a : nullptr;
+    f.posed = f.limbsDone = false;
   }
 }
 
-DrawList::Figure* DrawList::FigureOf(const SceneObject& o) {
-  const int* i = figureOf_.Find(&o);
-  if (!i) return nullptr;
-  Figure& f = figures_[static_cast<size_t>(*i)];
+DrawList::Figure* DrawList::FigureAt(uint32_t node) {
+  const Node& n = nodes_[node];
+  if (n.figureFrame != frames_) return nullptr;
+  Figure& f = figures_[static_cast<size_t>(n.figure)];
   return f.animator ? &f : nullptr;
 }
 
-Mat4 DrawList::DrawnLocal(const Transform& t, Node*& node) {
+uint32_t DrawList::WorldNode(const Transform& t, uint32_t& hint) {
+  const uint32_t self = hint < nodes_.size() && nodes_[hint].key == &t ? hint : NodeOf(t, hint);
+  if (nodes_[self].frame == frames_) return self;
+  // The parent first: it may add nodes, which would move this one. Most often it has
+  // been drawn already this frame, found where it was.
+  const Transform* parent = t.parent();
+  uint32_t above = nodes_[self].parent;
+  if (parent && !(above < nodes_.size() && nodes_[above].key == parent && nodes_[above].frame == frames_))
+    above = WorldNode(*parent, above);
+  Node& node = nodes_[self];
+  node.parent = above;
+  node.frame = frames_;
   // As ProceduralPose::DrawnLocalMatrix, with each figure's pose evaluated once.
-  // Most parts stand still in their figure: their local matrix is remembered from the
-  // frames before, by the values it is made of, so a new object in an old one's place
-  // can never take a matrix not its own.
   const Vec3 lp = t.localPosition(), ls = t.localScale();
   const Quat lr = t.localRotation();
-  Mat4 local;
-  node = nodes_.Find(&t);
-  if (node && node->position == lp && node->rotation == lr && node->scale == ls) {
-    local = node->local;
-  } else {
-    local = AffineTRS(lp, lr, ls);
-    Node fresh;
-    fresh.position = lp;
-    fresh.rotation = lr;
-    fresh.scale = ls;
-    fresh.local = local;
-    if (node)
-      *node = fresh;
-    else
-      node = &nodes_.Put(&t, fresh);
-  }
-  if (const Transform* parent = t.parent()) {
-    Figure* pfp = FigureOf(parent->gameObject());
-    if (const Animator* pa = pfp ? pfp->animator : nullptr; pa && !pa->controller->limbs.empty())
-      if (const AnimatorController::Limb* limb = pa->controller->FindLimb(t.gameObject().name)) {
+  Affine local = TRS(lp, lr, ls);
+  if (parent) {
+    Figure* pfp = FigureAt(above);
+    if (const Animator* pa = pfp ? pfp->animator : nullptr; pa && !pa->controller->limbs.empty()) {
+      // The limb found last time, if the name still says so; else a search by name.
+      const AnimatorController* c = pa->controller.get();
+      const std::string& name = t.gameObject().name;
+      const auto known = static_cast<size_t>(node.limb);
+      if (node.limbOf != c || node.limb < 0 || known >= c->limbs.size() || !SameName(c->limbs[known].child, name)) {
+        const AnimatorController::Limb* found = c->FindLimb(name);
+        node.limbOf = c;
+        node.limb = found ? static_cast<int>(found - c->limbs.data()) : -1;
+      }
+      if (node.limb >= 0) {
+        const AnimatorController::Limb* limb = &c->limbs[static_cast<size_t>(node.limb)];
         Figure& pf = *pfp;
         const int role = static_cast<int>(limb->role);
         if (!pf.limbsDone) {
           // Every limb the figure has, at once: one look-up of its state for all.
           unsigned roles = 0;
-          for (const AnimatorController::Limb& l : pa->controller->limbs) roles |= 1u << static_cast<int>(l.role);
+          for (const AnimatorController::Limb& l : c->limbs) roles |= 1u << static_cast<int>(l.role);
           ProceduralPose::LimbsOf(*pa, roles, pf.limbs);
           pf.limbsDone = 1;
         }
-        const Vec3 half = t.localRotation() * Vec3{0, 0.5f * t.localScale().y, 0};
-        const Vec3 joint = t.localPosition() + (limb->role == LimbRole::Head ? -half : half);
-        local = AffineMul(TurnAbout(joint, pf.limbs[role]), local);
+        const Vec3 half = lr * Vec3{0, 0.5f * ls.y, 0};
+        const Vec3 joint = lp + (limb->role == LimbRole::Head ? -half : half);
+        local = Mul(TurnAbout(joint, pf.limbs[role]), local);
       }
+    }
   }
-  Figure* fp = FigureOf(t.gameObject());
-  if (!fp) return local;
-  Figure& f = *fp;
-  if (!f.posed) {
-    const Pose p = ProceduralPose::Of(*f.animator);
-    f.pose = AffineTRS(p.offset, p.rotation, p.scale);
-    f.posed = true;
-    ++posed_;
+  if (Figure* fp = FigureAt(self)) {
+    Figure& f = *fp;
+    if (!f.posed) {
+      // The limbs with the pose, as the figure's parts come right after it.
+      unsigned roles = 0;
+      if (!f.limbsDone)
+        for (const AnimatorController::Limb& l : f.animator->controller->limbs) roles |= 1u << static_cast<int>(l.role);
+      const Pose p = ProceduralPose::OfWithLimbs(*f.animator, roles, f.limbs);
+      f.limbsDone = true;
+      Store(TRS(p.offset, p.rotation, p.scale), f.pose);
+      f.posed = true;
+      ++posed_;
+    }
+    local = Mul(local, Load(f.pose));
   }
-  return AffineMul(local, f.pose);
+  Store(parent ? Mul(Load(nodes_[above].world), local) : local, node.world);
+  return self;
 }
 
 DrawList::MaterialInfo& DrawList::InfoOf(const Material& m) {
-  if (MaterialInfo* i = materials_.Find(&m)) return *i;
-  return materials_.Put(&m, MaterialInfo{});
+  // A figure's parts mostly share one material: the last one asked for comes first.
+  // Its slot holds until the next Put, which sets it anew.
+  if (&m == lastMaterial_) return *lastInfo_;
+  MaterialInfo* i = materials_.Find(&m);
+  if (!i) i = &materials_.Put(&m, MaterialInfo{});
+  lastMaterial_ = &m;
+  lastInfo_ = i;
+  return *i;
 }
 
 DrawList::Program DrawList::ProgramOf(const Material& m, Programs& programs) {
@@ -198,15 +247,8 @@ float DrawList::ShadowOf(const Material& m, int property) {
 }
 
 Mat4 DrawList::WorldMatrix(const Transform& t) {
-  Node* node = nodes_.Find(&t);
-  if (node && node->frame == frames_) return node->world;
-  // The parent first: it may add to the table, which would move this node.
-  const Transform* parent = t.parent();
-  const Mat4 above = parent ? WorldMatrix(*parent) : Mat4();
-  const Mat4 local = DrawnLocal(t, node);
-  node->world = parent ? AffineMul(above, local) : local;
-  node->frame = frames_;
-  return node->world;
+  uint32_t hint = kNoNode;
+  return nodes_[WorldNode(t, hint)].world;
 }
 
 namespace {
@@ -239,6 +281,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   shadows_.clear();
   shadowOwners_.Clear();
   materials_.Clear();
+  lastMaterial_ = nullptr;
   culled_ = 0;
   cull_ = viewProjection != nullptr;
   if (cull_) {
@@ -272,22 +315,25 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   for (LineRenderer* r : lines_)
     if (!flat_.Find(r)) flat_.Put(r, 'l');
   world.CollectObjectsOfType(renderers_);
-  for (Renderer* r : renderers_) {
+  if (rendererNodes_.size() < renderers_.size()) rendererNodes_.resize(renderers_.size(), kNoNode);
+  for (size_t k = 0; k < renderers_.size(); ++k) {
+    Renderer* r = renderers_[k];
     if (!visible(*r)) continue;
-    Item d;
-    d.renderer = r;
     const char* flat = flat_.size() ? flat_.Find(r) : nullptr;
     const auto* sprite = flat && *flat == 's' ? static_cast<const SpriteRenderer*>(r) : nullptr;
     const auto* line = flat && *flat == 'l' ? static_cast<const LineRenderer*>(r) : nullptr;
     if (sprite || line) {
+      Item d;
+      d.renderer = r;
       // One picture or ribbon: the first material's shader, else the built-in one.
       const Material* m = r->sharedMaterial(0);
       if (sprite) {
         d.kind = Kind::Sprite;
-        d.model = WorldMatrix(r->transform()) * Mat4::Scale({sprite->size.x, sprite->size.y, 1});
+        d.model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world *
+                  Mat4::Scale({sprite->size.x, sprite->size.y, 1});
       } else {
         d.kind = Kind::Line;
-        d.model = line->useWorldSpace ? Mat4::Identity() : WorldMatrix(r->transform());
+        d.model = line->useWorldSpace ? Mat4::Identity() : nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
       }
       queue(d, programs.Get(m ? m->shader() : (sprite ? kSpriteShader : kLineShader)), *r);
       continue;
@@ -297,23 +343,26 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       ++culled_;
       continue;
     }
-    d.model = WorldMatrix(r->transform());
-    if (const Material* m = r->sharedMaterial(0); m && ShadowOf(*m, kBlobShadow) > 0) {
+    const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
+    const Material* first = r->sharedMaterial(0);
+    if (const Material* m = first) {
+      const float radius = ShadowOf(*m, kBlobShadow);
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
-      const float radius = ShadowOf(*m, kBlobShadow);
       // One who has sunk below the road's top (into the water) leaves no shadow on it.
-      if (radius > 0 && owner->position().y > -0.3f && !shadowOwners_.Find(owner)) {
+      if (radius > 0 && !shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
         shadowOwners_.Put(owner, 1);
         shadows_.push_back({owner->position(), radius});
       }
     }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
-    int count = std::max(1, r->materialCount());
+    const int count = std::max(1, r->materialCount());
     for (int i = 0; i < count; ++i) {
-      const Material* m = r->sharedMaterial(i);
-      d.materialIndex = i;
-      queue(d, m ? ProgramOf(*m, programs) : programs.Fallback(), *r);
+      const Material* m = i == 0 ? first : r->sharedMaterial(i);
+      const Program p = m ? ProgramOf(*m, programs) : programs.Fallback();
+      // Only the blended queue is sorted by distance.
+      const float distance = p.transparent ? Distance(r->transform().position(), viewPosition) : 0.0f;
+      (p.transparent ? transparent_ : opaque_).push_back(Item{Kind::Mesh, r, nullptr, p.program, i, distance, model});
     }
   }
   world.CollectObjectsOfType(emitters_);

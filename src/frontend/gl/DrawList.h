@@ -150,13 +150,16 @@ class DrawList {
   };
   static constexpr int kLimbRoles = 5;
   static_assert(static_cast<int>(LimbRole::Head) + 1 == kLimbRoles);
-  // The object's figure when it has an animator that shows a pose; else null.
-  Figure* FigureOf(const SceneObject& o);
   // Fills figures_ from the world's animators, once per frame.
   void FindFigures(World& world);
-  struct Node;
-  // The local matrix, with `node` set to the transform's node in nodes_.
-  Mat4 DrawnLocal(const Transform& t, Node*& node);
+  static constexpr uint32_t kNoNode = ~0u;
+  // The node of `t` in nodes_, made (with nothing remembered) on first sight. `hint` is
+  // where it was last time, and is set to where it is.
+  uint32_t NodeOf(const Transform& t, uint32_t& hint);
+  // The node of `t` with its drawn world matrix of this frame.
+  uint32_t WorldNode(const Transform& t, uint32_t& hint);
+  // The figure an object's node stands for this frame, when it shows a pose; else null.
+  Figure* FigureAt(uint32_t node);
   bool OutsideView(const Renderer& r) const;
   // What the Build has learnt of a material: its program and its blob shadow.
   struct MaterialInfo {
@@ -172,23 +175,35 @@ class DrawList {
   std::vector<Shadow> shadows_;
   FrameTable<const Transform*, char> shadowOwners_;
   FrameTable<const Material*, MaterialInfo> materials_;
-  // A transform's drawn matrices: its local one, remembered across frames by the values
-  // it is made of, and its world one of the frame `frame`.
-  struct Node {
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-    uint64_t frame = 0;
-    Mat4 local, world;
+  const Material* lastMaterial_ = nullptr;
+  MaterialInfo* lastInfo_ = nullptr;
+  // A transform's drawn world matrix of the frame `frame`, and the figure its object is
+  // in the frame `figureFrame`. Nodes lie side by side in the order they are first
+  // drawn, so a frame walks them nearly in a row; two cache lines each. (Frame stamps
+  // are the frame count's low bits: every node is let go within 600 frames.)
+  struct alignas(64) Node {
+    Mat4 world;
+    const Transform* key = nullptr;
+    // The limb of `limbOf`'s figure this part was found to be, by its name.
+    const AnimatorController* limbOf = nullptr;
+    int limb = -1;
+    uint32_t parent = kNoNode;  // the parent's node, when last drawn
+    uint32_t frame = 0;
+    uint32_t figureFrame = 0;
+    int figure = -1;  // into figures_, in the frame figureFrame
   };
-  FrameTable<const Transform*, Node> nodes_;
-  uint64_t frames_ = 1;
-  FrameTable<const SceneObject*, int> figureOf_;  // into figures_
-  std::vector<Figure> figures_;
+  FrameTable<const Transform*, uint32_t> nodeOf_;  // into nodes_
+  std::vector<Node> nodes_;
+  uint32_t frames_ = 1;
+  std::vector<Figure> figures_;  // the first figureCount_ are this frame's
+  size_t figureCount_ = 0;
   bool figuresFound_ = false;
   FrameTable<const Renderer*, char> flat_;  // sprites ('s') and lines ('l')
   std::vector<Renderer*> renderers_;
   std::vector<Animator*> animators_;
+  // Where the node of each renderer's and animator's transform was last frame: the
+  // lists keep their order from frame to frame, so a table look-up is seldom needed.
+  std::vector<uint32_t> rendererNodes_, animatorNodes_;
   std::vector<SpriteRenderer*> sprites_;
   std::vector<LineRenderer*> lines_;
   std::vector<ParticleEmitter*> emitters_;

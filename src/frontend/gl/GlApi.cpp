@@ -9,7 +9,6 @@ Status GlApi::Load(void* (*getProc)(const char*)) {
   if (!member) missing += (missing.empty() ? "" : ", ") + std::string(#symbol);
   HUE_GL_FUNCTIONS(HUE_GL_LOAD)
 #undef HUE_GL_LOAD
-  BlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(getProc("glBlitFramebuffer"));
   if (!missing.empty()) return Error{"OpenGL functions missing: " + missing};
   return {};
 }

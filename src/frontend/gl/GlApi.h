@@ -78,6 +78,7 @@ namespace hue {
   X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer, glBindRenderbuffer)                         \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, glRenderbufferStorage)                \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, glFramebufferRenderbuffer)    \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, glFramebufferTexture2D)             \
   X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers, glDeleteRenderbuffers)
 
 // One table per context; every pointer is set once Load succeeds.
@@ -85,8 +86,6 @@ struct GlApi {
 #define HUE_GL_DECLARE(type, member, symbol) type member = nullptr;
   HUE_GL_FUNCTIONS(HUE_GL_DECLARE)
 #undef HUE_GL_DECLARE
-  // Looked up but not required: without it the scene draws at the window's full size.
-  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 
   // Looks every function up through `getProc` (SDL_GL_GetProcAddress for the window).
   // The error names the functions that are missing.

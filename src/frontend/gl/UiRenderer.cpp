@@ -9,7 +9,15 @@
 
 namespace hue {
 
-UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : gl_(gl), mesh_(gl), textures_(gl) {
+UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log)
+    : gl_(gl), mesh_(gl), picture_(gl), textures_(gl) {
+  std::vector<GpuMesh::Vertex> square(4);
+  const Vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    square[i].position = {corners[i].x, corners[i].y, 0};
+    square[i].uv = corners[i];
+  }
+  picture_.Upload(square, {0, 1, 2, 0, 2, 3}, false);
   Result<std::string> text = shaders ? shaders->Read("shaders/UI.glsl") : Error{"no asset source"};
   if (!text) {
     log.Error("UI shader: " + text.error().message + "; the UI is not drawn");
@@ -26,6 +34,25 @@ UiRenderer::UiRenderer(const GlApi& gl, const AssetSource* shaders, Log& log) : 
 }
 
 UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::DrawPicture(GLuint texture, int width, int height, int x, int y) {
+  if (!program_ || width <= 0 || height <= 0) return;
+  gl_.Viewport(x, y, width, height);
+  gl_.Disable(GL_BLEND);
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.DepthMask(GL_FALSE);
+  gl_.UseProgram(program_->id());
+  gl_.ActiveTexture(GL_TEXTURE0);
+  if (texture_ >= 0) gl_.Uniform1i(texture_, 0);
+  // The unit square over the whole of clip space.
+  const Mat4 fill = Mat4::Translate({-1, -1, 0}) * Mat4::Scale({2, 2, 1});
+  if (viewProjection_ >= 0) gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, fill.data());
+  gl_.BindTexture(GL_TEXTURE_2D, texture);
+  picture_.DrawAll();
+  gl_.DepthMask(GL_TRUE);
+  gl_.Enable(GL_DEPTH_TEST);
+}
 
 void UiRenderer::Draw(World& world, int width, int height, Canvases which, int x, int y) {
   stats_ = {};

@@ -33,6 +33,13 @@ class UiRenderer {
   // there, in the width x height pixels whose bottom left corner is (x, y).
   void Draw(World& world, int width, int height, Canvases which = Canvases::All, int x = 0, int y = 0);
 
+  // Covers the width x height pixels of the bound framebuffer whose bottom left corner is
+  // (x, y) with a texture, unblended: the scene drawn at a lower resolution, stretched
+  // with the texture's filter.
+  void DrawPicture(GLuint texture, int width, int height, int x = 0, int y = 0);
+  // False when the UI's program did not build: then nothing is drawn.
+  bool canDraw() const { return program_ != nullptr; }
+
   struct Stats {
     int canvases = 0;
     int drawCalls = 0;
@@ -45,6 +52,7 @@ class UiRenderer {
   std::unique_ptr<GpuProgram> program_;
   GLint viewProjection_ = -1, texture_ = -1;
   GpuMesh mesh_;
+  GpuMesh picture_;  // the unit square DrawPicture stretches
   TextureCache textures_;
   UiDrawList list_;
   std::vector<GpuMesh::Vertex> vertices_;

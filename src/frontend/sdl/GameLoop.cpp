@@ -14,9 +14,8 @@
 namespace hue {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point& t0) {
-  const Clock::time_point t1 = Clock::now();
+double Since(GameLoop::Clock::time_point& t0) {
+  const GameLoop::Clock::time_point t1 = GameLoop::Clock::now();
   const double s = std::chrono::duration<double>(t1 - t0).count();
   t0 = t1;
   return s;
@@ -35,6 +34,8 @@ GameLoop::~GameLoop() {
   if (recording_) world_.input.Record(nullptr);
   audio_.Close();
   // GL objects go before their context.
+  sizedTargets_.clear();
+  sizedSceneTargets_.clear();
   sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
@@ -45,6 +46,8 @@ GameLoop::~GameLoop() {
 
 Status GameLoop::Open(const WindowSettings& settings) {
   audio_.Close();
+  sizedTargets_.clear();
+  sizedSceneTargets_.clear();
   sceneTarget_.reset();
   target_.reset();
   overlay_.reset();
@@ -133,24 +136,37 @@ Status GameLoop::Step(float dt, bool offscreen) {
   } else {
     OffscreenTarget::Unbind(gl);
   }
-  const GLuint frameBuffer = offscreen ? target_->framebuffer() : 0;
+  if (Status drawn = Draw(w, h, offscreen ? target_->framebuffer() : 0, timing, t0); !drawn) return drawn;
+  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
+  timing.ui += Since(t0);
+  if (timings_ && frame == SuspendState::Frame::Play) {
+    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
+    gl.Finish();
+    timing.finish = Since(t0);
+    timings_->push_back(timing);
+  }
+  hasPicture_ = offscreen;
+  ++framesDrawn_;
+  return {};
+}
+
+Status GameLoop::Draw(int w, int h, GLuint frameBuffer, FrameTiming& timing, Clock::time_point& t0) {
+  const GlApi& gl = window_.gl();
   const GameArea a = area_;
   if (a.width != w || a.height != h) {
     gl.ClearColor(kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
     gl.Clear(GL_COLOR_BUFFER_BIT);
   }
-  SceneSize(a.width, a.height, gl.BlitFramebuffer ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
+  SceneSize(a.width, a.height, ui_->canDraw() ? sceneMaxPixels_ : 0, sceneW_, sceneH_);
   if (sceneW_ != a.width || sceneH_ != a.height) {
     // A large screen: the scene (and the bars that stand in it) at its own lower
     // resolution, stretched over the game's area; the screen's UI drawn sharp over it.
-    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl);
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<OffscreenTarget>(gl, OffscreenTarget::Sampled);
     if (Status bound = sceneTarget_->Bind(sceneW_, sceneH_); !bound) return bound;
     renderer_->Render(world_, sceneW_, sceneH_);
     ui_->Draw(world_, sceneW_, sceneH_, UiRenderer::Canvases::WorldSpace);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_->framebuffer());
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
-    gl.BlitFramebuffer(0, 0, sceneW_, sceneH_, a.x, a.y, a.x + a.width, a.y + a.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    ui_->DrawPicture(sceneTarget_->colorTexture(), a.width, a.height, a.x, a.y);
     timing.scene = Since(t0);
     ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::ScreenSpace, a.x, a.y);
   } else {
@@ -158,17 +174,41 @@ Status GameLoop::Step(float dt, bool offscreen) {
     timing.scene = Since(t0);
     ui_->Draw(world_, a.width, a.height, UiRenderer::Canvases::All, a.x, a.y);
   }
-  if (frame == SuspendState::Frame::Overlay) overlay_->Draw(w, h);
   timing.ui = Since(t0);
-  if (timings_ && frame == SuspendState::Frame::Play) {
-    // Off screen nothing presents, so the frame's cost shows only once GL has finished it.
-    window_.gl().Finish();
-    timing.finish = Since(t0);
-    timings_->push_back(timing);
-  }
-  hasPicture_ = offscreen;
-  ++framesDrawn_;
   return {};
+}
+
+Result<FrameTiming> GameLoop::DrawAt(int width, int height) {
+  if (!renderer_) return Error{"no window"};
+  if (width <= 0 || height <= 0) return Error{"no size to draw at"};
+  const GlApi& gl = window_.gl();
+  std::unique_ptr<OffscreenTarget>& target = sizedTargets_[{width, height}];
+  if (!target) target = std::make_unique<OffscreenTarget>(gl);
+  if (Status bound = target->Bind(width, height); !bound) return bound.error();
+  // The world is laid out and seen as on a screen of that size, then put back.
+  const Screen screen = world_.screen;
+  const GameArea area = area_;
+  area_ = AreaOf(width, height, layout_);
+  world_.screen.width = area_.width;
+  world_.screen.height = area_.height;
+  const int sceneW = sceneW_, sceneH = sceneH_;
+  // Each size keeps its own scene target, so sizes drawn in turn allocate nothing.
+  std::swap(sceneTarget_, sizedSceneTargets_[{width, height}]);
+  FrameTiming timing;
+  Clock::time_point t0 = Clock::now();
+  Status drawn = Draw(width, height, target->framebuffer(), timing, t0);
+  gl.Finish();
+  timing.finish = Since(t0);
+  std::swap(sceneTarget_, sizedSceneTargets_[{width, height}]);
+  measuredSceneW_ = sceneW_;
+  measuredSceneH_ = sceneH_;
+  sceneW_ = sceneW;
+  sceneH_ = sceneH;
+  area_ = area;
+  world_.screen = screen;
+  OffscreenTarget::Unbind(gl);
+  if (!drawn) return drawn.error();
+  return timing;
 }
 
 GameArea GameLoop::AreaOf(int width, int height, WindowLayout layout) {

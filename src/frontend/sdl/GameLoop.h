@@ -5,8 +5,11 @@
 // the game is suspended (focus lost, minimised, in the background) no game time
 // passes and the audio pauses: one frame shows the pause overlay, then nothing is
 // drawn until the game is back, where it goes on from the frame it stopped at.
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/gl/PauseOverlay.h"
@@ -34,6 +37,7 @@ struct FrameTiming {
 
 class GameLoop {
  public:
+  using Clock = std::chrono::steady_clock;
   static constexpr float kFixedDt = 1.0f / 60.0f;
   // Longest frame time handed to the world, so a stall (a dragged window, a debugger)
   // does not throw the game forward.
@@ -76,6 +80,15 @@ class GameLoop {
   // The size the 3D scene is drawn at in a drawable of `width` x `height`: the same,
   // or the same shape scaled down to at most `maxPixels` (0: no limit).
   static void SceneSize(int width, int height, float maxPixels, int& sceneWidth, int& sceneHeight);
+  // Draws the world as it stands, without stepping it, off screen as on a screen of
+  // `width` x `height` (laid out and seen at that size), with GL finished: one frame
+  // measured at several screen sizes side by side. The screen is put back after.
+  Result<FrameTiming> DrawAt(int width, int height);
+  // The render scale's budget (WindowSettings::sceneMaxPixels) from now on.
+  void SetSceneMaxPixels(float maxPixels) { sceneMaxPixels_ = maxPixels; }
+  // The scene's size in the last DrawAt.
+  int measuredSceneWidth() const { return measuredSceneW_; }
+  int measuredSceneHeight() const { return measuredSceneH_; }
   // The scene's size in the last frame drawn.
   int sceneWidth() const { return sceneW_; }
   int sceneHeight() const { return sceneH_; }
@@ -93,6 +106,9 @@ class GameLoop {
  private:
   // One frame; an error when it could not be drawn. `running_` says whether to go on.
   Status Step(float dt, bool offscreen);
+  // Draws scene and UI into `frameBuffer` (w x h); the scene's and the UI's times go to
+  // `timing`, measured on from `t0`.
+  Status Draw(int w, int h, GLuint frameBuffer, FrameTiming& timing, Clock::time_point& t0);
 
   World& world_;
   const AssetSource* shaders_;
@@ -102,10 +118,13 @@ class GameLoop {
   std::unique_ptr<PauseOverlay> overlay_;
   std::unique_ptr<OffscreenTarget> target_;
   std::unique_ptr<OffscreenTarget> sceneTarget_;  // the scene at its lower resolution
+  // DrawAt's frames and scene targets, by size.
+  std::map<std::pair<int, int>, std::unique_ptr<OffscreenTarget>> sizedTargets_, sizedSceneTargets_;
   float sceneMaxPixels_ = 0;
   WindowLayout layout_ = WindowLayout::Phone;
   GameArea area_;
   int sceneW_ = 0, sceneH_ = 0;
+  int measuredSceneW_ = 0, measuredSceneH_ = 0;
   AudioDevice audio_;
   bool running_ = true;
   bool hasPicture_ = false;      // the off-screen target holds a drawn frame

@@ -38,6 +38,8 @@ class ProceduralPose {
   static void LimbsOf(const Animator& a, unsigned roles, Quat out[5]);
   // What an animator shows now, cross-faded from the state it left.
   static Pose Of(const Animator& a);
+  // Of, and LimbsOf into `out`: the same values, looked up once for both.
+  static Pose OfWithLimbs(const Animator& a, unsigned roles, Quat out[5]);
   // The pose drawn on an object: that of its active, enabled animator, else none.
   static Pose ForObject(const SceneObject& o);
   static Mat4 Matrix(const Pose& p);

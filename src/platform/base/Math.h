@@ -89,8 +89,9 @@ struct Quat {
   static Quat AngleAxis(float degrees, Vec3 axis) {
     Vec3 a = axis.Normalized();
     float h = degrees * kDeg2Rad * 0.5f;
-    float s = portable::Sin(h);
-    return {a.x * s, a.y * s, a.z * s, portable::Cos(h)};
+    float s, c;
+    portable::SinCos(h, s, c);
+    return {a.x * s, a.y * s, a.z * s, c};
   }
   // Euler angles in degrees, applied z, then x, then y (the usual yaw-pitch-roll for y-up).
   static Quat Euler(Vec3 deg) {

@@ -168,6 +168,40 @@ double LogD(double x) {
 
 float Sin(float x) { return static_cast<float>(SinD(x)); }
 float Cos(float x) { return static_cast<float>(CosD(x)); }
+void SinCos(float x, float& sin, float& cos) {
+  if (!std::isfinite(x)) {
+    sin = cos = static_cast<float>(kNaN);
+    return;
+  }
+  if (x == 0) {
+    // What the series give at either zero (a limb at rest asks often).
+    sin = 0.0f;
+    cos = 1.0f;
+    return;
+  }
+  double r;
+  const int q = Reduce(x, r);
+  const double s = SinSeries(r), c = CosSeries(r);
+  // The quadrants of SinD and CosD above.
+  switch (q) {
+    case 0:
+      sin = static_cast<float>(s);
+      cos = static_cast<float>(c);
+      break;
+    case 1:
+      sin = static_cast<float>(c);
+      cos = static_cast<float>(-s);
+      break;
+    case 2:
+      sin = static_cast<float>(-s);
+      cos = static_cast<float>(-c);
+      break;
+    default:
+      sin = static_cast<float>(-c);
+      cos = static_cast<float>(s);
+      break;
+  }
+}
 float Tan(float x) {
   const double s = SinD(x), c = CosD(x);
   return static_cast<float>(s / c);

@@ -13,6 +13,8 @@ namespace hue::portable {
 
 float Sin(float x);
 float Cos(float x);
+// Sin(x) and Cos(x), the same bits, with one reduction of x for both.
+void SinCos(float x, float& sin, float& cos);
 float Tan(float x);
 float Asin(float x);  // x clamped to [-1, 1]
 float Atan(float x);

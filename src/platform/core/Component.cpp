@@ -5,8 +5,8 @@
 namespace hue {
 
 void Component::SetEnabled(bool e) {
-  if (enabled_ == e) return;
-  enabled_ = e;
+  if (walk_.enabled == e) return;
+  walk_.enabled = e;
   if (!owner_->activeInHierarchy()) return;
   if (e)
     world().ActivateComponent(*this);

@@ -20,7 +20,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   raw->transform_ = transform_;
-  raw->ownerActive_ = activeInHierarchy_;
+  raw->walk_.ownerActive = activeInHierarchy_;
   components_.push_back(std::move(c));
   world_->ComponentAdded(*raw);
   return raw;
@@ -42,7 +42,7 @@ void SceneObject::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
-    for (auto& c : components_) c->ownerActive_ = now;
+    for (auto& c : components_) c->walk_.ownerActive = now;
     // Index loops: a callback may add components to this object.
     for (size_t i = 0; i < components_.size(); ++i) {
       Component& c = *components_[i];

@@ -33,7 +33,7 @@ class Component : public Object {
   Transform& transform() const { return *transform_; }
   World& world() const;
 
-  bool enabled() const { return enabled_; }
+  bool enabled() const { return walk_.enabled; }
   void SetEnabled(bool e);
   // Enabled and on an object active in the hierarchy.
   bool isActiveAndEnabled() const;
@@ -64,13 +64,19 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class World;
+  // What the update walk tests, side by side so it reads them as one word: started, not
+  // being destroyed, enabled, on an active object.
+  struct WalkFlags {
+    bool started = false;
+    bool destroying = false;
+    bool enabled = true;
+    bool ownerActive = true;  // mirror of the object's activeInHierarchy, so the walk stays in this object
+  };
+  static_assert(sizeof(WalkFlags) == 4, "the walk reads its flags as four bytes");
   // The flags first: they fill the padding after Object's, beside the vtable pointer.
-  bool enabled_ = true;
+  WalkFlags walk_;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  bool started_ = false;
-  bool destroying_ = false;
-  bool ownerActive_ = true;  // mirror of the object's activeInHierarchy, so the update walk stays in this object
   uint64_t serial_ = 0;
   SceneObject* owner_ = nullptr;
   Transform* transform_ = nullptr;  // the owner's, kept here so a move reads no other object
@@ -175,6 +181,6 @@ template <class T>
 using Ref = Handle<T>;
 
 inline World& Component::world() const { return owner_->world(); }
-inline bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+inline bool Component::isActiveAndEnabled() const { return walk_.enabled && owner_->activeInHierarchy(); }
 
 }  // namespace hue

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_set>
 
 #include "platform/core/Reflection.h"
@@ -115,14 +116,14 @@ void World::ComponentAdded(Component& c) {
 }
 
 void World::ActivateComponent(Component& c) {
-  if (deferAwake_ || c.destroying_) return;
+  if (deferAwake_ || c.walk_.destroying) return;
   if (!c.owner_->activeInHierarchy()) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     c.Awake();
-    if (c.destroying_ || !c.owner_->activeInHierarchy()) return;
+    if (c.walk_.destroying || !c.owner_->activeInHierarchy()) return;
   }
-  if (c.enabled_ && !c.enabledCalled_) {
+  if (c.walk_.enabled && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     c.OnEnable();
   }
@@ -158,7 +159,7 @@ void World::MarkDestroying(SceneObject& obj) {
     obj.destroying_ = true;
     doomedObjects_.push_back(&obj);
   }
-  for (auto& c : obj.components_) c->destroying_ = true;
+  for (auto& c : obj.components_) c->walk_.destroying = true;
   for (Transform* t : obj.transform_->children()) MarkDestroying(t->gameObject());
 }
 
@@ -168,8 +169,8 @@ void World::Destroy(SceneObject& obj) {
 }
 
 void World::Destroy(Component& c) {
-  if (c.destroying_) return;
-  c.destroying_ = true;
+  if (c.walk_.destroying) return;
+  c.walk_.destroying = true;
   doomedComponents_.push_back(&c);
 }
 
@@ -236,7 +237,7 @@ void World::PhaseEndOfFrame() {
       if (seen.count(o.get())) all.push_back(o.get());
     for (SceneObject* o : all) {
       o->destroying_ = true;
-      for (auto& c : o->components_) c->destroying_ = true;
+      for (auto& c : o->components_) c->walk_.destroying = true;
     }
     // Index loops: a callback may add components to a dying object.
     for (SceneObject* o : all)
@@ -383,12 +384,12 @@ void World::PhaseStart() {
   later.clear();
   batch.swap(pendingStart_);
   for (Component* c : batch) {
-    if (!c->Alive() || c->started_) continue;
-    if (c->destroying_ || !c->awoken_ || !c->isActiveAndEnabled()) {
-      if (!c->destroying_) later.push_back(c);
+    if (!c->Alive() || c->walk_.started) continue;
+    if (c->walk_.destroying || !c->awoken_ || !c->isActiveAndEnabled()) {
+      if (!c->walk_.destroying) later.push_back(c);
       continue;
     }
-    c->started_ = true;
+    c->walk_.started = true;
     c->Start();
   }
   // Components added during Start wait for the next frame, after those still waiting.
@@ -401,12 +402,21 @@ void World::PhaseUpdate() {
   // By index over the count at the start: components added now wait for their Start,
   // and entries are only dropped after the walk (DropDeadComponents).
   updating_ = true;
+  // One load and one branch for the flags (all on the component's first line): the walk
+  // is the frame's hottest loop. A dead component is always a destroying one too.
+  Component::WalkFlags runs;
+  runs.started = true;
+  runs.destroying = false;
+  runs.enabled = true;
+  runs.ownerActive = true;
+  uint32_t runsWord = 0;
+  std::memcpy(&runsWord, &runs, sizeof runs);
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    // One branch for the five flags (all on the component's first line): the walk is
-    // the frame's hottest loop. A dead component is always a destroying one too.
-    if (c->started_ & !c->destroying_ & c->enabled_ & c->ownerActive_) {
+    uint32_t word = 0;
+    std::memcpy(&word, &c->walk_, sizeof word);
+    if (word == runsWord) {
       assert(c->Alive());
       c->Update();
     }

@@ -34,6 +34,7 @@ int Broadphase::CreateProxy(const Aabb& tight, int userData, uint32_t solidLayer
   node.height = 0;
   InsertLeaf(n);
   ++leaves_;
+  ++added_;
   return n;
 }
 
@@ -44,12 +45,21 @@ void Broadphase::DestroyProxy(int proxy) {
   --leaves_;
 }
 
-bool Broadphase::MoveProxy(int proxy, const Aabb& tight) {
+bool Broadphase::MoveProxy(int proxy, const Aabb& tight, Vec3 displacement) {
   Node& node = nodes_[static_cast<size_t>(proxy)];
   if (node.box.Contains(tight)) return false;
   RemoveLeaf(proxy);
-  nodes_[static_cast<size_t>(proxy)].box = tight.Fattened(kMargin);
+  Aabb box = tight.Fattened(kMargin);
+  for (int i = 0; i < 3; ++i) {
+    const float ahead = std::clamp(displacement[i] * kDisplacementAhead, -kMaxAhead, kMaxAhead);
+    if (ahead < 0)
+      box.min[i] += ahead;
+    else
+      box.max[i] += ahead;
+  }
+  nodes_[static_cast<size_t>(proxy)].box = box;
   InsertLeaf(proxy);
+  ++moved_;
   return true;
 }
 
@@ -90,7 +100,6 @@ void Broadphase::Refit(int n) {
 }
 
 void Broadphase::InsertLeaf(int leaf) {
-  ++churn_;
   if (root_ < 0) {
     root_ = leaf;
     nodes_[static_cast<size_t>(leaf)].parent = -1;
@@ -193,11 +202,14 @@ int Broadphase::Balance(int ia) {
 }
 
 void Broadphase::Maintain() {
-  if (churn_ > std::max(64, leaves_ / 2)) Rebuild();
+  // Many new leaves at once (a level built) make a poor tree by insertion alone; leaves
+  // that move keep its shape well enough through their re-insertions, so they call for
+  // a rebuild only after the whole crowd has moved several times over.
+  if (added_ > std::max(64, leaves_ / 2) || moved_ > std::max(64, leaves_ * 4)) Rebuild();
 }
 
 void Broadphase::Rebuild() {
-  churn_ = 0;
+  added_ = moved_ = 0;
   if (leaves_ < 3) return;
   std::vector<int>& leaves = rebuildLeaves_;  // kept: a rebuild allocates nothing
   leaves.clear();

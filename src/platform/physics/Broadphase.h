@@ -17,8 +17,15 @@ class Broadphase {
 
   int CreateProxy(const Aabb& tight, int userData, uint32_t solidLayers, uint32_t triggerLayers);
   void DestroyProxy(int proxy);
-  // Re-inserts the leaf when `tight` has left its fat box; true when it did.
-  bool MoveProxy(int proxy, const Aabb& tight);
+  // How far ahead of a moving shape its new fat box reaches: four of its last move,
+  // but a jump (a figure put somewhere else) leaves no long box behind.
+  static constexpr float kDisplacementAhead = 4;
+  static constexpr float kMaxAhead = 1;
+
+  // Re-inserts the leaf when `tight` has left its fat box; true when it did. The new
+  // fat box reaches ahead along `displacement` (the shape's last move), so a figure
+  // running on is re-inserted every few steps instead of every other one.
+  bool MoveProxy(int proxy, const Aabb& tight, Vec3 displacement = {});
   const Aabb& FatBox(int proxy) const { return nodes_[static_cast<size_t>(proxy)].box; }
   int UserData(int proxy) const { return nodes_[static_cast<size_t>(proxy)].userData; }
   // A leaf's layer bit, given as solid or as trigger.
@@ -89,27 +96,50 @@ class Broadphase {
     }
   }
 
-  // Calls f(userData) for every leaf in tree order, so neighbours in space come close together.
-  template <class F>
-  void ForEachLeaf(F&& f) const {
+  // Calls f(userA, userB) once for every two leaves whose fat boxes overlap, skipping
+  // pairs in which neither leaf is active(userData) or neither is a trigger. The tree
+  // is walked against itself, so a crowd of small boxes costs about what its leaves
+  // cost, not a descent from the root per leaf. The order of the calls follows the tree.
+  template <class Active, class F>
+  void ForEachOverlappingPair(Active&& active, F&& f) const {
     if (root_ < 0) return;
-    leafStack_.clear();
-    leafStack_.push_back(root_);
-    while (!leafStack_.empty()) {
-      const Node& n = nodes_[static_cast<size_t>(leafStack_.back())];
-      leafStack_.pop_back();
-      if (n.left < 0) {
-        f(n.userData);
+    active_.resize(nodes_.size());
+    MarkActive(root_, active);
+    pairStack_.clear();
+    pairStack_.push_back({root_, -1});
+    while (!pairStack_.empty()) {
+      const auto [x, y] = pairStack_.back();
+      pairStack_.pop_back();
+      const Node& X = nodes_[static_cast<size_t>(x)];
+      if (y < 0) {
+        // The pairs within x: within each child, and across the two.
+        if (X.left < 0 || !active_[static_cast<size_t>(x)] || !X.trigger) continue;
+        pairStack_.push_back({X.left, X.right});
+        pairStack_.push_back({X.right, -1});
+        pairStack_.push_back({X.left, -1});
+        continue;
+      }
+      const Node& Y = nodes_[static_cast<size_t>(y)];
+      if (!(active_[static_cast<size_t>(x)] | active_[static_cast<size_t>(y)])) continue;
+      if (!(X.trigger | Y.trigger) || !X.box.Overlaps(Y.box)) continue;
+      if (X.left < 0 && Y.left < 0) {
+        f(X.userData, Y.userData);
+        continue;
+      }
+      // Split the larger side, so both shrink towards the leaves together.
+      if (Y.left < 0 || (X.left >= 0 && X.box.SurfaceArea() >= Y.box.SurfaceArea())) {
+        pairStack_.push_back({X.right, y});
+        pairStack_.push_back({X.left, y});
       } else {
-        leafStack_.push_back(n.right);
-        leafStack_.push_back(n.left);
+        pairStack_.push_back({x, Y.right});
+        pairStack_.push_back({x, Y.left});
       }
     }
   }
 
-  // Rebuilds the inner nodes top-down when enough leaves were inserted or moved since
-  // the last build that the incremental tree has likely lost its shape. Leaves keep
-  // their indices. Amortised, this costs O(log n) per move.
+  // Rebuilds the inner nodes top-down when enough leaves were made or moved since the
+  // last build that the incremental tree has likely lost its shape. Leaves keep their
+  // indices. Amortised, this costs O(log n) per new or moved leaf.
   void Maintain();
   void Rebuild();
 
@@ -138,20 +168,40 @@ class Broadphase {
   void Refit(int n);
   void ReplaceChild(int parent, int oldChild, int newChild);
   bool ValidNode(int n, int parent) const;
+  template <class Active>
+  bool MarkActive(int n, Active& active) const {
+    const Node& node = nodes_[static_cast<size_t>(n)];
+    bool a;
+    if (node.left < 0) {
+      a = static_cast<bool>(active(node.userData));
+    } else {
+      // Both sides, always: every node below gets its mark.
+      const bool l = MarkActive(node.left, active);
+      const bool r = MarkActive(node.right, active);
+      a = l || r;
+    }
+    active_[static_cast<size_t>(n)] = a;
+    return a;
+  }
   int Build(int* begin, int* end, int parent);
 
   std::vector<Node> nodes_;
   int root_ = -1;
   int freeList_ = -1;
   int leaves_ = 0;
-  int churn_ = 0;  // leaf insertions since the last build
+  int added_ = 0;  // leaves made since the last build
+  int moved_ = 0;  // leaves re-inserted after a move since the last build
   std::vector<int> rebuildLeaves_;
   struct RayEntry {
     int node;
     float tEnter;
   };
   mutable std::vector<int> stack_;
-  mutable std::vector<int> leafStack_;
+  struct NodePair {
+    int x, y;  // y < 0: the pairs within x
+  };
+  mutable std::vector<NodePair> pairStack_;
+  mutable std::vector<uint8_t> active_;  // per node: an active leaf below
   mutable std::vector<RayEntry> rayStack_;
 };
 

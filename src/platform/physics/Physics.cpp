@@ -97,9 +97,10 @@ void Physics::SyncTransforms() {
     if (v != p.version || !(params == p.params)) {
       p.version = v;
       p.params = params;
+      const Aabb before = p.bounds;
       p.shape = c.WorldShape();
       p.bounds = p.shape.Bounds();
-      broadphase_.MoveProxy(p.node, p.bounds);
+      broadphase_.MoveProxy(p.node, p.bounds, (p.bounds.min + p.bounds.max - before.min - before.max) * 0.5f);
       // Placing a collider before the first step after it was added is not a move.
       if (p.settled) p.moved = true;
     }
@@ -117,27 +118,32 @@ void Physics::SyncFilter(Proxy& p) {
 
 void Physics::FindPairs() {
   pairs_.clear();
-  // Walking the leaves in tree order keeps consecutive queries in the same part of the tree.
-  broadphase_.ForEachLeaf([&](int s) {
+  // A pair as the dynamic collider a, querying the tree with its bounds, would find b:
+  // b's fat box meets a's bounds, and the shapes overlap. Two dynamic colliders make
+  // their pair from the lower id's side.
+  auto consider = [&](int s, int qs) {
     const Proxy& a = proxies_[static_cast<size_t>(s)];
+    const Proxy& b = proxies_[static_cast<size_t>(qs)];
     if (!a.dynamic()) return;
+    if (b.dynamic() && b.id <= a.id) return;
     // A solid collider only pairs with triggers.
-    broadphase_.Query(a.bounds, a.trigger ? Layers::kAll : 0, Layers::kAll, [&](int qs) {
-      const Proxy& b = proxies_[static_cast<size_t>(qs)];
-      // Both dynamic: each finds the other, the one with the lower id keeps the pair.
-      if (b.dynamic() && b.id <= a.id) return;
-      if (!a.trigger && !b.trigger) return;
-      if (!a.shape.Overlaps(b.shape)) return;
-      if (a.object == b.object || (a.body && a.body == b.body)) return;
-      bool aFirst = a.id < b.id;
-      Pair pr;
-      pr.id[0] = aFirst ? a.id : b.id;
-      pr.id[1] = aFirst ? b.id : a.id;
-      pr.slot[0] = aFirst ? s : qs;
-      pr.slot[1] = aFirst ? qs : s;
-      pairs_.push_back(pr);
-    });
-  });
+    if (!a.trigger && !b.trigger) return;
+    if (!broadphase_.FatBox(b.node).Overlaps(a.bounds)) return;
+    if (!a.shape.Overlaps(b.shape)) return;
+    if (a.object == b.object || (a.body && a.body == b.body)) return;
+    bool aFirst = a.id < b.id;
+    Pair pr;
+    pr.id[0] = aFirst ? a.id : b.id;
+    pr.id[1] = aFirst ? b.id : a.id;
+    pr.slot[0] = aFirst ? s : qs;
+    pr.slot[1] = aFirst ? qs : s;
+    pairs_.push_back(pr);
+  };
+  broadphase_.ForEachOverlappingPair([&](int s) { return proxies_[static_cast<size_t>(s)].dynamic(); },
+                                     [&](int s, int qs) {
+                                       consider(s, qs);
+                                       consider(qs, s);
+                                     });
   std::sort(pairs_.begin(), pairs_.end(),
             [](const Pair& x, const Pair& y) { return x.id[0] != y.id[0] ? x.id[0] < y.id[0] : x.id[1] < y.id[1]; });
 }

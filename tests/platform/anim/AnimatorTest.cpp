@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -418,8 +419,9 @@ TEST_F(AnimatorTest, StateChangesFadeWithoutAJump) {
   EXPECT_GT(worstTurn(cut.c_str(), nullptr), 8.0f);
 }
 
-// The draw list asks for all of a figure's limbs at once: the same turns as asking for
-// each, through every shipped figure state, their fades and a phase-shifting parameter.
+// The draw list asks for all of a figure's limbs at once, with its pose: the same turns
+// and pose as asking for each, through every shipped figure state, their fades and a
+// phase-shifting parameter.
 TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
   RegisterPlatformTypes();
   AssetLibrary lib(AssetSource::Embedded(EmbeddedFiles()));
@@ -437,17 +439,29 @@ TEST_F(AnimatorTest, AllLimbsAtOnceTurnAsEachAlone) {
     a->SetTrigger(next);
     for (int i = 0; i < 40; ++i) {
       w.Step();
-      Quat all[5];
-      ProceduralPose::LimbsOf(*a, 0b11011, all);  // every limb but the left arm
-      for (int r = 0; r < 5; ++r) {
-        if (r == 2) continue;
-        const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
-        ASSERT_TRUE(all[r] == one) << next << " frame " << i << " role " << r;
-        ++compared;
+      // Every limb, and every limb but the left arm; bit for bit, signs of zero too.
+      for (unsigned roles : {0b11111u, 0b11011u}) {
+        Quat all[5];
+        ProceduralPose::LimbsOf(*a, roles, all);
+        for (int r = 0; r < 5; ++r) {
+          if (!(roles & (1u << r))) continue;
+          const Quat one = ProceduralPose::LimbOf(*a, static_cast<LimbRole>(r));
+          ASSERT_EQ(std::memcmp(&all[r], &one, sizeof one), 0) << next << " frame " << i << " role " << r;
+          ++compared;
+        }
+        // The pose with them is Of's, and they are LimbsOf's.
+        Quat with[5];
+        const Pose p = ProceduralPose::OfWithLimbs(*a, roles, with), q = ProceduralPose::Of(*a);
+        ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << next << " frame " << i;
+        for (int r = 0; r < 5; ++r) {
+          if (roles & (1u << r)) {
+            ASSERT_EQ(std::memcmp(&with[r], &all[r], sizeof all[r]), 0) << next << " role " << r;
+          }
+        }
       }
     }
   }
-  EXPECT_EQ(compared, 9 * 40 * 4);
+  EXPECT_EQ(compared, 9 * 40 * 9);
 }
 
 TEST_F(AnimatorTest, PoseGoesOnTheDrawnTransformOnly) {

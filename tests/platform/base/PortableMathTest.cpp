@@ -60,6 +60,24 @@ TEST(PortableMath, AgreesWithTheTrueValueWithinOneUlp) {
   }
 }
 
+// SinCos is Sin and Cos bit for bit, in every quadrant, far out, and at the edges.
+TEST(PortableMath, SinCosGivesTheBitsOfSinAndCos) {
+  auto same = [](float x) {
+    float s = 0, c = 0;
+    portable::SinCos(x, s, c);
+    const float ws = portable::Sin(x), wc = portable::Cos(x);
+    if (std::isnan(ws)) return std::isnan(s) && std::isnan(c) && std::isnan(wc);
+    return std::memcmp(&s, &ws, 4) == 0 && std::memcmp(&c, &wc, 4) == 0;
+  };
+  for (int i = -40000; i <= 40000; ++i) {
+    const float x = static_cast<float>(i) * 0.00125f;  // -50 .. 50, through every quadrant
+    ASSERT_TRUE(same(x)) << x;
+  }
+  for (float x :
+       {0.0f, -0.0f, 1e-30f, 0.785398f, -0.785398f, 1e4f, -3e7f, std::numeric_limits<float>::infinity(), std::nanf("")})
+    EXPECT_TRUE(same(x)) << x;
+}
+
 TEST(PortableMath, Atan2CoversEveryQuadrantAndTheAxes) {
   const float pi = 3.14159265358979f;
   struct Case {

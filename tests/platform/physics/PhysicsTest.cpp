@@ -570,6 +570,53 @@ TEST(Broadphase, StaysValidAndAnswersLikeBruteForceUnderChurn) {
   }
 }
 
+// The tree walked against itself finds every pair of overlapping fat boxes with an
+// active leaf and a trigger among them, once each, and no other: what the trigger pair
+// search rests on. Leaves moving on re-enter with boxes reaching ahead of them.
+TEST(Broadphase, PairWalkFindsEveryOverlapOnceLikeBruteForce) {
+  Broadphase bp;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0, 1);
+  struct Item {
+    int proxy;
+    Aabb box;
+    bool trigger, active;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < 300; ++i) {
+    Vec3 p{u(rng) * 60, u(rng) * 2, u(rng) * 60};
+    Vec3 s{0.3f + u(rng) * (i % 25 == 0 ? 12 : 1.5f), 0.5f + u(rng), 0.3f + u(rng) * 1.5f};  // a few long ones
+    Item it{-1, Aabb{p, p + s}, i % 3 != 0, i % 4 != 0};
+    it.proxy = bp.CreateProxy(it.box, i, it.trigger ? 0 : 1, it.trigger ? 1 : 0);
+    items.push_back(it);
+  }
+  for (int step = 0; step < 40; ++step) {
+    for (Item& it : items) {
+      if (!it.active) continue;
+      const Vec3 d{(u(rng) - 0.3f) * 0.4f, 0, (u(rng) - 0.5f) * 0.4f};
+      it.box = Aabb{it.box.min + d, it.box.max + d};
+      bp.MoveProxy(it.proxy, it.box, d);
+    }
+    bp.Maintain();
+    ASSERT_TRUE(bp.Valid());
+    std::vector<std::pair<int, int>> got, want;
+    bp.ForEachOverlappingPair([&](int i) { return items[static_cast<size_t>(i)].active; },
+                              [&](int a, int b) { got.emplace_back(std::min(a, b), std::max(a, b)); });
+    for (size_t a = 0; a < items.size(); ++a) {
+      // Every box lies in its fat box: the walk may miss no true overlap.
+      ASSERT_TRUE(bp.FatBox(items[a].proxy).Contains(items[a].box));
+      for (size_t b = a + 1; b < items.size(); ++b) {
+        const Item &x = items[a], &y = items[b];
+        if ((x.active || y.active) && (x.trigger || y.trigger) && bp.FatBox(x.proxy).Overlaps(bp.FatBox(y.proxy)))
+          want.emplace_back(static_cast<int>(a), static_cast<int>(b));
+      }
+    }
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, want) << "step " << step;
+    ASSERT_GT(want.size(), 20u);
+  }
+}
+
 class NoContext : public LoadContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
