@@ -6,7 +6,9 @@
 # as a plot of the win share per level per skill, and checks the bands in
 # tests/plays/balance-bands.txt; exits 1 when one is broken.
 #
-#   bash scripts/balance.sh [SEEDS]     (default 20; CI runs a few)
+#   bash scripts/balance.sh [--first-seed N] [SEEDS]     (default 20 seeds from seed 1)
+#
+# --first-seed plays seeds N to N+SEEDS-1: a band that holds only from seed 1 is luck.
 #
 # Needs build/release/hue_headless (HUE_HEADLESS overrides); BALANCE_JOBS sets the
 # parallel runs (default: the cores), BALANCE_OUT the output folder. Output in
@@ -15,6 +17,12 @@
 # gnuplot-nox installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+first=1
+if [ "${1:-}" = --first-seed ]; then
+  [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "balance: --first-seed needs a whole number from 1, not ${2:-nothing}"; exit 2; }
+  first=$2
+  shift 2
+fi
 seeds=${1:-20}
 [[ "$seeds" =~ ^[1-9][0-9]*$ ]] || { echo "balance: SEEDS must be a whole number from 1, not $seeds"; exit 2; }
 bin=${HUE_HEADLESS:-build/release/hue_headless}
@@ -42,7 +50,7 @@ export bin
 {
   for skill in "${skills[@]}"; do
     for i in "${!levels[@]}"; do
-      for ((s = 1; s <= seeds; ++s)); do echo "$skill $((i + 1)) ${levels[$i]} $s"; done
+      for ((s = first; s < first + seeds; ++s)); do echo "$skill $((i + 1)) ${levels[$i]} $s"; done
     done
   done
 } | xargs -P "$jobs" -n 4 bash -c 'play "$@"' _ >"$out/runs.unsorted"
@@ -69,7 +77,7 @@ awk -F, -v skills="${skills[*]}" 'NR > 1 {
       }
   }' "$out/runs.csv" >"$out/balance.csv"
 
-echo "balance: ${#levels[@]} levels x ${#skills[@]} skills x $seeds seeds"
+echo "balance: ${#levels[@]} levels x ${#skills[@]} skills x $seeds seeds from seed $first"
 awk -F, 'NR == 1 { printf "%-7s %-3s %-9s %5s %5s %6s %6s %6s %5s\n", "skill", "#", "level", "plays", "win%", "crowd", "guards", "war s", "left"; next }
   { printf "%-7s %-3s %-9s %5d %5.1f %6.1f %6.1f %6.1f %5.1f\n", $1, $2, $3, $4, $5, $6, $7, $8, $9 }' "$out/balance.csv"
 
@@ -101,10 +109,12 @@ fi
 # The bands. Each line: SKILL RULE LEVELS ARGS; LEVELS in play order as FIRST-LAST, lastN
 # (the last N levels) or all.
 #   min P        every level of the range won at least P % of the plays
-#   fall D       along the range, no level won more than D points more often than the one before
+#   fall D       along the range, no level won more than D points more often than the one before,
+#                beyond two standard errors of the two shares: at 10 seeds one play is 10
+#                points, and a band must be broken by play, not by the seeds' noise
 #   mean LO HI   the mean win share of the range lies from LO to HI %
 awk -v last="${#levels[@]}" '
-  FNR == NR { if (FNR > 1) { w[$1 SUBSEP $2] = $5; name[$2] = $3 } ; next }
+  FNR == NR { if (FNR > 1) { w[$1 SUBSEP $2] = $5; n[$1 SUBSEP $2] = $4; name[$2] = $3 } ; next }
   /^[[:space:]]*(#|$)/ { next }
   {
     skill = $1; rule = $2; range = $3
@@ -115,8 +125,11 @@ awk -v last="${#levels[@]}" '
       for (o = lo; o <= hi; ++o)
         if (w[skill SUBSEP o] + 0 < $4) { printf "balance: %s wins %s (level %d) %.1f %% of the time, below %s %%\n", skill, name[o], o, w[skill SUBSEP o], $4; bad = 1 }
     } else if (rule == "fall") {
-      for (o = lo + 1; o <= hi; ++o)
-        if (w[skill SUBSEP o] - w[skill SUBSEP (o - 1)] > $4) { printf "balance: for %s, %s (level %d, %.1f %%) is more than %s points easier than %s (%.1f %%)\n", skill, name[o], o, w[skill SUBSEP o], $4, name[o - 1], w[skill SUBSEP (o - 1)]; bad = 1 }
+      for (o = lo + 1; o <= hi; ++o) {
+        a = w[skill SUBSEP (o - 1)] / 100; b = w[skill SUBSEP o] / 100
+        noise = 200 * sqrt(a * (1 - a) / n[skill SUBSEP (o - 1)] + b * (1 - b) / n[skill SUBSEP o])
+        if (100 * (b - a) > $4 + noise) { printf "balance: for %s, %s (level %d, %.1f %%) is more than %s points easier than %s (%.1f %%), beyond the noise of the plays (%.1f points)\n", skill, name[o], o, w[skill SUBSEP o], $4, name[o - 1], w[skill SUBSEP (o - 1)], noise; bad = 1 }
+      }
     } else if (rule == "mean") {
       s = 0; for (o = lo; o <= hi; ++o) s += w[skill SUBSEP o]; m = s / (hi - lo + 1)
       if (m < $4 || m > $5) { printf "balance: %s wins levels %d-%d %.1f %% of the time on the mean, outside %s-%s %%\n", skill, lo, hi, m, $4, $5; bad = 1 }

@@ -40,10 +40,10 @@ class BalanceScriptTest : public ::testing::Test {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path.string();
   }
-  int Run(const std::string& fake, int seeds, std::string& out) {
+  int Run(const std::string& fake, int seeds, std::string& out, const std::string& options = "") {
     const std::string cmd = "cd " HUE_SOURCE_DIR " && HUE_HEADLESS=" + fake +
                             " BALANCE_JOBS=4 BALANCE_OUT=" + (dir / "out").string() + " bash scripts/balance.sh " +
-                            std::to_string(seeds) + " 2>&1";
+                            options + std::to_string(seeds) + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[4096];
@@ -59,11 +59,11 @@ class BalanceScriptTest : public ::testing::Test {
   }
 };
 
-// Wins as the bands ask: a novice the first three levels, a casual player all but the first
-// seed of the last three (75 %), the perfect bot everything.
+// Wins as the bands ask: a novice the first three levels, a casual player the last three
+// but one seed in four (75 % at four seeds), the perfect bot everything.
 constexpr const char* kWithinBands =
     "[ $skill = expert ] || { [ $skill = novice ] && [[ $level =~ ^(Static1|Static2|Enemies)$ ]]; } || "
-    "{ [ $skill = casual ] && { [[ ! $level =~ ^(Repeat3|Mix4|Mix5)$ ]] || [ $seed != 1 ]; }; }";
+    "{ [ $skill = casual ] && { [[ ! $level =~ ^(Repeat3|Mix4|Mix5)$ ]] || [ $((seed % 4)) != 1 ]; }; }";
 
 TEST_F(BalanceScriptTest, PlaysWithinTheBandsPassAndAreTabled) {
   std::string out;
@@ -80,20 +80,47 @@ TEST_F(BalanceScriptTest, PlaysWithinTheBandsPassAndAreTabled) {
 TEST_F(BalanceScriptTest, EachBrokenBandFailsTheCheckAndIsNamed) {
   const struct {
     const char* rule;
+    int seeds;
     const char* says;
   } cases[] = {
-      {"[ $skill != novice ] && [ $skill != casual -o $seed != 1 ]", "novice wins Static1 (level 1) 0.0 %"},
-      {"[ $skill != casual -o $level != Gears -o $seed != 1 ] && [ $skill != novice ]",
+      {"[ $skill != novice ] && [ $skill != casual -o $seed != 1 ]", 2, "novice wins Static1 (level 1) 0.0 %"},
+      // Gears won once in four, Cages every time: far beyond what four seeds can shake.
+      {"[ $skill != casual -o $level != Gears -o $seed = 4 ] && [ $skill != novice ]", 4,
        "more than 10 points easier than Gears"},
-      {"true", "casual wins levels 10-12 100.0 % of the time on the mean"},
-      {"[ $skill != expert -o $level != Cages -o $seed != 2 ]", "expert wins Cages (level 6) 50.0 %"},
+      {"true", 2, "casual wins levels 10-12 100.0 % of the time on the mean"},
+      {"[ $skill != expert -o $level != Cages -o $seed != 2 ]", 2, "expert wins Cages (level 6) 50.0 %"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
     std::string out;
-    EXPECT_EQ(Run(Fake(c.rule), 2, out), 1) << out;
+    EXPECT_EQ(Run(Fake(c.rule), c.seeds, out), 1) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
   }
+}
+
+// At ten seeds one play is ten points: a level lost twice before one won every time is the
+// seeds' noise, not a zigzag in the curve.
+TEST_F(BalanceScriptTest, TwoPlaysOfTenDoNotBreakTheCurve) {
+  std::string out;
+  const std::string rule =
+      std::string("{ [ $skill != casual -o $level != Gears -o $seed -gt 2 ] && { ") + kWithinBands + "; }; }";
+  EXPECT_EQ(Run(Fake(rule), 10, out), 0) << out;
+  EXPECT_NE(Read("balance.csv").find("casual,5,Gears,10,80.0"), std::string::npos) << Read("balance.csv");
+}
+
+// --first-seed plays another run of seeds: the bands are held by play, not by seed 1.
+TEST_F(BalanceScriptTest, FirstSeedPlaysFromThatSeed) {
+  std::string out;
+  ASSERT_EQ(Run(Fake(kWithinBands), 3, out, "--first-seed 101 "), 0) << out;
+  EXPECT_NE(out.find("3 seeds from seed 101"), std::string::npos) << out;
+  const std::string runs = Read("runs.csv");
+  EXPECT_NE(runs.find("expert,1,Static1,101,won"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("expert,1,Static1,103,won"), std::string::npos) << runs;
+  EXPECT_EQ(runs.find("expert,1,Static1,104,"), std::string::npos) << runs;
+  EXPECT_EQ(runs.find("expert,1,Static1,1,"), std::string::npos) << runs;
+  std::string bad;
+  EXPECT_EQ(Run(Fake(kWithinBands), 3, bad, "--first-seed 0 "), 2) << bad;
+  EXPECT_NE(bad.find("--first-seed needs a whole number"), std::string::npos) << bad;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ const char* PhaseName(Phase p) {
   return "?";
 }
 
-World::World(WorldConfig config) : random(config.seed), gravity(config.gravity) {
+World::World(WorldConfig config) : random(config.seed), effects(config.seed ^ 0xEFFEC7u), gravity(config.gravity) {
   doomedObjects_.reserve(256);  // effects and pickups go every few frames of a run
   if (!config.store) ownStore_ = std::make_unique<MemoryStore>();
   if (!config.analytics) ownAnalytics_ = std::make_unique<RecordingAnalytics>();

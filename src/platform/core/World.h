@@ -123,6 +123,9 @@ class World {
 
   Time time;
   Random random;
+  // Effects draw from their own source, so changing a particle effect never changes
+  // how a level plays.
+  Random effects;
   Input input;
   Log log;
   Screen screen;

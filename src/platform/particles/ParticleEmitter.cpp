@@ -67,7 +67,7 @@ Vec3 ParticleEmitter::VelocityOf(const Particle& p) const {
 }
 
 void ParticleEmitter::Spawn(float advance) {
-  Random& rnd = world().random;
+  Random& rnd = world().effects;
   const Transform& t = transform();
   Particle p;
   p.position = t.position();

@@ -291,6 +291,39 @@ TEST_F(ParticleTest, SeededRunsRepeatExactly) {
   EXPECT_NE(run(7), run(8));
 }
 
+// A cosmetic effect must not change how a level plays: a world whose effect emits draws
+// the same play numbers as one without it, and the effect's own source moved instead.
+TEST_F(ParticleTest, EmittingLeavesThePlaysRandomSourceAlone) {
+  auto run = [](bool withEffect, uint32_t& effectsDraw) {
+    test::TestWorld tw(7);
+    if (withEffect) {
+      SceneObject& o = tw->CreateObject("fx");
+      auto* e = o.AddComponent<ParticleEmitter>();
+      e->rateOverTime = 120;
+      e->shapeRadius = 0.5f;
+      e->startSpeed = MinMax(1, 3);
+      e->startLifetime = MinMax(0.5f, 1.5f);
+      e->startSize = MinMax(0.1f, 0.2f);
+      e->startColor = MinMaxColor(Color(1, 0, 0), Color(0, 0, 1));
+      e->velocityOverLifetime = MinMax3(MinMax(-1, 1), MinMax(2, 5), MinMax(-1, 1));
+      e->Emit(20);
+      tw.Run(1);
+      EXPECT_GT(e->particleCount(), 100);
+    } else {
+      tw.Run(1);
+    }
+    effectsDraw = tw->effects.NextU32();
+    std::vector<uint32_t> play;
+    for (int i = 0; i < 8; ++i) play.push_back(tw->random.NextU32());
+    return play;
+  };
+  uint32_t quietEffects = 0, busyEffects = 0;
+  const std::vector<uint32_t> quiet = run(false, quietEffects);
+  const std::vector<uint32_t> busy = run(true, busyEffects);
+  EXPECT_EQ(quiet, busy) << "the effect drew from the play's random source";
+  EXPECT_NE(quietEffects, busyEffects) << "the effect drew from its own source";
+}
+
 TEST_F(ParticleTest, TemplateFields) {
   ParticleEmitter* e = MakeEmitter();
   EXPECT_EQ(Read(*e, "startSize", "0.5"), "");
