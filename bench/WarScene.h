@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "crowd/Ally.h"
@@ -74,5 +75,17 @@ struct War {
     renderers = static_cast<int>(w.FindObjectsOfType<Renderer>().size());
   }
 };
+
+// The sizes' wars are made anew and measured in turn, in a random order, so a busy
+// spell of the machine lands on both alike; each is judged on its best batch.
+inline void RunWarsInterleaved(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
 
 }  // namespace hue::bench

@@ -42,15 +42,7 @@ BENCHMARK(BM_WarFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The sizes' wars are made anew and measured in turn, in a random order, so a busy
-  // spell of the machine lands on both alike; each is judged on its best batch.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  hue::bench::RunWarsInterleaved(argc, argv);
   double small = g_frame[30], large = g_frame[300];
   std::printf("RATIO bench_war %.2f goal <= 12\n", small > 0 ? large / small : 0.0);
   return 0;

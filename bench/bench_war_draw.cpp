@@ -89,15 +89,7 @@ BENCHMARK(BM_WarDrawList)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The sizes' wars are made anew and measured in turn, in a random order, so a busy
-  // spell of the machine lands on both alike; each is judged on its best batch.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  hue::bench::RunWarsInterleaved(argc, argv);
   const double small = g_build[30], large = g_build[300], step = g_step[300];
   std::printf("RATIO war_draw %.2f goal <= 12\n", small > 0 ? large / small : 0.0);
   std::printf("RATIO war_draw_vs_step %.2f goal <= 2\n", step > 0 ? large / step : 0.0);
