@@ -237,15 +237,6 @@ DrawList::Program DrawList::ProgramOf(const Material& m, Programs& programs) {
   return i.program;
 }
 
-float DrawList::ShadowOf(const Material& m, int property) {
-  MaterialInfo& i = InfoOf(m);
-  if (!i.shadowKnown) {
-    i.shadow = m.HasProperty(property) ? m.GetFloat(property) : 0.0f;
-    i.shadowKnown = true;
-  }
-  return i.shadow;
-}
-
 Mat4 DrawList::WorldMatrix(const Transform& t) {
   uint32_t hint = kNoNode;
   return nodes_[WorldNode(t, hint)].world;
@@ -280,6 +271,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   transparent_.clear();
   shadows_.clear();
   shadowOwners_.Clear();
+  lastShadowOwner_ = nullptr;
   materials_.Clear();
   lastMaterial_ = nullptr;
   culled_ = 0;
@@ -344,22 +336,36 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       continue;
     }
     const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
-    const Material* first = r->sharedMaterial(0);
+    // What sharedMaterial(i) gives, read in place.
+    const std::vector<std::shared_ptr<Material>>& materials = r->materials;
+    const Material* first = materials.empty() ? nullptr : materials[0].get();
+    Program firstProgram;
     if (const Material* m = first) {
-      const float radius = ShadowOf(*m, kBlobShadow);
+      // Its blob shadow, then its program, as a material is asked about for the first time.
+      MaterialInfo& info = InfoOf(*m);
+      if (!info.shadowKnown) {
+        info.shadow = m->HasProperty(kBlobShadow) ? m->GetFloat(kBlobShadow) : 0.0f;
+        info.shadowKnown = true;
+      }
+      const float radius = info.shadow;
+      firstProgram = info.programKnown ? info.program : ProgramOf(*m, programs);
       const Transform* owner = r->transform().parent();
       if (!owner) owner = &r->transform();
       // One who has sunk below the road's top (into the water) leaves no shadow on it.
-      if (radius > 0 && !shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
-        shadowOwners_.Put(owner, 1);
-        shadows_.push_back({owner->position(), radius});
+      // A figure's parts come one after another: the owner just asked about is settled.
+      if (radius > 0 && owner != lastShadowOwner_) {
+        lastShadowOwner_ = owner;
+        if (!shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
+          shadowOwners_.Put(owner, 1);
+          shadows_.push_back({owner->position(), radius});
+        }
       }
     }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
-    const int count = std::max(1, r->materialCount());
+    const int count = std::max(1, static_cast<int>(materials.size()));
     for (int i = 0; i < count; ++i) {
-      const Material* m = i == 0 ? first : r->sharedMaterial(i);
-      const Program p = m ? ProgramOf(*m, programs) : programs.Fallback();
+      const Material* m = i == 0 ? first : materials[static_cast<size_t>(i)].get();
+      const Program p = i == 0 && m ? firstProgram : m ? ProgramOf(*m, programs) : programs.Fallback();
       // Only the blended queue is sorted by distance.
       const float distance = p.transparent ? Distance(r->transform().position(), viewPosition) : 0.0f;
       (p.transparent ? transparent_ : opaque_).push_back(Item{Kind::Mesh, r, nullptr, p.program, i, distance, model});

@@ -169,11 +169,11 @@ class DrawList {
   };
   MaterialInfo& InfoOf(const Material& m);
   Program ProgramOf(const Material& m, Programs& programs);
-  float ShadowOf(const Material& m, int property);
 
   std::vector<Item> opaque_, transparent_;
   std::vector<Shadow> shadows_;
   FrameTable<const Transform*, char> shadowOwners_;
+  const Transform* lastShadowOwner_ = nullptr;
   FrameTable<const Material*, MaterialInfo> materials_;
   const Material* lastMaterial_ = nullptr;
   MaterialInfo* lastInfo_ = nullptr;
