@@ -270,7 +270,7 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   opaque_.clear();
   transparent_.clear();
   shadows_.clear();
-  shadowOwners_.Clear();
+  if (++builds_ == 0) builds_ = 1;  // 0 is a fresh node's
   lastShadowOwner_ = nullptr;
   materials_.Clear();
   lastMaterial_ = nullptr;
@@ -306,10 +306,13 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   for (SpriteRenderer* r : sprites_) flat_.Put(r, 's');
   for (LineRenderer* r : lines_)
     if (!flat_.Find(r)) flat_.Put(r, 'l');
-  world.CollectObjectsOfType(renderers_);
-  if (rendererNodes_.size() < renderers_.size()) rendererNodes_.resize(renderers_.size(), kNoNode);
-  for (size_t k = 0; k < renderers_.size(); ++k) {
-    Renderer* r = renderers_[k];
+  // The world's own list, read in place: nothing below adds, removes or searches for a
+  // component. The active ones in it are CollectObjectsOfType's, in its order.
+  const std::vector<Component*>& renderers = world.ComponentsOfType<Renderer>();
+  if (rendererNodes_.size() < renderers.size()) rendererNodes_.resize(renderers.size(), kNoNode);
+  for (size_t k = 0; k < renderers.size(); ++k) {
+    if (!renderers[k]->isActiveAndEnabled()) continue;
+    Renderer* r = static_cast<Renderer*>(renderers[k]);
     if (!visible(*r)) continue;
     const char* flat = flat_.size() ? flat_.Find(r) : nullptr;
     const auto* sprite = flat && *flat == 's' ? static_cast<const SpriteRenderer*>(r) : nullptr;
@@ -335,7 +338,8 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       ++culled_;
       continue;
     }
-    const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
+    const uint32_t self = WorldNode(r->transform(), rendererNodes_[k]);
+    const Mat4& model = nodes_[self].world;
     // What sharedMaterial(i) gives, read in place.
     const std::vector<std::shared_ptr<Material>>& materials = r->materials;
     const Material* first = materials.empty() ? nullptr : materials[0].get();
@@ -350,13 +354,16 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       const float radius = info.shadow;
       firstProgram = info.programKnown ? info.program : ProgramOf(*m, programs);
       const Transform* owner = r->transform().parent();
+      // The owner's node, drawn this frame: the parent's as the part's node found it.
+      const uint32_t ownerNode = owner ? nodes_[self].parent : self;
       if (!owner) owner = &r->transform();
       // One who has sunk below the road's top (into the water) leaves no shadow on it.
       // A figure's parts come one after another: the owner just asked about is settled.
       if (radius > 0 && owner != lastShadowOwner_) {
         lastShadowOwner_ = owner;
-        if (!shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
-          shadowOwners_.Put(owner, 1);
+        Node& n = nodes_[ownerNode];
+        if (n.shadowBuild != builds_ && owner->position().y > -0.3f) {
+          n.shadowBuild = builds_;
           shadows_.push_back({owner->position(), radius});
         }
       }
