@@ -4,9 +4,11 @@
 // refresh 0.2 s later. Every shipped level is built in turn, the whole round several
 // times; each frame of each build is judged on its best round (a frame slow in every
 // round is the game's, one slow once was the machine's), and the worst of them over
-// all levels is the figure, against one 4 MiB memcpy measured in the same run. The record
-// goes to its file as in the game: through the save folder's writer thread, so the press's
-// frame pays what the game's does (handing the record over), not a write it never waits on.
+// all levels is the figure, against one 4 MiB memcpy measured in the same run. Frames are
+// timed on the frame thread's CPU clock: what the build costs, not a busy machine's turns
+// (bench_play counts the frames that wait, these builds among them). The record goes to
+// its file as in the game: through the save folder's writer thread, so the press's frame
+// pays what the game's does (handing the record over), not a write it never waits on.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@
 
 int main(int argc, char** argv) {
   using namespace hue;
-  using Clock = std::chrono::steady_clock;
+  using Clock = bench::ThreadClock;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   char dirTemplate[] = "/tmp/hue-bench-build-XXXXXX";

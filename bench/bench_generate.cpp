@@ -37,7 +37,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = hue::bench::ThreadClock;
 using TemplateRef = std::shared_ptr<const hue::Template>;
 
 constexpr float kDt = 1.0f / 60.0f;

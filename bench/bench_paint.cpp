@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
     double best = 1e9;
     for (int i = 0; i < 300; ++i) {
       prepare();
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = hue::bench::ThreadClock::now();
       game.pm->paint(game.road, spot, 0.75f, 0.4f, 0.4f, Color(0.2f, 0.6f, 1, 1));
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      best = std::min(best, std::chrono::duration<double>(hue::bench::ThreadClock::now() - t0).count());
     }
     return best;
   };

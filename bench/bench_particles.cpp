@@ -58,7 +58,7 @@ struct Shower {
   }
   // The mean frame of one short batch.
   double BatchSeconds() {
-    using Clock = std::chrono::steady_clock;
+    using Clock = hue::bench::ThreadClock;
     auto t0 = Clock::now();
     for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
     return std::chrono::duration<double>(Clock::now() - t0).count() / 30;

@@ -1,13 +1,16 @@
 // The whole game as a player meets it: the headless start up to the first puzzle frame,
 // then the bot's play of the 12 shipped levels in a row, with the record and the
 // analytics queue in real files in a fresh folder, as the game keeps them. Every frame
-// is timed on the frame thread's CPU clock and on the wall clock; a frame whose wall
-// time passes its CPU time by more than a millisecond waited (on the disk, a lock, the
-// scheduler). The play is deterministic, so it is played several times and each frame
-// is judged on its best run: a frame that is slow in every run is the game's, one slow
-// in one run only was the machine's. Against one 4 MiB memcpy in the same run.
+// is timed on the frame thread's CPU clock and on the wall clock. A frame whose wall
+// time passes its CPU time by more than a millisecond stalled; it stalled on the game
+// when the thread blocked in it (it went to sleep on the disk, a lock or a page read),
+// and on the machine when the scheduler only handed its core to another program. The
+// play is deterministic, so it is played several times and each frame is judged on its
+// best run: a frame that is slow in every run is the game's, one slow in one run only
+// was the machine's. Against one 4 MiB memcpy in the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -43,6 +46,16 @@ double ThreadSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+// The times the frame thread went to sleep of itself (a wait on the disk, a lock, a
+// page read from the disk), against the times it was only pushed off its core.
+struct Switches {
+  long blocked = 0, preempted = 0;
+};
+Switches ThreadSwitches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return {u.ru_nvcsw + u.ru_majflt, u.ru_nivcsw};
+}
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -50,6 +63,7 @@ double WallSeconds() {
 struct Play {
   double startCpu = 0, startWall = 0;  // boot, scene and the first frame of the puzzle
   std::vector<double> cpu, wall;       // per frame of the play
+  std::vector<bool> blocked;           // the frame thread went to sleep in the frame
   std::vector<int> level;              // the level each frame belongs to (1-based)
   int won = 0;
 };
@@ -88,11 +102,13 @@ Play PlayOnce(bool inMemory = false) {
     int settle = 0;
     for (int f = 0; f < kMaxFrames; ++f) {
       if (bot.stage() == Bot::Stage::Done && ++settle > 120) break;
+      const Switches s = ThreadSwitches();
       const double c = ThreadSeconds(), w = WallSeconds();
       bot.Act(world);
       world.Step(1.0f / 60);
       play.cpu.push_back(ThreadSeconds() - c);
       play.wall.push_back(WallSeconds() - w);
+      play.blocked.push_back(ThreadSwitches().blocked != s.blocked);
       play.level.push_back(std::min(bot.levelsPlayed() + 1, kLevels));
     }
     play.won = bot.levelsWon();
@@ -131,18 +147,20 @@ int main(int argc, char** argv) {
     worstWall = std::max(worstWall, bestWall);
     over += best > kFrameBudget;
   }
+  // Frames that stalled, and of them those where the game's own thread waited.
+  auto stalls = [](const Play& p, bool onTheGame) {
+    int n = 0;
+    for (size_t f = 0; f < p.cpu.size(); ++f) n += p.wall[f] - p.cpu[f] > kStall && (!onTheGame || p.blocked[f]);
+    return n;
+  };
   int stalledBest = 1 << 30;
-  std::printf("stalled frames (wall - CPU > 1 ms) per play:");
+  std::printf("frames stalled (wall - CPU > 1 ms) on the game / in all, per play:");
   for (const Play& p : plays) {
-    int stalled = 0;
-    for (size_t f = 0; f < frames; ++f) stalled += p.wall[f] - p.cpu[f] > kStall;
-    stalledBest = std::min(stalledBest, stalled);
-    std::printf(" %d", stalled);
+    stalledBest = std::min(stalledBest, stalls(p, true));
+    std::printf(" %d/%d", stalls(p, true), stalls(p, false));
   }
   const Play memory = PlayOnce(true);
-  int stalledInMemory = 0;
-  for (size_t f = 0; f < memory.cpu.size(); ++f) stalledInMemory += memory.wall[f] - memory.cpu[f] > kStall;
-  std::printf("; with the record in memory: %d", stalledInMemory);
+  std::printf("; with the record in memory: %d/%d", stalls(memory, true), stalls(memory, false));
   double startCpu = 1e9, startWall = 1e9;
   for (const Play& p : plays) {
     startCpu = std::min(startCpu, p.startCpu);

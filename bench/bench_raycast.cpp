@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -107,14 +108,14 @@ void BM_Rays(benchmark::State& state) {
   int hits = 0;
   for (auto _ : state) {
     hits = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = hue::bench::ThreadClock::now();
     for (const Query& q : road.queries) {
       RaycastHit hit;
       bool h = kBrute ? physics.RaycastBruteForce(q.origin, q.direction, q.length, q.mask, hit)
                       : physics.Raycast(q.origin, q.direction, q.length, q.mask, hit);
       hits += h;
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = std::chrono::duration<double>(hue::bench::ThreadClock::now() - t0).count();
     total += s;
     state.SetIterationTime(s);
     benchmark::DoNotOptimize(hits);

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     bench::GameScene fresh;
     Paintable* road = fresh.Roads().empty() ? nullptr : fresh.Roads().front();
     if (!road) bench::GameScene::Die("the first level has no road");
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = hue::bench::ThreadClock::now();
     road->Refresh();
-    first = std::min(first, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    first = std::min(first, std::chrono::duration<double>(hue::bench::ThreadClock::now() - t0).count());
   }
   bench::GameScene scene;
   scene.Step(30);  // the level's own road refresh has run

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                       benchmark::ClobberMemory();
                     }));
 
-  using Clock = std::chrono::steady_clock;
+  using Clock = hue::bench::ThreadClock;
   const float z0 = Player::Main->transform().position().z;
   const FrameProfile before = run.world->profile();
   const std::vector<uint8_t> masksBefore = Masks(*run.world);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -73,9 +74,9 @@ void BM_TriggerStep(benchmark::State& state) {
       float a = m.phase + static_cast<float>(frame) * 0.05f;
       m.t->SetPosition(m.anchor + Vec3{std::cos(a) * 1.5f, 0, std::sin(a) * 1.5f});
     }
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = hue::bench::ThreadClock::now();
     physics.Step();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = std::chrono::duration<double>(hue::bench::ThreadClock::now() - t0).count();
     batch += s;
     if (frame % 10 == 0) {
       best = std::min(best, batch / 10);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -75,12 +76,12 @@ void BM_HitList(benchmark::State& state) {
   size_t hits = 0;
   for (auto _ : state) {
     hits = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = hue::bench::ThreadClock::now();
     for (Vec2 p : menu.points) {
       EventSystem::RaycastAll(*menu.world, p, results);
       hits += results.size();
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = std::chrono::duration<double>(hue::bench::ThreadClock::now() - t0).count();
     total += s;
     state.SetIterationTime(s);
     benchmark::DoNotOptimize(hits);

@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   using namespace hue;
-  using Clock = std::chrono::steady_clock;
+  using Clock = hue::bench::ThreadClock;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   bench::GameScene scene;

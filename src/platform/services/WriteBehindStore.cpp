@@ -1,10 +1,26 @@
 #include "platform/services/WriteBehindStore.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace hue {
 
 WriteBehindStore::WriteBehindStore(std::unique_ptr<KeyValueStore> inner, std::chrono::milliseconds delay)
     : inner_(std::move(inner)), delay_(delay) {
-  if (!kAtOnce) thread_ = std::thread([this] { Run(); });
+  if (kAtOnce) return;
+  thread_ = std::thread([this] { Run(); });
+#if defined(__linux__)
+  // The writer is woken by each save and by the disk finishing a write. As a batch
+  // thread its wake never takes the core from the frame thread there and then: on a
+  // busy phone that would cost a frame its slice. The disk still gets it to work at
+  // once, and a write needs little of the CPU. (Where the system refuses, it writes
+  // as an ordinary thread.)
+  sched_param batch{};
+  batch.sched_priority = 0;
+  (void)pthread_setschedparam(thread_.native_handle(), SCHED_BATCH, &batch);
+#endif
 }
 
 WriteBehindStore::~WriteBehindStore() {
@@ -88,14 +104,18 @@ Status WriteBehindStore::SetString(const std::string& key, const std::string& va
     written_.push_back({key, 1, s});
     return {};
   }
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pending_.empty()) firstPending_ = std::chrono::steady_clock::now();
+    first = pending_.empty();
+    if (first) firstPending_ = std::chrono::steady_clock::now();
     Pending& p = pending_[key];
     p.value = value;
     ++p.saves;
   }
-  wake_.notify_all();
+  // Only the first change of a batch wakes the writer; those that follow join it when
+  // its wait runs out. Each wake is a chance for the frame thread to lose its core.
+  if (first) wake_.notify_all();
   return {};
 }
 
@@ -127,11 +147,14 @@ std::vector<KeyValueStore::Written> WriteBehindStore::TakeWritten() {
 
 void WriteBehindStore::Post(std::function<void()> job) {
   if (kAtOnce) return job();
+  bool idle = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    idle = pending_.empty() && jobs_.empty();
     jobs_.push_back(std::move(job));
   }
-  wake_.notify_all();
+  // A writer already under way (or waiting to gather a batch) takes the job with it.
+  if (idle) wake_.notify_all();
 }
 
 void WriteBehindStore::Hurry() {

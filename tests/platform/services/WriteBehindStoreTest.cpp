@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,23 @@ TEST_F(WriteBehindTest, AChangeReachesTheDiskByItself) {
   auto store = Make(50ms);
   ASSERT_TRUE(store->SetString("GameData", "changed"));
   EXPECT_TRUE(TimeToDisk(*file, "changed"));
+}
+
+TEST_F(WriteBehindTest, ChangesAndJobsThatJoinABatchOrFollowAWriteGetOutByThemselves) {
+  // Only a batch's first change wakes the writer: those that join it, the jobs posted
+  // meanwhile and the first change after a write must all still reach the disk.
+  auto store = Make(50ms);
+  std::atomic<int> jobs{0};
+  ASSERT_TRUE(store->SetString("GameData", "1"));
+  store->Post([&] { ++jobs; });
+  ASSERT_TRUE(store->SetString("GameData", "2"));
+  ASSERT_TRUE(TimeToDisk(*file, "2"));
+  ASSERT_TRUE(store->SetString("GameData", "3"));
+  EXPECT_TRUE(TimeToDisk(*file, "3"));
+  const auto t0 = std::chrono::steady_clock::now();
+  store->Post([&] { ++jobs; });
+  while (jobs.load() < 2 && std::chrono::steady_clock::now() - t0 < 5s) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(jobs.load(), 2);
 }
 
 TEST_F(WriteBehindTest, ABurstOfSavesIsOneWriteOfTheNewestAndReadsSeeItAtOnce) {
