@@ -37,7 +37,7 @@ BENCHMARK(BM_WarFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(60)
-    ->Repetitions(8);
+    ->Repetitions(4);
 
 }  // namespace
 

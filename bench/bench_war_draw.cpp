@@ -84,7 +84,7 @@ BENCHMARK(BM_WarDrawList)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(60)
-    ->Repetitions(8);
+    ->Repetitions(4);
 
 }  // namespace
 
