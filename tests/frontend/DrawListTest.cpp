@@ -75,6 +75,9 @@ TEST(DrawListTest, FigureMatricesMatchTheParentChainAndQueuesFollowTheShader) {
     const SceneObject* who = s.position.z < 10 ? near : far;
     EXPECT_EQ(Str(s.position), Str(who->transform().position()));
   }
+  // A second camera in the same frame finds the same shadows.
+  list.Build(*w, ~0u, {0, 0, 0}, programs);
+  EXPECT_EQ(list.shadows().size(), 2u);
   // One who has sunk into the water leaves no shadow on the road.
   far->transform().SetPosition({0, -1.5f, 20});
   list.BeginFrame();

@@ -237,15 +237,6 @@ DrawList::Program DrawList::ProgramOf(const Material& m, Programs& programs) {
   return i.program;
 }
 
-float DrawList::ShadowOf(const Material& m, int property) {
-  MaterialInfo& i = InfoOf(m);
-  if (!i.shadowKnown) {
-    i.shadow = m.HasProperty(property) ? m.GetFloat(property) : 0.0f;
-    i.shadowKnown = true;
-  }
-  return i.shadow;
-}
-
 Mat4 DrawList::WorldMatrix(const Transform& t) {
   uint32_t hint = kNoNode;
   return nodes_[WorldNode(t, hint)].world;
@@ -279,7 +270,8 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   opaque_.clear();
   transparent_.clear();
   shadows_.clear();
-  shadowOwners_.Clear();
+  if (++builds_ == 0) builds_ = 1;  // 0 is a fresh node's
+  lastShadowOwner_ = nullptr;
   materials_.Clear();
   lastMaterial_ = nullptr;
   culled_ = 0;
@@ -314,10 +306,13 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
   for (SpriteRenderer* r : sprites_) flat_.Put(r, 's');
   for (LineRenderer* r : lines_)
     if (!flat_.Find(r)) flat_.Put(r, 'l');
-  world.CollectObjectsOfType(renderers_);
-  if (rendererNodes_.size() < renderers_.size()) rendererNodes_.resize(renderers_.size(), kNoNode);
-  for (size_t k = 0; k < renderers_.size(); ++k) {
-    Renderer* r = renderers_[k];
+  // The world's own list, read in place: nothing below adds, removes or searches for a
+  // component. The active ones in it are CollectObjectsOfType's, in its order.
+  const std::vector<Component*>& renderers = world.ComponentsOfType<Renderer>();
+  if (rendererNodes_.size() < renderers.size()) rendererNodes_.resize(renderers.size(), kNoNode);
+  for (size_t k = 0; k < renderers.size(); ++k) {
+    if (!renderers[k]->isActiveAndEnabled()) continue;
+    Renderer* r = static_cast<Renderer*>(renderers[k]);
     if (!visible(*r)) continue;
     const char* flat = flat_.size() ? flat_.Find(r) : nullptr;
     const auto* sprite = flat && *flat == 's' ? static_cast<const SpriteRenderer*>(r) : nullptr;
@@ -343,23 +338,41 @@ void DrawList::Build(World& world, uint32_t mask, Vec3 viewPosition, Programs& p
       ++culled_;
       continue;
     }
-    const Mat4& model = nodes_[WorldNode(r->transform(), rendererNodes_[k])].world;
-    const Material* first = r->sharedMaterial(0);
+    const uint32_t self = WorldNode(r->transform(), rendererNodes_[k]);
+    const Mat4& model = nodes_[self].world;
+    // What sharedMaterial(i) gives, read in place.
+    const std::vector<std::shared_ptr<Material>>& materials = r->materials;
+    const Material* first = materials.empty() ? nullptr : materials[0].get();
+    Program firstProgram;
     if (const Material* m = first) {
-      const float radius = ShadowOf(*m, kBlobShadow);
+      // Its blob shadow, then its program, as a material is asked about for the first time.
+      MaterialInfo& info = InfoOf(*m);
+      if (!info.shadowKnown) {
+        info.shadow = m->HasProperty(kBlobShadow) ? m->GetFloat(kBlobShadow) : 0.0f;
+        info.shadowKnown = true;
+      }
+      const float radius = info.shadow;
+      firstProgram = info.programKnown ? info.program : ProgramOf(*m, programs);
       const Transform* owner = r->transform().parent();
+      // The owner's node, drawn this frame: the parent's as the part's node found it.
+      const uint32_t ownerNode = owner ? nodes_[self].parent : self;
       if (!owner) owner = &r->transform();
       // One who has sunk below the road's top (into the water) leaves no shadow on it.
-      if (radius > 0 && !shadowOwners_.Find(owner) && owner->position().y > -0.3f) {
-        shadowOwners_.Put(owner, 1);
-        shadows_.push_back({owner->position(), radius});
+      // A figure's parts come one after another: the owner just asked about is settled.
+      if (radius > 0 && owner != lastShadowOwner_) {
+        lastShadowOwner_ = owner;
+        Node& n = nodes_[ownerNode];
+        if (n.shadowBuild != builds_ && owner->position().y > -0.3f) {
+          n.shadowBuild = builds_;
+          shadows_.push_back({owner->position(), radius});
+        }
       }
     }
     // Material i draws submesh i; a renderer with no material still shows, in the fallback.
-    const int count = std::max(1, r->materialCount());
+    const int count = std::max(1, static_cast<int>(materials.size()));
     for (int i = 0; i < count; ++i) {
-      const Material* m = i == 0 ? first : r->sharedMaterial(i);
-      const Program p = m ? ProgramOf(*m, programs) : programs.Fallback();
+      const Material* m = i == 0 ? first : materials[static_cast<size_t>(i)].get();
+      const Program p = i == 0 && m ? firstProgram : m ? ProgramOf(*m, programs) : programs.Fallback();
       // Only the blended queue is sorted by distance.
       const float distance = p.transparent ? Distance(r->transform().position(), viewPosition) : 0.0f;
       (p.transparent ? transparent_ : opaque_).push_back(Item{Kind::Mesh, r, nullptr, p.program, i, distance, model});

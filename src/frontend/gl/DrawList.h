@@ -169,11 +169,11 @@ class DrawList {
   };
   MaterialInfo& InfoOf(const Material& m);
   Program ProgramOf(const Material& m, Programs& programs);
-  float ShadowOf(const Material& m, int property);
 
   std::vector<Item> opaque_, transparent_;
   std::vector<Shadow> shadows_;
-  FrameTable<const Transform*, char> shadowOwners_;
+  const Transform* lastShadowOwner_ = nullptr;
+  uint32_t builds_ = 0;  // Builds so far: a node's shadowBuild says its object's shadow is cast
   FrameTable<const Material*, MaterialInfo> materials_;
   const Material* lastMaterial_ = nullptr;
   MaterialInfo* lastInfo_ = nullptr;
@@ -190,7 +190,8 @@ class DrawList {
     uint32_t parent = kNoNode;  // the parent's node, when last drawn
     uint32_t frame = 0;
     uint32_t figureFrame = 0;
-    int figure = -1;  // into figures_, in the frame figureFrame
+    int figure = -1;           // into figures_, in the frame figureFrame
+    uint32_t shadowBuild = 0;  // the Build its object's blob shadow was cast in
   };
   FrameTable<const Transform*, uint32_t> nodeOf_;  // into nodes_
   std::vector<Node> nodes_;
@@ -199,7 +200,6 @@ class DrawList {
   size_t figureCount_ = 0;
   bool figuresFound_ = false;
   FrameTable<const Renderer*, char> flat_;  // sprites ('s') and lines ('l')
-  std::vector<Renderer*> renderers_;
   std::vector<Animator*> animators_;
   // Where the node of each renderer's and animator's transform was last frame: the
   // lists keep their order from frame to frame, so a table look-up is seldom needed.

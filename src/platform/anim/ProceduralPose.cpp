@@ -46,6 +46,11 @@ struct Frame {
     return AboutUnit(degrees, fwdAxis_);
   }
   Quat Yaw(float degrees) const { return Quat::AngleAxis(degrees, up); }
+  // Both turning axes made now, as a frame kept for later calls makes them.
+  void MakeAxes() const {
+    RightAxis();
+    if (!fwdMade_) fwdAxis_ = fwd.Normalized(), fwdMade_ = true;
+  }
   Vec3 Squash(float stretch, float bulge) const {
     // Stretch along up, bulge across it (volume roughly kept).
     return {1 + bulge, 1 + stretch, 1 + bulge};
@@ -55,6 +60,24 @@ struct Frame {
   mutable Vec3 rightAxis_, fwdAxis_;
   mutable bool rightMade_ = false, fwdMade_ = false;
 };
+
+// The frame of the forward asked for last, its axes made: a kind of figure keeps its
+// forward, so the figures of a frame mostly share one.
+const Frame& FrameOf(Vec3 forward) {
+  struct Kept {
+    Vec3 forward;
+    Frame frame{Vec3::Forward()};
+    bool made = false;
+  };
+  thread_local Kept kept;
+  if (!kept.made || std::memcmp(&kept.forward, &forward, sizeof forward) != 0) {
+    kept.frame = Frame(forward);
+    kept.frame.MakeAxes();
+    kept.forward = forward;
+    kept.made = true;
+  }
+  return kept.frame;
+}
 
 // Each motion's pose from its cycle u and `base`, what its limbs' swings share with it
 // (SwingBase below).
@@ -248,35 +271,34 @@ void EvaluateLimbs(const Frame& f, PoseMotion motion, float u, float base, float
   // Turns already made this call: a limb at the same half angle takes the same sine
   // and cosine, and one at the opposite angle (a left leg and its right) the sine's
   // negation, which is Sin's own bits there: within a quarter turn its series is odd
-  // and its cosine's even. Zero is left out, as Sin(-0) is +0.
-  float halves[5], sines[5], cosines[5];
+  // and its cosine's even. Zero is left out, as Sin(-0) is +0. The distinct angles'
+  // sines and cosines are then made two at a time.
+  float halves[6], sines[6], cosines[6];
+  int of[5] = {0, 0, 0, 0, 0};
+  bool negated[5] = {false, false, false, false, false};
   int made = 0;
   for (int r = 0; r <= static_cast<int>(LimbRole::Head); ++r) {
     if (!(roles & (1u << r))) continue;
     const LimbRole role = static_cast<LimbRole>(r);
     const float deg = LimbSwing(motion, u, base, role, amount);
     const float h = (role == LimbRole::Head ? deg : -deg) * kDeg2Rad * 0.5f;
-    float sh = 0, ch = 0;
     int k = 0;
     for (; k < made; ++k) {
-      if (std::memcmp(&halves[k], &h, sizeof h) == 0) {
-        sh = sines[k];
-        ch = cosines[k];
-        break;
-      }
+      if (std::memcmp(&halves[k], &h, sizeof h) == 0) break;
       if (h != 0 && h == -halves[k] && std::fabs(h) < 0.7f) {
-        sh = -sines[k];
-        ch = cosines[k];
+        negated[r] = true;
         break;
       }
     }
-    if (k == made) {
-      portable::SinCos(h, sh, ch);
-      halves[made] = h;
-      sines[made] = sh;
-      cosines[made] = ch;
-      ++made;
-    }
+    if (k == made) halves[made++] = h;
+    of[r] = k;
+  }
+  int k = 0;
+  for (; k + 1 < made; k += 2) portable::SinCos2(&halves[k], &sines[k], &cosines[k]);
+  if (k < made) portable::SinCos(halves[k], sines[k], cosines[k]);
+  for (int r = 0; r <= static_cast<int>(LimbRole::Head); ++r) {
+    if (!(roles & (1u << r))) continue;
+    const float sh = negated[r] ? -sines[of[r]] : sines[of[r]], ch = cosines[of[r]];
     out[r] = {axis.x * sh, axis.y * sh, axis.z * sh, ch};
   }
 }
@@ -312,7 +334,7 @@ Pose PoseAndLimbs(const Animator& a, bool pose, unsigned roles, Quat out[5]) {
       if (roles & (1u << r)) out[r] = Quat::Identity();
     return {};
   }
-  const Frame f(c->forward);
+  const Frame& f = FrameOf(c->forward);
   auto phaseOf = [&](const AnimatorController::State& st, float cycles) {
     float phase = cycles;
     if (st.phaseFrom >= 0) phase += a.GetFloat(c->floats[static_cast<size_t>(st.phaseFrom)].name);

@@ -49,7 +49,14 @@ double CosSeries(double r) {
 
 // x = k * pi/2 + r; returns the quadrant k mod 4.
 int Reduce(double x, double& r) {
-  const double k = std::floor(x * kTwoOverPi + 0.5);
+  const double t = x * kTwoOverPi + 0.5;
+  if (t >= 0 && t < 1) {
+    // Within an eighth of a turn of 0 (k = 0, what most turns of a frame ask): the
+    // steps below leave x as it is, in quadrant 0.
+    r = x;
+    return 0;
+  }
+  const double k = std::floor(t);
   r = (x - k * kPio2Hi) - k * kPio2Lo;
   const double q = k - 4.0 * std::floor(k * 0.25);
   return static_cast<int>(q);
@@ -200,6 +207,58 @@ void SinCos(float x, float& sin, float& cos) {
       sin = static_cast<float>(-c);
       cos = static_cast<float>(s);
       break;
+  }
+}
+void SinCos2(const float x[2], float sin[2], float cos[2]) {
+  if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || x[0] == 0 || x[1] == 0) {
+    SinCos(x[0], sin[0], cos[0]);
+    SinCos(x[1], sin[1], cos[1]);
+    return;
+  }
+  // Each lane does SinSeries' and CosSeries' operations in their order: the same bits.
+  typedef double Pair __attribute__((vector_size(16)));
+  double r0, r1;
+  const int q[2] = {Reduce(x[0], r0), Reduce(x[1], r1)};
+  const Pair r = {r0, r1};
+  const Pair r2 = r * r;
+  auto k = [](double v) { return Pair{v, v}; };
+  Pair p = k(-1.0 / 1307674368000.0);
+  p = p * r2 + k(1.0 / 6227020800.0);
+  p = p * r2 - k(1.0 / 39916800.0);
+  p = p * r2 + k(1.0 / 362880.0);
+  p = p * r2 - k(1.0 / 5040.0);
+  p = p * r2 + k(1.0 / 120.0);
+  p = p * r2 - k(1.0 / 6.0);
+  const Pair sp = r + r * r2 * p;
+  Pair c = k(1.0 / 20922789888000.0);
+  c = c * r2 - k(1.0 / 87178291200.0);
+  c = c * r2 + k(1.0 / 479001600.0);
+  c = c * r2 - k(1.0 / 3628800.0);
+  c = c * r2 + k(1.0 / 40320.0);
+  c = c * r2 - k(1.0 / 720.0);
+  c = c * r2 + k(1.0 / 24.0);
+  c = c * r2 - k(0.5);
+  const Pair cp = k(1.0) + r2 * c;
+  for (int i = 0; i < 2; ++i) {
+    const double s = sp[i], co = cp[i];
+    switch (q[i]) {
+      case 0:
+        sin[i] = static_cast<float>(s);
+        cos[i] = static_cast<float>(co);
+        break;
+      case 1:
+        sin[i] = static_cast<float>(co);
+        cos[i] = static_cast<float>(-s);
+        break;
+      case 2:
+        sin[i] = static_cast<float>(-s);
+        cos[i] = static_cast<float>(-co);
+        break;
+      default:
+        sin[i] = static_cast<float>(-co);
+        cos[i] = static_cast<float>(s);
+        break;
+    }
   }
 }
 float Tan(float x) {

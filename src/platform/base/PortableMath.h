@@ -15,6 +15,8 @@ float Sin(float x);
 float Cos(float x);
 // Sin(x) and Cos(x), the same bits, with one reduction of x for both.
 void SinCos(float x, float& sin, float& cos);
+// SinCos of two angles at once, the same bits as two calls: their series run side by side.
+void SinCos2(const float x[2], float sin[2], float cos[2]);
 float Tan(float x);
 float Asin(float x);  // x clamped to [-1, 1]
 float Atan(float x);

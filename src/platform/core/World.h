@@ -114,6 +114,13 @@ class World {
     for (Component* c : TypeList(detail::ComponentTypeSlot<T>(), &IsA<T>))
       if (includeInactive || c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
   }
+  // Every live component of a type, active or not, in creation order, without a copy: for
+  // a walk that tests activity itself and, while it runs, adds, removes or searches for
+  // no component.
+  template <class T>
+  const std::vector<Component*>& ComponentsOfType() const {
+    return TypeList(detail::ComponentTypeSlot<T>(), &IsA<T>);
+  }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : TypeList(detail::ComponentTypeSlot<T>(), &IsA<T>))

@@ -78,6 +78,34 @@ TEST(PortableMath, SinCosGivesTheBitsOfSinAndCos) {
     EXPECT_TRUE(same(x)) << x;
 }
 
+// SinCos2 is two SinCos calls bit for bit, whatever the pair: both in the first eighth
+// of a turn, one past it, zeros of either sign, and values that are not finite.
+TEST(PortableMath, SinCos2GivesTheBitsOfTwoSinCos) {
+  auto same = [](float a, float b) {
+    const float x[2] = {a, b};
+    float s[2], c[2];
+    portable::SinCos2(x, s, c);
+    for (int i = 0; i < 2; ++i) {
+      float ws = 0, wc = 0;
+      portable::SinCos(x[i], ws, wc);
+      if (std::isnan(ws)) {
+        if (!std::isnan(s[i]) || !std::isnan(c[i])) return false;
+      } else if (std::memcmp(&s[i], &ws, 4) != 0 || std::memcmp(&c[i], &wc, 4) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int i = -20000; i <= 20000; ++i) {
+    const float x = static_cast<float>(i) * 0.0025f;  // -50 .. 50
+    ASSERT_TRUE(same(x, x * -0.37f + 0.001f)) << x;
+    ASSERT_TRUE(same(x * 0.01f, x)) << x;
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float a : {0.0f, -0.0f, 1e-30f, 0.785398f, -0.785398f, 0.7854f, 1e4f, -3e7f, inf, std::nanf("")})
+    for (float b : {0.0f, -0.0f, 0.3f, -2.5f, inf}) EXPECT_TRUE(same(a, b)) << a << " " << b;
+}
+
 TEST(PortableMath, Atan2CoversEveryQuadrantAndTheAxes) {
   const float pi = 3.14159265358979f;
   struct Case {
