@@ -2,6 +2,7 @@
 // The castle war under way with the shipped figure and guard templates, for the war's
 // benchmarks: the world step and the frame's draw list of the same war.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdio>
@@ -79,6 +80,16 @@ struct War {
 // The sizes' wars are made anew and measured in turn, in a random order, so a busy
 // spell of the machine lands on both alike; each is judged on its best batch.
 inline void RunWarsInterleaved(int argc, char** argv) {
+  // The whole run on the core it starts on: a thread moved between cores meets cold
+  // caches, and a virtual machine's cores are not alike, which spread the same war's
+  // cost between runs by half again, far more than its sizes differ by.
+  const int core = sched_getcpu();
+  if (core >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    (void)sched_setaffinity(0, sizeof one, &one);
+  }
   std::vector<char*> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave);
