@@ -77,6 +77,11 @@ struct War {
   }
 };
 
+// The two war sizes, each war made four times and timed on its batches by hand.
+inline void WarSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(30)->Arg(300)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(4);
+}
+
 // The sizes' wars are made anew and measured in turn, in a random order, so a busy
 // spell of the machine lands on both alike; each is judged on its best batch.
 inline void RunWarsInterleaved(int argc, char** argv) {

@@ -31,13 +31,7 @@ void BM_WarFrame(benchmark::State& state) {
   state.counters["guards"] = static_cast<double>(LevelManager::Instance->Guards.size());
   state.counters["contacts"] = static_cast<double>(w.System<Physics>().contactCount());
 }
-BENCHMARK(BM_WarFrame)
-    ->Arg(30)
-    ->Arg(300)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(60)
-    ->Repetitions(4);
+BENCHMARK(BM_WarFrame)->Apply(bench::WarSizes);
 
 }  // namespace
 

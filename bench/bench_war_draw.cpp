@@ -78,13 +78,7 @@ void BM_WarDrawList(benchmark::State& state) {
   state.counters["posed"] = static_cast<double>(list.posedFigures());
   state.counters["step_us"] = bestStep * 1e6;
 }
-BENCHMARK(BM_WarDrawList)
-    ->Arg(30)
-    ->Arg(300)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(60)
-    ->Repetitions(4);
+BENCHMARK(BM_WarDrawList)->Apply(bench::WarSizes);
 
 }  // namespace
 

@@ -15,13 +15,18 @@
 namespace hue::test {
 namespace {
 
-void BuildEveryShader(bool es) {
+// A 16 x 16 off-screen window: enough of a GL context to build programs in.
+WindowSettings TinyWindow(bool es = false) {
   WindowSettings s;
   s.width = s.height = 16;
   s.offscreen = true;
   s.glEs = es;
+  return s;
+}
+
+void BuildEveryShader(bool es) {
   GameWindow w;
-  ASSERT_TRUE(test::Ok(w.Open(s)));
+  ASSERT_TRUE(test::Ok(w.Open(TinyWindow(es))));
   const GpuProgram::Dialect dialect = es ? GpuProgram::Dialect::Es300 : GpuProgram::Dialect::Desktop330;
   int built = 0;
   const AssetSource assets = AssetSource::Embedded(EmbeddedFiles());
@@ -83,11 +88,8 @@ TEST(ShaderSource, PiecesAreTakenInAndBadOnesNamed) {
 }
 
 TEST(GlslDialect, ACompileErrorNamesTheStage) {
-  WindowSettings s;
-  s.width = s.height = 16;
-  s.offscreen = true;
   GameWindow w;
-  ASSERT_TRUE(test::Ok(w.Open(s)));
+  ASSERT_TRUE(test::Ok(w.Open(TinyWindow())));
   const std::string error =
       test::ErrorOf(GpuProgram::Build(w.gl(), "broken", "#ifdef FRAGMENT\nvoid main() { nope; }\n#endif\n"));
   EXPECT_NE(error.find("fragment"), std::string::npos) << error;
@@ -97,11 +99,8 @@ TEST(GlslDialect, ACompileErrorNamesTheStage) {
 // are 0, a word ends them), "// queue transparent" draws the program blended; other
 // comments, and lines not led by "//" alone, say nothing.
 TEST(GlslDialect, DirectiveLinesGiveDefaultsAndTheQueue) {
-  WindowSettings s;
-  s.width = s.height = 16;
-  s.offscreen = true;
   GameWindow w;
-  ASSERT_TRUE(test::Ok(w.Open(s)));
+  ASSERT_TRUE(test::Ok(w.Open(TinyWindow())));
   const std::string uniforms =
       "uniform vec4 _Full; uniform vec4 _Short; uniform vec4 _Word; uniform vec4 _Tabs; uniform vec4 _Glued;\n"
       "uniform vec4 _None;\n"
